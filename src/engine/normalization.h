@@ -1,0 +1,39 @@
+#pragma once
+
+// Turns the text of an address cell into the lookup key of the address table
+// and the rest source the corrected address is composed from. The reference
+// database's keys are built with the same functions, so both sides agree.
+
+#include <QString>
+
+#include <vector>
+
+namespace nupera {
+
+struct VariantPair {
+    QString search;       // exactly one UTF-16 code unit
+    QString replacement;  // exactly one UTF-16 code unit, different from search
+};
+
+using VariantTable = std::vector<VariantPair>;
+
+// Drops U+0020, U+3000, tab, line feed and carriage return.
+QString gfnRemoveBlanks(const QString& text);
+
+// Applies the pairs in table order, each until its search text is gone.
+QString gfnReplaceByTable(const QString& text, const VariantTable& pairs);
+
+// Printable ASCII to its full-width form, half-width katakana (with their
+// sound marks joined) to full-width katakana; everything else unchanged.
+QString toWide(const QString& text);
+
+struct NormalizedAddress {
+    QString key;         // variants replaced; looked up by its prefixes
+    QString restSource;  // the same text before the variant replacement
+};
+
+// Blanks removed, made wide, U+FF02 removed, a leading 北海道 cut (keeping
+// at most the 1000 characters after it), then the variants replaced.
+NormalizedAddress normalizeAddress(const QString& cellText, const VariantTable& variants);
+
+}  // namespace nupera
