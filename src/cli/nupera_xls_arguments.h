@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+#include <variant>
+
+namespace nupera::cli {
+
+struct HelpCommand {};
+
+struct SheetsCommand {
+    QString file;
+};
+
+struct DumpCommand {
+    QString file;
+    QString sheet;
+};
+
+struct SetCommand {
+    QString file;
+    QString sheet;
+    int row = 0;
+    int column = 0;
+    QString text;
+    std::optional<int> colorIndex;
+    bool textFormat = false;
+    std::optional<QString> output;   // in place when absent
+};
+
+using XlsCommand = std::variant<HelpCommand, SheetsCommand, DumpCommand, SetCommand>;
+
+// Wrong usage: what is wrong, in Japanese, for the line above the usage text.
+class UsageError {
+public:
+    explicit UsageError(QString message) : m_message(std::move(message)) {}
+    const QString& message() const { return m_message; }
+
+private:
+    QString m_message;
+};
+
+// The arguments after the program name. Throws UsageError.
+XlsCommand parseXlsArguments(const QStringList& arguments);
+
+QString xlsUsageText();
+
+}  // namespace nupera::cli

@@ -1,0 +1,105 @@
+#include "cli/nupera_xls_commands.h"
+
+#include "platform/xls/workbook.h"
+
+#include <QByteArray>
+
+#include <type_traits>
+
+namespace nupera::cli {
+
+namespace {
+
+// One line stays one line, and a cell's tabs do not split it into columns.
+QString escapedCellText(const QString& text)
+{
+    QString escaped;
+    escaped.reserve(text.size());
+    for (const QChar c : text) {
+        switch (c.unicode()) {
+        case u'\\': escaped += QLatin1String("\\\\"); break;
+        case u'\t': escaped += QLatin1String("\\t"); break;
+        case u'\n': escaped += QLatin1String("\\n"); break;
+        case u'\r': escaped += QLatin1String("\\r"); break;
+        default: escaped += c; break;
+        }
+    }
+    return escaped;
+}
+
+void writeLine(std::FILE* out, const QString& line)
+{
+    QByteArray bytes = line.toUtf8();
+    bytes.append('\n');
+    std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), out);
+}
+
+void runSheets(const SheetsCommand& command, std::FILE* out)
+{
+    const auto book = xls::Workbook::open(command.file);
+    for (const QString& name : book->worksheetNames()) {
+        writeLine(out, escapedCellText(name));
+    }
+}
+
+void runDump(const DumpCommand& command, std::FILE* out)
+{
+    const auto book = xls::Workbook::open(command.file);
+    const xls::SheetGrid grid = book->worksheet(command.sheet).readGrid();
+    writeLine(out, QStringLiteral("%1\t%2").arg(grid.rowCount()).arg(grid.columnCount()));
+    for (int row = 1; row <= grid.rowCount(); ++row) {
+        QString line;
+        for (int column = 1; column <= grid.columnCount(); ++column) {
+            if (column > 1) {
+                line += u'\t';
+            }
+            line += escapedCellText(grid.text(row, column));
+        }
+        writeLine(out, line);
+    }
+}
+
+void runSet(const SetCommand& command)
+{
+    const auto book = xls::Workbook::open(command.file);
+    xls::Worksheet& sheet = book->worksheet(command.sheet);
+    // Assigning the empty text empties a cell in the spreadsheet application too.
+    if (command.text.isEmpty()) {
+        sheet.setEmpty(command.row, command.column);
+    } else {
+        sheet.setText(command.row, command.column, command.text);
+    }
+    if (command.colorIndex) {
+        sheet.setFontColorIndex(command.row, command.column, *command.colorIndex);
+    }
+    if (command.textFormat) {
+        sheet.setTextFormat(command.row, command.column);
+    }
+    if (command.output) {
+        book->saveAs(*command.output);
+    } else {
+        book->save();
+    }
+}
+
+}  // namespace
+
+void runXlsCommand(const XlsCommand& command, std::FILE* out)
+{
+    std::visit(
+        [out](const auto& chosen) {
+            using Chosen = std::decay_t<decltype(chosen)>;
+            if constexpr (std::is_same_v<Chosen, HelpCommand>) {
+                writeLine(out, xlsUsageText());
+            } else if constexpr (std::is_same_v<Chosen, SheetsCommand>) {
+                runSheets(chosen, out);
+            } else if constexpr (std::is_same_v<Chosen, DumpCommand>) {
+                runDump(chosen, out);
+            } else {
+                runSet(chosen);
+            }
+        },
+        command);
+}
+
+}  // namespace nupera::cli

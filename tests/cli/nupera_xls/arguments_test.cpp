@@ -1,0 +1,141 @@
+#include "cli/nupera_xls_arguments.h"
+#include "cli/nupera_xls_columns.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+namespace nupera::cli {
+namespace {
+
+struct ColumnCase {
+    const char* text;
+    std::optional<int> number;
+};
+
+class ColumnSpecTest : public testing::TestWithParam<ColumnCase> {};
+
+TEST_P(ColumnSpecTest, ReadsNumbersAndLettersWithinTheSheet)
+{
+    const ColumnCase& c = GetParam();
+    EXPECT_EQ(parseColumnSpec(QString::fromUtf8(c.text)), c.number) << c.text;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Columns, ColumnSpecTest,
+    testing::Values(ColumnCase{"A", 1}, ColumnCase{"z", 26}, ColumnCase{"AA", 27}, ColumnCase{"Az", 52},
+                    ColumnCase{"IU", 255}, ColumnCase{"IV", 256}, ColumnCase{"1", 1},
+                    ColumnCase{"256", 256}, ColumnCase{"007", 7},
+                    // One past the last column, as letters and as a number.
+                    ColumnCase{"IW", std::nullopt}, ColumnCase{"JA", std::nullopt},
+                    ColumnCase{"257", std::nullopt}, ColumnCase{"AAA", std::nullopt},
+                    ColumnCase{"0", std::nullopt}, ColumnCase{"", std::nullopt},
+                    ColumnCase{"A1", std::nullopt}, ColumnCase{"1A", std::nullopt},
+                    ColumnCase{"-1", std::nullopt}, ColumnCase{"Ａ", std::nullopt},
+                    ColumnCase{"99999999999999999999", std::nullopt}));
+
+QStringList argumentsFrom(std::initializer_list<const char*> texts)
+{
+    QStringList list;
+    for (const char* text : texts) {
+        list.append(QString::fromUtf8(text));
+    }
+    return list;
+}
+
+SetCommand parsedSet(std::initializer_list<const char*> texts)
+{
+    const XlsCommand command = parseXlsArguments(argumentsFrom(texts));
+    EXPECT_TRUE(std::holds_alternative<SetCommand>(command));
+    return std::get<SetCommand>(command);
+}
+
+TEST(XlsArgumentsTest, SetTakesItsCellAndOptionsInAnyOrder)
+{
+    const SetCommand set = parsedSet(
+        {"set", "--color", "3", "ブック.xls", "住所録", "--text-format", "65536", "iv", "北海道", "--output=出力.xls"});
+    EXPECT_EQ(set.file, QStringLiteral("ブック.xls"));
+    EXPECT_EQ(set.sheet, QStringLiteral("住所録"));
+    EXPECT_EQ(set.row, 65536);
+    EXPECT_EQ(set.column, 256);
+    EXPECT_EQ(set.text, QStringLiteral("北海道"));
+    EXPECT_EQ(set.colorIndex, 3);
+    EXPECT_TRUE(set.textFormat);
+    EXPECT_EQ(set.output, QStringLiteral("出力.xls"));
+}
+
+TEST(XlsArgumentsTest, SetWithoutOptionsSavesInPlaceAndLeavesColourAlone)
+{
+    const SetCommand set = parsedSet({"set", "a.xls", "Sheet1", "1", "B", ""});
+    EXPECT_EQ(set.column, 2);
+    EXPECT_TRUE(set.text.isEmpty());
+    EXPECT_FALSE(set.colorIndex.has_value());
+    EXPECT_FALSE(set.textFormat);
+    EXPECT_FALSE(set.output.has_value());
+}
+
+TEST(XlsArgumentsTest, DoubleDashLetsATextAndASheetBeginWithDashes)
+{
+    const SetCommand set = parsedSet({"set", "--color", "0", "--", "a.xls", "--sheet", "2", "C", "--color"});
+    EXPECT_EQ(set.sheet, QStringLiteral("--sheet"));
+    EXPECT_EQ(set.text, QStringLiteral("--color"));
+    EXPECT_EQ(set.colorIndex, 0);
+}
+
+TEST(XlsArgumentsTest, SheetsAndDumpTakeTheirPositionalArguments)
+{
+    const XlsCommand sheets = parseXlsArguments(argumentsFrom({"sheets", "a b.xls"}));
+    ASSERT_TRUE(std::holds_alternative<SheetsCommand>(sheets));
+    EXPECT_EQ(std::get<SheetsCommand>(sheets).file, QStringLiteral("a b.xls"));
+
+    const XlsCommand dump = parseXlsArguments(argumentsFrom({"dump", "a.xls", "シート 1"}));
+    ASSERT_TRUE(std::holds_alternative<DumpCommand>(dump));
+    EXPECT_EQ(std::get<DumpCommand>(dump).sheet, QStringLiteral("シート 1"));
+
+    EXPECT_TRUE(std::holds_alternative<HelpCommand>(parseXlsArguments(argumentsFrom({"dump", "--help"}))));
+}
+
+class WrongUsageTest : public testing::TestWithParam<std::vector<const char*>> {};
+
+TEST_P(WrongUsageTest, IsRefusedWithAJapaneseReason)
+{
+    QStringList arguments;
+    for (const char* text : GetParam()) {
+        arguments.append(QString::fromUtf8(text));
+    }
+    try {
+        parseXlsArguments(arguments);
+        FAIL() << "accepted: " << arguments.join(u' ').toStdString();
+    } catch (const UsageError& error) {
+        EXPECT_FALSE(error.message().isEmpty());
+        // Japanese text, not a bare English word.
+        EXPECT_TRUE(std::any_of(error.message().cbegin(), error.message().cend(),
+                                [](QChar c) { return c.unicode() >= 0x3000; }))
+            << error.message().toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Arguments, WrongUsageTest,
+    testing::Values(std::vector<const char*>{}, std::vector<const char*>{"list", "a.xls"},
+                    std::vector<const char*>{"sheets"}, std::vector<const char*>{"sheets", "a.xls", "b.xls"},
+                    std::vector<const char*>{"dump", "a.xls"},
+                    std::vector<const char*>{"sheets", "a.xls", "--color", "3"},
+                    std::vector<const char*>{"dump", "a.xls", "S", "--output", "b.xls"},
+                    std::vector<const char*>{"set", "a.xls", "S", "1", "A"},
+                    std::vector<const char*>{"set", "a.xls", "S", "1", "A", "x", "y"},
+                    std::vector<const char*>{"set", "a.xls", "S", "0", "A", "x"},
+                    std::vector<const char*>{"set", "a.xls", "S", "65537", "A", "x"},
+                    std::vector<const char*>{"set", "a.xls", "S", "1.5", "A", "x"},
+                    std::vector<const char*>{"set", "a.xls", "S", "1", "IW", "x"},
+                    std::vector<const char*>{"set", "a.xls", "S", "1", "A", "x", "--color", "57"},
+                    std::vector<const char*>{"set", "a.xls", "S", "1", "A", "x", "--color", "-1"},
+                    std::vector<const char*>{"set", "a.xls", "S", "1", "A", "x", "--color", "red"},
+                    std::vector<const char*>{"set", "a.xls", "S", "1", "A", "x", "--color"},
+                    std::vector<const char*>{"set", "a.xls", "S", "1", "A", "x", "--color", "3", "--color", "5"},
+                    std::vector<const char*>{"set", "a.xls", "S", "1", "A", "x", "--output="},
+                    std::vector<const char*>{"set", "a.xls", "S", "1", "A", "x", "--colour", "3"},
+                    std::vector<const char*>{"set", "a.xls", "S", "1", "A", "x", "--text-format=yes"}));
+
+}  // namespace
+}  // namespace nupera::cli
