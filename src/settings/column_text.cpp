@@ -1,0 +1,57 @@
+#include "settings/column_text.h"
+
+#include "platform/error.h"
+
+#include <QLocale>
+
+#include <cmath>
+
+namespace nupera {
+namespace {
+
+constexpr int kLastSheetColumn = 256;
+
+Error columnInvalid(const QString& text)
+{
+    return Error(ErrorCode::ColumnInvalid, QStringLiteral("列の設定「%1」は使える列番号ではありません。").arg(text));
+}
+
+}  // namespace
+
+std::optional<double> numericValue(const QString& text)
+{
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty())
+        return std::nullopt;
+    bool ok = false;
+    double value = QLocale::system().toDouble(trimmed, &ok);
+    if (!ok)
+        value = QLocale::c().toDouble(trimmed, &ok);
+    if (!ok || !std::isfinite(value))
+        return std::nullopt;
+    return value;
+}
+
+int roundToColumnNumber(double value)
+{
+    const double rounded = std::nearbyint(value);  // the default mode rounds halves to even
+    if (!(rounded >= -32768.0 && rounded <= 32767.0))
+        throw Error(ErrorCode::ColumnInvalid, QStringLiteral("列番号 %1 は扱える範囲を超えています。").arg(value));
+    return int(rounded);
+}
+
+int columnNumberOf(const QString& text)
+{
+    const QString trimmed = text.trimmed();
+    qsizetype digits = 0;
+    while (digits < trimmed.size() && digits < 6 && trimmed.at(digits).isDigit() && trimmed.at(digits).unicode() < 0x80)
+        ++digits;
+    if (digits == 0)
+        throw columnInvalid(text);
+    const int number = trimmed.left(digits).toInt();
+    if (number < 1 || number > kLastSheetColumn)
+        throw columnInvalid(text);
+    return number;
+}
+
+}  // namespace nupera

@@ -1,0 +1,150 @@
+#include "platform/error.h"
+#include "settings/column_checks.h"
+#include "settings/column_letters.h"
+#include "settings/column_text.h"
+#include "settings/conflict_rules.h"
+
+#include <gtest/gtest.h>
+
+namespace nupera {
+namespace {
+
+TEST(ColumnLetters, FollowsTheLetterTables)
+{
+    const struct {
+        int column;
+        const char* letters;
+    } cases[] = {{1, "A"},   {26, "Z"},   {27, "AA"}, {52, "AZ"}, {53, "BA"},  {255, "IU"}, {256, "IV"},
+                 {338, "LZ"}, {339, "A"}, {364, "Z"}, {0, "Z"},   {-1, ""},    {-26, "Z"},  {32767, "G"}};
+    for (const auto& c : cases)
+        EXPECT_EQ(英字列に変換(c.column), QString::fromLatin1(c.letters)) << c.column;
+}
+
+TEST(ColumnLetters, NumbersBeyondSixteenBitsAreErrors)
+{
+    for (int column : {-32768, 32768, -40000}) {
+        try {
+            英字列に変換(column);
+            ADD_FAILURE() << column;
+        } catch (const Error& error) {
+            EXPECT_EQ(error.code(), ErrorCode::ColumnInvalid);
+        }
+    }
+}
+
+TEST(ColumnText, NumericValue)
+{
+    EXPECT_EQ(numericValue(QStringLiteral(" 7 ")), 7.0);
+    EXPECT_EQ(numericValue(QStringLiteral("07")), 7.0);
+    EXPECT_EQ(numericValue(QStringLiteral("2.5")), 2.5);
+    EXPECT_EQ(numericValue(QStringLiteral("-3")), -3.0);
+    for (const char* text : {"", "   ", "abc", "3a", "C", "nan", "inf"})
+        EXPECT_FALSE(numericValue(QString::fromLatin1(text))) << text;
+}
+
+TEST(ColumnText, ColumnNumberOfAConfirmedSetting)
+{
+    EXPECT_EQ(columnNumberOf(QStringLiteral("3")), 3);
+    EXPECT_EQ(columnNumberOf(QStringLiteral("07")), 7);
+    EXPECT_EQ(columnNumberOf(QStringLiteral("2.7")), 2);  // the leading number, not the rounded one
+    EXPECT_EQ(columnNumberOf(QStringLiteral("256")), 256);
+    for (const char* text : {"", "0", "257", "-1", "x3", "99999999999"}) {
+        try {
+            columnNumberOf(QString::fromLatin1(text));
+            ADD_FAILURE() << text;
+        } catch (const Error& error) {
+            EXPECT_EQ(error.code(), ErrorCode::ColumnInvalid) << text;
+        }
+    }
+}
+
+TEST(ColumnText, RoundsHalvesToEven)
+{
+    EXPECT_EQ(roundToColumnNumber(2.5), 2);
+    EXPECT_EQ(roundToColumnNumber(3.5), 4);
+    EXPECT_EQ(roundToColumnNumber(-0.4), 0);
+    EXPECT_THROW(roundToColumnNumber(40000), Error);
+}
+
+TEST(ColumnChecks, AddressColumn)
+{
+    const QString notANumber = QStringLiteral("対象の住所が記述されている列を数字で指定して下さい");
+    const QString tooFar = QStringLiteral("対象ファイルの列数を超える列を設定しようとしています。\r\r"
+                                          "対象の住所が記述されている列を指定して下さい");
+    const struct {
+        const char* text;
+        const QString* message;  // null: passes
+    } cases[] = {{"", &notANumber}, {"abc", &notANumber}, {"6", &tooFar}, {"5.5", &tooFar},
+                 {"5", nullptr},    {"0", nullptr},       {"-2", nullptr}, {" 3 ", nullptr}};
+    for (const auto& c : cases) {
+        const ColumnCheckResult result = 対象住所列チェック(QString::fromLatin1(c.text), 5);
+        if (c.message) {
+            ASSERT_TRUE(result.failure) << c.text;
+            EXPECT_EQ(result.failure->message, *c.message) << c.text;
+            EXPECT_EQ(result.failure->correctedText, "1");
+        } else {
+            EXPECT_FALSE(result.failure) << c.text;
+        }
+    }
+}
+
+TEST(ColumnChecks, OutputColumns)
+{
+    EXPECT_FALSE(変換後住所列チェック(QString()).failure);
+    EXPECT_FALSE(変換後住所列チェック(QString()).scrollPosition);
+    EXPECT_EQ(変換後住所列チェック(QStringLiteral("07")).scrollPosition, 7);
+    EXPECT_EQ(変換後住所列チェック(QStringLiteral("255")).scrollPosition, 255);
+    EXPECT_EQ(郵便番号列チェック(QStringLiteral("4.5")).scrollPosition, 4);
+    for (const char* text : {"256", "0", "-3"}) {
+        const ColumnCheckResult address = 変換後住所列チェック(QString::fromLatin1(text));
+        ASSERT_TRUE(address.failure) << text;
+        EXPECT_EQ(address.failure->message, QStringLiteral("住所を出力する列を数字(255列以内)で指定して下さい"));
+        EXPECT_EQ(address.failure->correctedText, QString());
+        const ColumnCheckResult postal = 郵便番号列チェック(QString::fromLatin1(text));
+        ASSERT_TRUE(postal.failure) << text;
+        EXPECT_EQ(postal.failure->message, QStringLiteral("郵便番号を出力する列を数字(255列以内)で指定して下さい"));
+    }
+    EXPECT_EQ(変換後住所列チェック(QStringLiteral("abc")).failure->message,
+              QStringLiteral("住所を出力する列を数字で指定して下さい"));
+    EXPECT_EQ(郵便番号列チェック(QStringLiteral("abc")).failure->message,
+              QStringLiteral("郵便番号を出力する列を数字で指定して下さい"));
+}
+
+TEST(ConflictRules, FirstRuleThatHoldsWins)
+{
+    const struct {
+        ColumnChoices choices;
+        std::optional<ConflictRule> expected;
+    } cases[] = {
+        {{"3", "3", "3", true, true}, ConflictRule::R1},
+        {{"3", "", "", true, true}, ConflictRule::R2},
+        {{"3", "5", "", true, true}, ConflictRule::R3},
+        {{"3", "5", "3", true, true}, ConflictRule::R4},
+        {{"3", "5", "5", true, true}, ConflictRule::R5},
+        {{"3", "5", "5", false, true}, ConflictRule::R5},  // a leftover converted-address column still counts
+        {{"3", "3", "", false, false}, std::nullopt},       // overwriting: the hidden box is not compared with Text1
+        {{"5", "05", "", true, false}, std::nullopt},       // texts, not numbers
+        {{"3", "5", "6", true, true}, std::nullopt},
+        {{"3", "", "3", false, false}, std::nullopt},       // no postal code: R3 … R5 do not apply
+    };
+    for (const auto& c : cases) {
+        const std::optional<Conflict> conflict = findConflict(c.choices);
+        ASSERT_EQ(conflict.has_value(), c.expected.has_value()) << c.choices.addressColumn.toStdString();
+        if (conflict) {
+            EXPECT_EQ(conflict->rule, *c.expected);
+        }
+    }
+}
+
+TEST(ConflictRules, MessagesHaveAnEmptyLineBetweenTheirTexts)
+{
+    EXPECT_EQ(findConflict({"3", "3", "", true, false})->message,
+              QStringLiteral("対象住所列と 「違う列に書き込む」 を選択しながら、同じ列に書き込むようになっています。"
+                             "\r\n\r\n選択値を見直して下さい。"));
+    EXPECT_EQ(findConflict({"3", "5", "5", true, true})->message,
+              QStringLiteral("修正住所の列に郵便番号を書き込むように列が設定されています。"
+                             "\r\n\r\nどちらかの書き込む列を変えて設定して下さい。"));
+}
+
+}  // namespace
+}  // namespace nupera
