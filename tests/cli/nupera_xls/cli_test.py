@@ -1,0 +1,184 @@
+#!/usr/bin/python3
+"""nupera-xls end to end: its commands on real workbooks, its exit statuses and
+messages, and that a failed command leaves every file as it was."""
+import os
+import pathlib
+import shutil
+import subprocess
+import sys
+import tempfile
+import unittest
+
+HERE = pathlib.Path(__file__).resolve().parent
+TESTS = HERE.parents[1]
+sys.path.insert(0, str(TESTS / "platform" / "xls_interop"))
+
+import nupera_xls_tool as tool  # noqa: E402
+import xlrd  # noqa: E402
+
+FIXTURES = pathlib.Path(os.environ.get("NUPERA_TEST_FIXTURES_DIR", TESTS / "fixtures"))
+
+
+def make_book(path):
+    subprocess.run([sys.executable, str(FIXTURES / "interop" / "make_xlwt_book.py"), str(path)], check=True)
+
+
+def looks_japanese(text):
+    return any(ord(c) >= 0x3000 for c in text)
+
+
+class ToolTestCase(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.work = pathlib.Path(tempfile.mkdtemp(prefix="nupera-xls-cli-"))
+        cls.book = cls.work / "住所録 2008.xls"
+        make_book(cls.book)
+
+    @classmethod
+    def tearDownClass(cls):
+        shutil.rmtree(cls.work, ignore_errors=True)
+
+    def copy_of_book(self, name):
+        path = self.work / name
+        shutil.copyfile(self.book, path)
+        return path
+
+
+class ReadingTest(ToolTestCase):
+    def test_sheets_are_listed_in_workbook_order(self):
+        expected = xlrd.open_workbook(str(self.book)).sheet_names()
+        self.assertEqual(tool.sheets(self.book), expected)
+        self.assertEqual(expected, ["住所録", "Second", "空"])
+
+    def test_dump_writes_the_grid_size_then_one_line_a_row(self):
+        rows, columns, grid = tool.dump(self.book, "住所録")
+        # Formatted blanks right of the formula column do not widen the grid.
+        self.assertEqual((rows, columns), (41, 7))
+        self.assertEqual(grid[0], ["番号", "住所", "郵便番号", "登録日", "確認", "備考", "計算"])
+        self.assertEqual(grid[1][:2], ["1", "北海道札幌市中央区北一条西２丁目 1"])
+        self.assertEqual(grid[5][5], "3.25")
+        self.assertEqual(grid[6][5], "-0.5")
+        rows, columns, grid = tool.dump(self.book, "Second")
+        self.assertEqual((rows, columns), (300, 256))
+        self.assertEqual(grid[10][255], "最後の列")
+
+    def test_dump_escapes_tab_line_break_and_backslash_inside_a_cell(self):
+        raw = tool.checked(["dump", self.book, "住所録"]).stdout.split("\n")
+        self.assertEqual(raw[3].split("\t")[5], "タブ\\tの後")
+        self.assertEqual(raw[4].split("\t")[5], "一行目\\n二行目")
+        self.assertEqual(raw[5].split("\t")[5], "C:\\\\住所\\\\一覧")
+
+    def test_an_empty_sheet_has_a_zero_grid(self):
+        self.assertEqual(tool.checked(["dump", self.book, "空"]).stdout, "0\t0\n")
+
+
+class WritingTest(ToolTestCase):
+    def test_set_writes_text_colour_and_format_that_dump_and_xlrd_read_back(self):
+        path = self.copy_of_book("set.xls")
+        text = "𠮷野家 北海道札幌市\t中央区"
+        tool.set_cell(path, "住所録", 3, "b", text, color=3, text_format=True)
+        _, _, grid = tool.dump(path, "住所録")
+        self.assertEqual(grid[2][1], text)
+        book = xlrd.open_workbook(str(path), formatting_info=True)
+        sheet = book.sheet_by_name("住所録")
+        self.assertEqual(sheet.cell_value(2, 1), text)
+        xf = book.xf_list[sheet.cell_xf_index(2, 1)]
+        self.assertEqual(book.colour_map[book.font_list[xf.font_index].colour_index], (255, 0, 0))
+        self.assertEqual(book.format_map[xf.format_key].format_str, "@")
+
+    def test_set_with_output_leaves_the_original_untouched(self):
+        source = self.copy_of_book("source.xls")
+        before = source.read_bytes()
+        out = self.work / "出力先.xls"
+        tool.set_cell(source, "Second", 1, 1, "別のファイルへ", output=out)
+        self.assertEqual(source.read_bytes(), before)
+        self.assertEqual(tool.dump(out, "Second")[2][0][0], "別のファイルへ")
+
+    def test_set_in_place_keeps_the_file_permissions(self):
+        path = self.copy_of_book("mode.xls")
+        path.chmod(0o640)
+        tool.set_cell(path, "空", 1, 1, "権限")
+        self.assertEqual(path.stat().st_mode & 0o777, 0o640)
+        self.assertEqual(tool.dump(path, "空")[2], [["権限"]])
+
+    def test_an_empty_text_empties_the_cell(self):
+        path = self.copy_of_book("empty.xls")
+        tool.set_cell(path, "住所録", 2, "B", "")
+        self.assertEqual(tool.dump(path, "住所録")[2][1][1], "")
+
+
+class FailureTest(ToolTestCase):
+    def assert_engine_error(self, args, number):
+        result = tool.run(args)
+        self.assertEqual(result.returncode, 1, result.stderr)
+        self.assertEqual(tool.engine_error_number(result), number, result.stderr)
+        self.assertTrue(looks_japanese(tool.ENGINE_ERROR.match(result.stderr).group(2)), result.stderr)
+        self.assertEqual(result.stdout, "")
+
+    def test_unreadable_workbooks_fail_with_the_engine_error(self):
+        text_file = self.work / "メモ.xls"
+        text_file.write_text("これはブックではありません\n", encoding="utf-8")
+        empty_file = self.work / "空.xls"
+        empty_file.write_bytes(b"")
+        folder = self.work / "フォルダ.xls"
+        folder.mkdir(exist_ok=True)
+        cases = [
+            (self.work / "無い.xls", 1001),
+            (folder, 1002),
+            (text_file, 1003),
+            (empty_file, 1003),
+        ]
+        for path, number in cases:
+            for command in (["sheets", path], ["dump", path, "Sheet1"], ["set", path, "Sheet1", 1, 1, "x"]):
+                with self.subTest(file=path.name, command=command[0]):
+                    self.assert_engine_error(command, number)
+        self.assertEqual(text_file.read_text(encoding="utf-8"), "これはブックではありません\n")
+        self.assertEqual(empty_file.read_bytes(), b"")
+
+    def test_a_missing_sheet_fails_and_changes_nothing(self):
+        path = self.copy_of_book("missing-sheet.xls")
+        before = path.read_bytes()
+        out = self.work / "never-written.xls"
+        self.assert_engine_error(["dump", path, "住所"], 1008)
+        self.assert_engine_error(["set", path, "second", 1, 1, "x"], 1008)
+        self.assert_engine_error(["set", "--output", out, path, "無いシート", 1, 1, "x"], 1008)
+        self.assertEqual(path.read_bytes(), before)
+        self.assertFalse(out.exists())
+
+    def test_a_save_that_cannot_be_written_fails_and_changes_nothing(self):
+        path = self.copy_of_book("unsaved.xls")
+        before = path.read_bytes()
+        out = self.work / "無いフォルダ" / "出力.xls"
+        self.assert_engine_error(["set", "--output", out, path, "Second", 1, 1, "x"], 1010)
+        self.assertEqual(path.read_bytes(), before)
+        self.assertFalse(out.parent.exists())
+
+
+class UsageTest(ToolTestCase):
+    def test_wrong_usage_exits_2_with_the_japanese_usage_text(self):
+        cases = [
+            [],
+            ["list", self.book],
+            ["dump", self.book],
+            ["set", self.book, "住所録", "0", "A", "x"],
+            ["set", self.book, "住所録", "1", "IW", "x"],
+            ["set", self.book, "住所録", "1", "A", "x", "--color", "99"],
+        ]
+        before = self.book.read_bytes()
+        for args in cases:
+            with self.subTest(args=[str(a) for a in args]):
+                result = tool.run(args)
+                self.assertEqual(result.returncode, 2, result.stderr)
+                self.assertIn("使い方", result.stderr)
+                self.assertTrue(looks_japanese(result.stderr.split("\n")[0]), result.stderr)
+                self.assertEqual(result.stdout, "")
+        self.assertEqual(self.book.read_bytes(), before)
+
+    def test_help_prints_the_usage_and_succeeds(self):
+        result = tool.run(["--help"])
+        self.assertEqual(result.returncode, 0)
+        self.assertIn("nupera-xls set ファイル シート名 行 列 文字列", result.stdout)
+
+
+if __name__ == "__main__":
+    unittest.main(verbosity=2)
