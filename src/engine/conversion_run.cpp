@@ -1,0 +1,107 @@
+#include "engine/conversion_run.h"
+
+#include "engine/closing_report.h"
+#include "engine/row_conversion.h"
+#include "engine/variant_map.h"
+#include "platform/error.h"
+#include "platform/refdb/reference_database.h"
+#include "settings/column_letters.h"
+#include "settings/column_text.h"
+
+#include <algorithm>
+
+namespace nupera {
+namespace {
+
+constexpr int kLastRow = 65536;
+constexpr int kProgressInterval = 50;
+constexpr int kBlankRunWithoutProgress = 10;
+constexpr int kTwipsPerByte = 110;
+constexpr int kPostalColumnTwips = 900;
+constexpr int kWidthLimit = 32767;
+
+// The grid needs a column for every output column: the column number + 1.
+int widenedColumnCount(int columns, const QString& columnText)
+{
+    if (columnText.isEmpty())
+        return columns;
+    const std::optional<double> value = numericValue(columnText);
+    if (!value)
+        throw Error(ErrorCode::ColumnInvalid,
+                    QStringLiteral("列の設定「%1」は数字ではありません。").arg(columnText));
+    return std::max(columns, roundToColumnNumber(*value) + 1);
+}
+
+QString columnHeading(int column)
+{
+    return 英字列に変換(column) + QStringLiteral("( ") + QString::number(column) + QStringLiteral(" 列)");
+}
+
+void finishGrid(PreviewSink& preview, const RowConverter& rows, const 変換設定& settings, int columnsBefore,
+                int columnsAfter)
+{
+    if (rows.widestText() > 0)
+        preview.setColumnWidth(rows.columns().target, std::min(rows.widestText() * kTwipsPerByte, kWidthLimit));
+    if (settings.writePostalCode)
+        preview.setColumnWidth(rows.columns().postal, kPostalColumnTwips);
+    if (columnsBefore < columnsAfter) {
+        for (int column = 1; column < columnsAfter; ++column)
+            preview.setColumnHeading(column, columnHeading(column));
+    }
+    preview.finishGrid();
+}
+
+template <typename Hook, typename... Args>
+void call(const Hook& hook, Args&&... args)
+{
+    if (hook)
+        hook(std::forward<Args>(args)...);
+}
+
+}  // namespace
+
+QString progressText(int row, int blankRun)
+{
+    if (row % kProgressInterval != 0 || blankRun >= kBlankRunWithoutProgress)
+        return QString();
+    return QString::number(row) + QStringLiteral(" 行まで終了しています。");
+}
+
+RunOutcome ヌペラ処理(const 変換設定& settings, int グリッド行数, RunEnvironment& environment)
+{
+    PreviewSink& preview = *environment.preview;
+    const int columnsBefore = preview.columnCount();
+    int columnsAfter = widenedColumnCount(columnsBefore, settings.outputColumn);
+    columnsAfter = widenedColumnCount(columnsAfter, settings.postalColumn);
+    preview.setColumnCount(columnsAfter);
+
+    refdb::ReferenceDatabase database =
+        refdb::ReferenceDatabase::open(environment.databasePath, environment.databasePassword);
+    const VariantMap variants(database.loadVariantTable());
+    const refdb::AddressIndex addresses = database.loadAddressIndex();
+
+    std::unique_ptr<RunWorkbook> workbook = environment.openWorkbook(settings.workbookPath);
+    RowConverter rows(settings, workbook->worksheet(settings.sheetName), variants, addresses, preview);
+
+    const int lastRow = std::clamp(グリッド行数 - 1, 1, kLastRow);
+    int blankRun = 0;
+    for (int row = 1;; ++row) {
+        const bool wasEmpty = rows.行変換(row);
+        blankRun = wasEmpty ? blankRun + 1 : 0;
+        if (row >= lastRow)
+            break;
+        const QString progress = progressText(row + 1, blankRun);
+        if (!progress.isEmpty())
+            call(environment.hooks.showProgress, progress);
+        call(environment.hooks.afterRow, row, lastRow);
+    }
+
+    finishGrid(preview, rows, settings, columnsBefore, columnsAfter);
+    call(environment.hooks.beforeSave);
+    workbook->save();
+    workbook.reset();
+    database.close();
+    return RunOutcome{rows.statistics(), closingReport(rows.statistics())};
+}
+
+}  // namespace nupera

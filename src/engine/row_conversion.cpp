@@ -1,0 +1,149 @@
+#include "engine/row_conversion.h"
+
+#include "platform/xls/workbook.h"
+#include "settings/column_text.h"
+
+#include <algorithm>
+
+namespace nupera {
+namespace {
+
+// Keys longer than this are searched from their first kLongKeyStart characters.
+constexpr qsizetype kLongestSearchedKey = 41;
+constexpr qsizetype kLongKeyStart = 27;
+constexpr qsizetype kShortestSearchedKey = 2;
+constexpr qsizetype kRestLimit = 1000;
+constexpr int kPreviewRows = 5;
+constexpr int kWidestTextLimit = 32767;
+
+const QString kPrefecture = QStringLiteral("北海道");
+
+}  // namespace
+
+RowColumns rowColumnsOf(const 変換設定& settings)
+{
+    RowColumns columns;
+    columns.address = columnNumberOf(settings.addressColumn);
+    columns.target = settings.writeToOtherColumn ? columnNumberOf(settings.outputColumn) : columns.address;
+    columns.postal = settings.writePostalCode ? columnNumberOf(settings.postalColumn) : 0;
+    return columns;
+}
+
+RowConverter::RowConverter(const 変換設定& settings, SheetAccess& sheet, const VariantMap& variants,
+                           const refdb::AddressIndex& addresses, PreviewSink& preview)
+    : m_columns(rowColumnsOf(settings)),
+      m_writePostalCode(settings.writePostalCode),
+      m_withPrefecture(settings.withPrefecture),
+      m_withHyphen(settings.withHyphen),
+      m_sheet(sheet),
+      m_variants(variants),
+      m_addresses(addresses),
+      m_preview(preview)
+{
+}
+
+bool RowConverter::行変換(int row)
+{
+    const QString cellText = m_sheet.valueText(row, m_columns.address);
+    if (cellText.isEmpty()) {
+        writeNotFound(row, cellText);
+        return true;
+    }
+    ++m_statistics.targetRows;
+    const NormalizedAddress normalized = normalizeAddress(cellText, m_variants);
+    const Match match = findLongestPrefix(normalized.key);
+    if (match.record == nullptr) {
+        ++m_statistics.unsupportedRows;
+        writeNotFound(row, cellText);
+    } else {
+        writeFound(row, cellText, normalized.restSource, match);
+    }
+    return false;
+}
+
+RowConverter::Match RowConverter::findLongestPrefix(const QString& key) const
+{
+    qsizetype length = key.size();
+    if (length > kLongestSearchedKey)
+        length = kLongKeyStart;
+    for (; length >= kShortestSearchedKey; --length) {
+        if (const refdb::AddressRecord* record = m_addresses.find(key.left(length)))
+            return Match{record, length};
+    }
+    return {};
+}
+
+void RowConverter::writeNotFound(int row, const QString& cellText)
+{
+    // The cell's own value goes back, so a number stays a number.
+    if (cellText.isEmpty())
+        m_sheet.setEmpty(row, m_columns.target);
+    else
+        m_sheet.copyValue(row, m_columns.address, row, m_columns.target);
+    m_sheet.setFontColorIndex(row, m_columns.target, xls::color_index::kRed);
+    mirror(row, m_columns.target, cellText, preview_color::kNotFound);
+    if (m_writePostalCode) {
+        m_sheet.setEmpty(row, m_columns.postal);
+        if (row <= kPreviewRows)
+            m_preview.setCellText(row, m_columns.postal, QString());
+    }
+}
+
+void RowConverter::writeFound(int row, const QString& cellText, const QString& restSource, const Match& match)
+{
+    QString corrected = match.record->postalAddress + restSource.mid(match.prefixLength, kRestLimit);
+    if (m_withPrefecture)
+        corrected.prepend(kPrefecture);
+    m_sheet.setText(row, m_columns.target, corrected);
+
+    int colorIndex = xls::color_index::kBlack;
+    Rgb previewColor = preview_color::kUnchanged;
+    if (corrected == cellText) {
+        ++m_statistics.unchangedRows;
+    } else if (match.record->mergerFlag == 1) {
+        colorIndex = xls::color_index::kGreen;
+        previewColor = preview_color::kMergerCorrected;
+        ++m_statistics.mergerCorrectedRows;
+    } else {
+        colorIndex = xls::color_index::kBlue;
+        previewColor = preview_color::kNotationAligned;
+        ++m_statistics.notationAlignedRows;
+    }
+    m_sheet.setFontColorIndex(row, m_columns.target, colorIndex);
+    mirror(row, m_columns.target, corrected, previewColor);
+
+    if (m_writePostalCode) {
+        const QString postal = postalCodeText(match.record->postalCode);
+        m_sheet.setTextFormat(row, m_columns.postal);
+        m_sheet.setText(row, m_columns.postal, postal);
+        m_sheet.setFontColorIndex(row, m_columns.postal, xls::color_index::kAutomatic);
+        if (row <= kPreviewRows) {
+            m_preview.setCellText(row, m_columns.postal, postal);
+            m_preview.setCellTextColor(row, m_columns.postal, preview_color::kPostalCode);
+        }
+    }
+}
+
+QString RowConverter::postalCodeText(const QString& code) const
+{
+    if (!m_withHyphen)
+        return code;
+    return code.left(3) + QStringLiteral("-") + code.mid(3, 4);
+}
+
+void RowConverter::mirror(int row, int column, const QString& text, Rgb color)
+{
+    if (row > kPreviewRows)
+        return;
+    m_preview.setCellText(row, column, text);
+    m_preview.setCellTextColor(row, column, color);
+    noteWidth(text);
+}
+
+void RowConverter::noteWidth(const QString& text)
+{
+    const qsizetype bytes = std::min<qsizetype>(2 * text.size(), kWidestTextLimit);
+    m_widestText = std::max(m_widestText, int(bytes));
+}
+
+}  // namespace nupera

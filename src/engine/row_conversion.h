@@ -1,0 +1,64 @@
+#pragma once
+
+// One row of the run: read the address, find its longest known prefix,
+// write the corrected address and the postal code with the colour of the
+// outcome, mirror rows 1 … 5 into the preview, count.
+
+#include "engine/conversion_statistics.h"
+#include "engine/preview_sink.h"
+#include "engine/sheet_access.h"
+#include "engine/variant_map.h"
+#include "platform/refdb/address_index.h"
+#include "settings/conversion_settings.h"
+
+namespace nupera {
+
+// The sheet columns a confirmed setting names.
+struct RowColumns {
+    int address = 0;  // A: where the address is read
+    int target = 0;   // T: B when writing to another column, A otherwise
+    int postal = 0;   // P: 0 when no postal code is written
+};
+
+// ColumnInvalid for a column text that names no sheet column.
+RowColumns rowColumnsOf(const 変換設定& settings);
+
+class RowConverter {
+public:
+    RowConverter(const 変換設定& settings, SheetAccess& sheet, const VariantMap& variants,
+                 const refdb::AddressIndex& addresses, PreviewSink& preview);
+
+    // Returns whether the address cell was empty.
+    bool 行変換(int row);
+
+    const 変換統計& statistics() const { return m_statistics; }
+    // The widest address mirrored into the preview, in bytes of UTF-16.
+    int widestText() const { return m_widestText; }
+    const RowColumns& columns() const { return m_columns; }
+
+private:
+    struct Match {
+        const refdb::AddressRecord* record = nullptr;
+        qsizetype prefixLength = 0;
+    };
+
+    Match findLongestPrefix(const QString& key) const;
+    void writeNotFound(int row, const QString& cellText);
+    void writeFound(int row, const QString& cellText, const QString& restSource, const Match& match);
+    QString postalCodeText(const QString& code) const;
+    void mirror(int row, int column, const QString& text, Rgb color);
+    void noteWidth(const QString& text);
+
+    RowColumns m_columns;
+    bool m_writePostalCode;
+    bool m_withPrefecture;
+    bool m_withHyphen;
+    SheetAccess& m_sheet;
+    const VariantMap& m_variants;
+    const refdb::AddressIndex& m_addresses;
+    PreviewSink& m_preview;
+    変換統計 m_statistics;
+    int m_widestText = 0;
+};
+
+}  // namespace nupera
