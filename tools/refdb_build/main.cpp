@@ -1,0 +1,111 @@
+// nupera-refdb-build: writes the reference database 2008 ヌペラ北海道.MDB from
+// Japan Post's postal data, the merger list and the variant-character table.
+// The password is read from the settings file (never from the command line,
+// where every user of the machine could read it).
+
+#include "platform/error.h"
+#include "platform/refdb/database_password.h"
+#include "refdb_build/address_table.h"
+#include "refdb_build/database_writer.h"
+#include "refdb_build/ken_all_reader.h"
+#include "refdb_build/merger_records.h"
+#include "refdb_build/source_files.h"
+#include "refdb_build/today_records.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QFile>
+#include <QTextStream>
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace {
+
+const QString kPrefecture = QStringLiteral("北海道");
+
+struct Options {
+    QString kenAll, mergers, variants, settings, output, settledReport;
+};
+
+Options parseOptions(const QCoreApplication& app)
+{
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("参照データベース（2008 ヌペラ北海道.MDB）を作ります。"));
+    parser.addHelpOption();
+    const QCommandLineOption kenAll(QStringLiteral("ken-all"), QStringLiteral("郵便番号データ（KEN_ALL 形式）"),
+                                    QStringLiteral("file"));
+    const QCommandLineOption mergers(QStringLiteral("mergers"), QStringLiteral("合併一覧 (mergers.csv)"),
+                                     QStringLiteral("file"));
+    const QCommandLineOption variants(QStringLiteral("variants"), QStringLiteral("異体字表 (variants.csv)"),
+                                      QStringLiteral("file"));
+    const QCommandLineOption settings(QStringLiteral("settings"),
+                                      QStringLiteral("パスワードを持つ設定ファイル (nupera.ini)"), QStringLiteral("file"));
+    const QCommandLineOption output(QStringLiteral("output"), QStringLiteral("書き出すデータベース"),
+                                    QStringLiteral("file"));
+    const QCommandLineOption settled(QStringLiteral("settled-report"),
+                                     QStringLiteral("二つの場所が同じキーになった箇所の一覧を書くファイル"),
+                                     QStringLiteral("file"));
+    parser.addOptions({kenAll, mergers, variants, settings, output, settled});
+    parser.process(app);
+    for (const QCommandLineOption& required : {kenAll, mergers, variants, settings, output}) {
+        if (!parser.isSet(required)) {
+            QTextStream(stderr) << QStringLiteral("--%1 を指定してください。\n").arg(required.names().first());
+            std::exit(2);
+        }
+    }
+    return {parser.value(kenAll), parser.value(mergers), parser.value(variants),
+            parser.value(settings), parser.value(output), parser.value(settled)};
+}
+
+void writeSettled(const QString& path, const QStringList& settled)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text))
+        throw nupera::Error(nupera::ErrorCode::DatabaseOpenFailed, QStringLiteral("%1 を書けません。").arg(path));
+    QTextStream(&file) << settled.join(u'\n') << u'\n';
+}
+
+int build(const Options& options)
+{
+    using namespace nupera::refdb_build;
+    const QByteArray password = nupera::refdb::readDatabasePassword(options.settings);
+    const nupera::VariantTable variants = readVariants(options.variants);
+    const std::vector<PostalRow> rows = readKenAll(options.kenAll, kPrefecture);
+    if (rows.empty())
+        throw nupera::Error(nupera::ErrorCode::DatabaseDamaged,
+                            QStringLiteral("%1 に北海道の行がありません。").arg(options.kenAll));
+    std::vector<PlaceRecord> records = todayRecords(rows);
+    const std::vector<PlaceRecord> mergers = mergerRecords(readMergers(options.mergers), records);
+    records.insert(records.end(), mergers.begin(), mergers.end());
+    const AddressTable table = buildAddressTable(std::move(records), variants);
+    writeReferenceDatabase(options.output, password, {kPrefecture, variants, table.rows});
+    if (!options.settledReport.isEmpty())
+        writeSettled(options.settledReport, table.settled);
+
+    const auto merged = std::count_if(table.rows.begin(), table.rows.end(),
+                                      [](const AddressRow& row) { return row.mergerFlag == 1; });
+    QTextStream(stdout) << QStringLiteral("%1: 郵便番号データ %2 行、異体 %3 組、大合併 %4 件（うち合併 %5 件、"
+                                          "同じキーを優先順で決めた箇所 %6）\n")
+                               .arg(options.output)
+                               .arg(rows.size())
+                               .arg(variants.size())
+                               .arg(table.rows.size())
+                               .arg(merged)
+                               .arg(table.settled.size());
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    const Options options = parseOptions(app);
+    try {
+        return build(options);
+    } catch (const nupera::Error& error) {
+        QTextStream(stderr) << QStringLiteral("エラーNoは %1 です。%2\n").arg(error.number()).arg(error.description());
+        return 1;
+    }
+}

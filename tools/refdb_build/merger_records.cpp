@@ -1,0 +1,122 @@
+#include "refdb_build/merger_records.h"
+
+#include "platform/error.h"
+#include "refdb_build/today_records.h"
+
+#include <QStringList>
+
+#include <algorithm>
+
+namespace nupera::refdb_build {
+namespace {
+
+// 字 and 大字 stood before many town names of the old municipalities
+// (常呂郡常呂町字土佐) and were dropped when the towns joined the new one.
+const QStringList kAreaWords = {QString(), QStringLiteral("字"), QStringLiteral("大字")};
+
+bool claims(const Merger& merger, const PlaceRecord& town)
+{
+    if (!merger.townPrefix.isEmpty() && town.town.startsWith(merger.townPrefix))
+        return true;
+    return std::any_of(merger.codePrefixes.begin(), merger.codePrefixes.end(),
+                       [&](const QString& prefix) { return town.postalCode.startsWith(prefix); });
+}
+
+bool tellsItsTowns(const Merger& merger)
+{
+    return !merger.townPrefix.isEmpty() || !merger.codePrefixes.isEmpty();
+}
+
+// A town of the new municipality lay in the old one when the old one's prefix
+// or codes say so; an old municipality that has neither takes the towns that
+// no other old municipality of the same merger claims.
+bool belongsTo(const Merger& merger, const PlaceRecord& town, const std::vector<Merger>& mergers)
+{
+    if (tellsItsTowns(merger))
+        return claims(merger, town);
+    return std::none_of(mergers.begin(), mergers.end(), [&](const Merger& other) {
+        return &other != &merger && other.newMunicipality == merger.newMunicipality && claims(other, town);
+    });
+}
+
+// The prefix is the old municipality's own name kept as a district of the new
+// one (北見市常呂町…, 伊達市大滝区…), not just the start of some town names.
+bool isDistrict(const Merger& merger)
+{
+    const QString& prefix = merger.townPrefix;
+    if (prefix.isEmpty())
+        return false;
+    return prefix == withoutDistrict(merger.oldMunicipality) || prefix == merger.oldMunicipality
+        || prefix.endsWith(u'区');
+}
+
+QString generalCode(const Merger& merger, const std::vector<PlaceRecord>& today)
+{
+    const PlaceRecord* first = nullptr;
+    for (const PlaceRecord& record : today) {
+        if (record.municipality != merger.newMunicipality)
+            continue;
+        if (record.town.isEmpty())
+            return record.postalCode;
+        if (first == nullptr)
+            first = &record;
+    }
+    if (first == nullptr)
+        throw Error(ErrorCode::DatabaseDamaged,
+                    QStringLiteral("合併先の %1 が郵便番号データにありません。").arg(merger.newMunicipality));
+    return first->postalCode;
+}
+
+QStringList oldNames(const Merger& merger)
+{
+    QStringList names{merger.oldMunicipality};
+    const QString shortName = withoutDistrict(merger.oldMunicipality);
+    if (!shortName.isEmpty())
+        names.append(shortName);
+    return names;
+}
+
+// What the old address wrote after the municipality for one of today's towns.
+QStringList oldTownTexts(const Merger& merger, const QString& townKey)
+{
+    QStringList texts;
+    const QString& prefix = merger.townPrefix;
+    const bool prefixed = !prefix.isEmpty() && townKey.startsWith(prefix) && townKey.size() > prefix.size();
+    if (prefixed)
+        texts.append(townKey.mid(prefix.size()));
+    if (!prefixed || !isDistrict(merger))
+        texts.append(townKey);
+    return texts;
+}
+
+}  // namespace
+
+std::vector<PlaceRecord> mergerRecords(const std::vector<Merger>& mergers, const std::vector<PlaceRecord>& today)
+{
+    std::vector<PlaceRecord> records;
+    for (const Merger& merger : mergers) {
+        const QString code = generalCode(merger, today);
+        const QString districtName = isDistrict(merger) ? merger.townPrefix : QString();
+        const QStringList names = oldNames(merger);
+        for (const QString& name : names)
+            records.push_back({name, {}, merger.newMunicipality, districtName, code, 1, Priority::Merger});
+
+        for (const PlaceRecord& town : today) {
+            // Towns of the new municipality as Japan Post names them or with
+            // Arabic numerals, not the copies without 郡.
+            if (town.municipality != merger.newMunicipality || town.municipalityKey != town.municipality
+                || town.town.isEmpty() || !belongsTo(merger, town, mergers))
+                continue;
+            for (const QString& text : oldTownTexts(merger, town.townKey)) {
+                for (const QString& name : names) {
+                    for (const QString& word : kAreaWords)
+                        records.push_back({name, word + text, merger.newMunicipality, town.town, town.postalCode, 1,
+                                           Priority::Merger});
+                }
+            }
+        }
+    }
+    return records;
+}
+
+}  // namespace nupera::refdb_build

@@ -1,0 +1,31 @@
+#pragma once
+
+// One record before its key is normalised: the text a user may write for a
+// place, and the place as Japan Post writes it.
+
+#include <QString>
+
+namespace nupera::refdb_build {
+
+// Where a key would name two places, the record of the lower priority wins.
+enum class Priority {
+    JapanPost = 0,     // municipality and town exactly as Japan Post writes them
+    Municipality = 1,  // the municipality alone, with its general code
+    WrittenForm = 2,   // the same places written another way (1条, 二十丁目, no 郡)
+    Merger = 3,        // an old municipality's names
+};
+
+struct PlaceRecord {
+    QString municipalityKey;  // the municipality as the key writes it (maybe without 郡, or an old name)
+    QString townKey;          // the rest of the key text
+    QString municipality;     // as Japan Post writes it
+    QString town;             // as Japan Post writes it, empty for the municipality itself
+    QString postalCode;
+    int mergerFlag = 0;
+    Priority priority = Priority::JapanPost;
+
+    QString keyText() const { return municipalityKey + townKey; }
+    QString postalAddress() const { return municipality + town; }
+};
+
+}  // namespace nupera::refdb_build

@@ -1,0 +1,44 @@
+#pragma once
+
+// What a town text of Japan Post's data means: a town, perhaps with a note in
+// parentheses, the municipality itself, or one floor of a large building.
+
+#include <QString>
+
+#include <vector>
+
+namespace nupera::refdb_build {
+
+enum class TownKind {
+    Town,
+    MunicipalityItself,  // 以下に掲載がない場合, …の次に番地がくる場合, …一円
+    BuildingFloor,       // （地階・階層不明）, （１２階）: a per-floor code, not a place
+};
+
+// How the note tells which part of the town the row's code serves; the town
+// named alone takes the code of its most general row.
+enum class NoteKind {
+    None,        // no note, or one that restricts nothing (次のビルを除く, 番地)
+    Rest,        // その他: the rest of the town
+    Subdivided,  // 丁目, 条, 線, 号 or 区 numbers that can be read exactly
+    Other,       // 番地 lists, sub-area names, …: not part of any key
+};
+
+struct Subdivision {
+    int number = 0;
+    QString unit;  // 丁目, 条, 線, 号 or 区
+};
+
+struct TownName {
+    TownKind kind = TownKind::Town;
+    QString base;  // the name without its note
+    NoteKind note = NoteKind::None;
+    std::vector<Subdivision> subdivisions;  // for NoteKind::Subdivided, in order
+};
+
+TownName parseTownName(const QString& town, const QString& municipality);
+
+// The town's general rows first: None, then Rest, Subdivided, Other.
+int generality(NoteKind note);
+
+}  // namespace nupera::refdb_build
