@@ -25,6 +25,8 @@ enum class ErrorCode : int {
     TooManyCellFormats = 1011,       // the format's limit on cell formats would be passed
     CellValueHasNoText = 1012,       // an error value (#N/A, …) read as the text of a cell
     WorkbookTooLarge = 1013,         // a stream larger than the engine accepts
+    ColorIndexInvalid = 1014,        // a font colour outside the palette (ColorIndex 0 … 56)
+    CellTextTooLong = 1015,          // a cell text longer than the format holds (32,767 characters)
 
     // The reference database.
     DatabaseNotFound = 2001,         // no database file at the path
@@ -41,6 +43,7 @@ enum class ErrorCode : int {
     // The conversion run.
     ColumnInvalid = 3001,            // a column text that names no usable column
     RowCountInvalid = 3002,          // a row count outside what the format allows
+    RunFailedUnexpectedly = 3003,    // a failure of the system itself (memory, …) during a run
 };
 
 class Error : public std::exception {

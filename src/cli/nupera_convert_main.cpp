@@ -1,0 +1,122 @@
+// nupera-convert: corrects the 北海道 addresses of one column of an .xls
+// workbook from the command line, as the desktop program's run does.
+
+#include "cli/nupera_convert_options.h"
+#include "cli/nupera_convert_progress.h"
+#include "cli/nupera_convert_session.h"
+#include "engine/conversion_run.h"
+#include "engine/error_report.h"
+#include "engine/xls_run_workbook.h"
+#include "platform/refdb/database_password.h"
+#include "settings/column_checks.h"
+
+#include <QCoreApplication>
+
+#include <cstdio>
+#include <exception>
+
+namespace nupera::convert {
+namespace {
+
+constexpr int kSuccess = 0;
+constexpr int kFailure = 1;
+constexpr int kWrongUsage = 2;
+
+void print(std::FILE* stream, const QString& text)
+{
+    const QByteArray utf8 = terminalText(text).toUtf8();
+    std::fwrite(utf8.constData(), 1, std::size_t(utf8.size()), stream);
+    if (!text.endsWith(QChar(u'\n')))
+        std::fputc('\n', stream);
+    std::fflush(stream);
+}
+
+int fail(const Error& error)
+{
+    print(stderr, errorReport(error));
+    return kFailure;
+}
+
+// The open workbook, handed to the run instead of opening the file again.
+WorkbookOpener openedWorkbook(std::unique_ptr<xls::Workbook>& workbook, const QString& saveAsPath)
+{
+    return [&workbook, saveAsPath](const QString&) -> std::unique_ptr<RunWorkbook> {
+        return std::make_unique<XlsRunWorkbook>(std::move(workbook), saveAsPath);
+    };
+}
+
+int convert(const ConvertOptions& options)
+{
+    if (const std::optional<Conflict> conflict = conflictOf(options)) {
+        print(stderr, conflict->message);
+        return kWrongUsage;
+    }
+    const QString databasePath = databasePathOf(options);
+    if (const std::optional<QString> message = databaseFileMissingMessage(databasePath)) {
+        print(stderr, *message);
+        return kFailure;
+    }
+    const QByteArray password = refdb::readDatabasePassword(settingsPathOf(options));
+    if (const std::optional<QString> message = databaseRefusedMessage(databasePath, password)) {
+        print(stderr, *message);
+        return kFailure;
+    }
+
+    std::unique_ptr<xls::Workbook> workbook = xls::Workbook::open(options.workbook);
+    const xls::Worksheet& sheet = workbook->worksheet(options.sheet);
+    const int sheetRows = sheet.lastRow();
+    const int sheetColumns = sheet.lastColumn();
+    const 変換設定 settings = conversionSettingsOf(options);
+    if (const ColumnCheckResult check = 対象住所列チェック(settings.addressColumn, sheetColumns); check.failure) {
+        print(stderr, check.failure->message);
+        return kWrongUsage;
+    }
+
+    NullPreviewSink preview(sheetColumns + 1);
+    ProgressBar progress;
+    RunEnvironment environment;
+    environment.databasePath = databasePath;
+    environment.databasePassword = password;
+    environment.openWorkbook = openedWorkbook(workbook, options.output);
+    environment.preview = &preview;
+    environment.hooks.afterRow = [&progress](int row, int lastRow) { progress.update(row, lastRow); };
+    environment.hooks.beforeSave = [&progress] { progress.finish(); };
+    const RunOutcome outcome = ヌペラ処理(settings, sheetRows + 1, environment);
+
+    const QString savedPath = options.output.isEmpty() ? options.workbook : options.output;
+    print(stdout, options.report == ReportFormat::Json ? jsonReport(outcome.statistics, savedPath) : outcome.report);
+    return kSuccess;
+}
+
+int run(const QStringList& arguments)
+{
+    const ParseResult parsed = parseConvertArguments(arguments);
+    if (std::holds_alternative<HelpRequested>(parsed)) {
+        print(stdout, usageText());
+        return kSuccess;
+    }
+    if (const auto* usage = std::get_if<UsageError>(&parsed)) {
+        print(stderr, usage->message);
+        return kWrongUsage;
+    }
+    try {
+        return convert(std::get<ConvertOptions>(parsed));
+    } catch (const Error& error) {
+        return fail(error);
+    } catch (const std::exception& error) {
+        return fail(Error(ErrorCode::RunFailedUnexpectedly,
+                          QStringLiteral("予期しない理由で変換を続けられませんでした（%1）。")
+                              .arg(QString::fromLocal8Bit(error.what()))));
+    }
+}
+
+}  // namespace
+}  // namespace nupera::convert
+
+int main(int argc, char** argv)
+{
+    QCoreApplication application(argc, argv);
+    QStringList arguments = QCoreApplication::arguments();
+    arguments.removeFirst();
+    return nupera::convert::run(arguments);
+}

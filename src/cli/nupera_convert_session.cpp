@@ -1,0 +1,105 @@
+#include "cli/nupera_convert_session.h"
+
+#include "platform/error.h"
+#include "platform/refdb/database_password.h"
+#include "platform/refdb/reference_database.h"
+#include "shell/program_title.h"
+
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+
+namespace nupera::convert {
+namespace {
+
+QString columnText(const std::optional<int>& column)
+{
+    return column ? QString::number(*column) : QString();
+}
+
+QString jsonString(const QString& text)
+{
+    const QByteArray array = QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact);
+    return QString::fromUtf8(array.mid(1, array.size() - 2));
+}
+
+}  // namespace
+
+変換設定 conversionSettingsOf(const ConvertOptions& options)
+{
+    変換設定 settings;
+    settings.workbookPath = options.workbook;
+    settings.sheetName = options.sheet;
+    settings.addressColumn = QString::number(options.addressColumn);
+    settings.outputColumn = columnText(options.outputColumn);
+    settings.postalColumn = columnText(options.postalColumn);
+    settings.overwriteAddress = !options.outputColumn;
+    settings.writeToOtherColumn = options.outputColumn.has_value();
+    settings.writePostalCode = options.postalColumn.has_value();
+    settings.noPostalCode = !options.postalColumn;
+    settings.withPrefecture = options.withPrefecture;
+    settings.withoutPrefecture = !options.withPrefecture;
+    settings.withHyphen = options.withHyphen;
+    settings.withoutHyphen = !options.withHyphen;
+    return settings;
+}
+
+std::optional<Conflict> conflictOf(const ConvertOptions& options)
+{
+    const 変換設定 settings = conversionSettingsOf(options);
+    return findConflict(ColumnChoices{settings.addressColumn, settings.outputColumn, settings.postalColumn,
+                                      settings.writeToOtherColumn, settings.writePostalCode});
+}
+
+QString databasePathOf(const ConvertOptions& options)
+{
+    return options.database.isEmpty() ? referenceDatabaseFileName() : options.database;
+}
+
+QString settingsPathOf(const ConvertOptions& options)
+{
+    return options.settings.isEmpty() ? refdb::defaultSettingsPath() : options.settings;
+}
+
+std::optional<QString> databaseFileMissingMessage(const QString& databasePath)
+{
+    if (QFileInfo(databasePath).isFile())
+        return std::nullopt;
+    return QStringLiteral("★ ") + databasePath + QStringLiteral(" が存在しません ★\r\n\r\n < ") + executableName() +
+           QStringLiteral(" > と同じフォルダ配下に ") + databasePath + QStringLiteral(" を置いて下さい");
+}
+
+std::optional<QString> databaseRefusedMessage(const QString& databasePath, const QByteArray& password)
+{
+    try {
+        refdb::ReferenceDatabase database = refdb::ReferenceDatabase::open(databasePath, password);
+        if (database.readTargetPrefecture() == QStringLiteral("北海道"))
+            return std::nullopt;
+    } catch (const Error&) {
+        // Whatever went wrong, the user is told the same: the file is broken.
+    }
+    return QStringLiteral("この　") + QFileInfo(databasePath).fileName() +
+           QStringLiteral("　は壊れています。　再度ダウンロードしてください");
+}
+
+QString jsonReport(const 変換統計& s, const QString& savedPath)
+{
+    return QStringLiteral("{\"target_rows\":%1,\"merger_corrected\":%2,\"notation_aligned\":%3,"
+                          "\"unchanged\":%4,\"unsupported\":%5,\"saved\":%6}")
+        .arg(s.targetRows)
+        .arg(s.mergerCorrectedRows)
+        .arg(s.notationAlignedRows)
+        .arg(s.unchangedRows)
+        .arg(s.unsupportedRows)
+        .arg(jsonString(savedPath));
+}
+
+QString terminalText(const QString& message)
+{
+    QString text = message;
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    text.replace(QChar(u'\r'), QChar(u'\n'));
+    return text;
+}
+
+}  // namespace nupera::convert

@@ -1,0 +1,39 @@
+#pragma once
+
+// The pieces of nupera-convert that need no workbook: the settings a command
+// line stands for, its conflicts, the reference database's start checks and
+// the forms of the output.
+
+#include "cli/nupera_convert_options.h"
+#include "engine/conversion_statistics.h"
+#include "settings/conflict_rules.h"
+#include "settings/conversion_settings.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <optional>
+
+namespace nupera::convert {
+
+inline QString executableName() { return QStringLiteral("nupera-convert"); }
+
+変換設定 conversionSettingsOf(const ConvertOptions& options);
+
+// The conflict rules, on the column numbers whichever way they were written.
+std::optional<Conflict> conflictOf(const ConvertOptions& options);
+
+QString databasePathOf(const ConvertOptions& options);
+QString settingsPathOf(const ConvertOptions& options);
+
+// The file is there, opens with the password and names 北海道. Returns the
+// message for the user when it does not.
+std::optional<QString> databaseFileMissingMessage(const QString& databasePath);
+std::optional<QString> databaseRefusedMessage(const QString& databasePath, const QByteArray& password);
+
+QString jsonReport(const 変換統計& statistics, const QString& savedPath);
+
+// Messages are built with CR LF (and the odd bare CR); a terminal wants LF.
+QString terminalText(const QString& message);
+
+}  // namespace nupera::convert
