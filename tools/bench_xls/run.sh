@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# Builds the workbook benchmark, makes a 65,536-row address workbook with
+# xlwt, times our whole edit of it and LibreOffice's mere open-and-save of the
+# same file, and prints the figures beside the targets.
+#
+#   tools/bench_xls/run.sh [ROWS]
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+rows=${1:-65536}
+build=${NUPERA_BENCH_BUILD_DIR:-BUILD-bench}
+
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DNUPERA_BUILD_TESTS=OFF >/dev/null
+cmake --build "$build" --target bench_xls >/dev/null
+
+work=$(mktemp -d /tmp/bench-xls-XXXXXX)
+trap 'rm -rf "$work"' EXIT
+book="$work/addresses.xls"
+/usr/bin/python3 tools/bench_xls/make_addresses.py "$book" "$rows"
+
+echo "== nupera workbook engine"
+ours=$("$build/bin/bench_xls" "$book" "$work/edited.xls")
+echo "$ours" | grep -v '^edit_seconds='
+our_seconds=$(echo "$ours" | sed -n 's/^edit_seconds=//p')
+
+echo "== LibreOffice headless, open and save as .xls only"
+mkdir -p "$work/lo-out"
+# A first conversion creates LibreOffice's profile; only the second is timed.
+soffice --headless "-env:UserInstallation=file://$work/lo-profile" --convert-to xls --outdir "$work/lo-warm" \
+  "$book" >/dev/null 2>&1
+start=$(date +%s.%N)
+soffice --headless "-env:UserInstallation=file://$work/lo-profile" --convert-to xls --outdir "$work/lo-out" \
+  "$book" >/dev/null 2>&1
+end=$(date +%s.%N)
+[ -s "$work/lo-out/addresses.xls" ] || { echo "LibreOffice wrote no file" >&2; exit 1; }
+lo_seconds=$(awk -v a="$start" -v b="$end" 'BEGIN { print b - a }')
+printf 'open and save time    %.3f s\n' "$lo_seconds"
+
+echo "== ratio"
+awk -v ours="$our_seconds" -v lo="$lo_seconds" 'BEGIN {
+  ratio = 100 * ours / lo
+  printf "our edit / LibreOffice open-and-save   %.2f %%  (target at most 5 %%: %s)\n", ratio, ratio <= 5 ? "met" : "MISSED"
+}'
