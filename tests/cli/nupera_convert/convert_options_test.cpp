@@ -1,0 +1,136 @@
+#include "cli/nupera_convert_options.h"
+#include "cli/nupera_convert_session.h"
+#include "test_database.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace nupera::convert {
+namespace {
+
+ParseResult parse(const char* line)
+{
+    return parseConvertArguments(QString::fromUtf8(line).split(QChar(u' '), Qt::SkipEmptyParts));
+}
+
+TEST(ConvertOptions, ColumnArguments)
+{
+    const struct {
+        const char* text;
+        std::optional<int> column;
+    } cases[] = {{"1", 1},  {"255", 255}, {"A", 1},  {"c", 3},  {"AA", 27},  {"IU", 255}, {"IV", std::nullopt},
+                 {"0", std::nullopt}, {"256", std::nullopt}, {"", std::nullopt}, {"-1", std::nullopt},
+                 {"3a", std::nullopt}, {"AAA", std::nullopt}, {"1000", std::nullopt}};
+    for (const auto& c : cases)
+        EXPECT_EQ(parseColumnArgument(QString::fromLatin1(c.text)), c.column) << c.text;
+}
+
+TEST(ConvertOptions, FullCommandLine)
+{
+    const ParseResult result = parse(
+        "book.xls --sheet S1 --address-column C --output-column 4 --postal-column E --no-hyphen --no-prefecture "
+        "--output out.xls --database db.MDB --settings s.ini --report json");
+    const auto* options = std::get_if<ConvertOptions>(&result);
+    ASSERT_NE(options, nullptr);
+    EXPECT_EQ(options->workbook, "book.xls");
+    EXPECT_EQ(options->sheet, "S1");
+    EXPECT_EQ(options->addressColumn, 3);
+    EXPECT_EQ(options->outputColumn, 4);
+    EXPECT_EQ(options->postalColumn, 5);
+    EXPECT_FALSE(options->withHyphen);
+    EXPECT_FALSE(options->withPrefecture);
+    EXPECT_EQ(options->output, "out.xls");
+    EXPECT_EQ(options->report, ReportFormat::Json);
+
+    const 変換設定 settings = conversionSettingsOf(*options);
+    EXPECT_EQ(settings.addressColumn, "3");
+    EXPECT_EQ(settings.outputColumn, "4");
+    EXPECT_EQ(settings.postalColumn, "5");
+    EXPECT_TRUE(settings.writeToOtherColumn && !settings.overwriteAddress);
+    EXPECT_TRUE(settings.writePostalCode && !settings.noPostalCode);
+    EXPECT_TRUE(settings.withoutPrefecture && !settings.withPrefecture);
+    EXPECT_TRUE(settings.withoutHyphen && !settings.withHyphen);
+}
+
+TEST(ConvertOptions, DefaultsMeanOverwriteWithPrefectureAndNoPostalCode)
+{
+    const ParseResult result = parse("book.xls --sheet S1 --address-column 2");
+    const 変換設定 settings = conversionSettingsOf(std::get<ConvertOptions>(result));
+    EXPECT_TRUE(settings.overwriteAddress);
+    EXPECT_TRUE(settings.noPostalCode);
+    EXPECT_EQ(settings.postalColumn, QString());
+    EXPECT_TRUE(settings.withPrefecture);
+    EXPECT_TRUE(settings.withHyphen);
+}
+
+TEST(ConvertOptions, WrongUsage)
+{
+    for (const char* line : {"", "--sheet S --address-column 1", "a.xls b.xls --sheet S --address-column 1",
+                             "a.xls --address-column 1", "a.xls --sheet S", "a.xls --sheet S --address-column IV",
+                             "a.xls --sheet S --address-column 1 --report xml", "a.xls --sheet S --address-column 1 --bogus",
+                             "a.xls --sheet S --address-column"}) {
+        const ParseResult result = parse(line);
+        const auto* usage = std::get_if<UsageError>(&result);
+        ASSERT_NE(usage, nullptr) << line;
+        EXPECT_TRUE(usage->message.contains(QStringLiteral("使い方: nupera-convert"))) << line;
+    }
+    EXPECT_TRUE(std::holds_alternative<HelpRequested>(parse("--help")));
+}
+
+TEST(ConvertOptions, ConflictsCompareColumnNumbersHoweverWritten)
+{
+    const struct {
+        const char* line;
+        std::optional<ConflictRule> rule;
+    } cases[] = {
+        {"b --sheet S --address-column C --output-column 3", ConflictRule::R1},
+        {"b --sheet S --address-column 3 --postal-column C", ConflictRule::R4},
+        {"b --sheet S --address-column 3 --output-column D --postal-column 4", ConflictRule::R5},
+        {"b --sheet S --address-column 3 --output-column D --postal-column E", std::nullopt},
+        {"b --sheet S --address-column 3", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        const std::optional<Conflict> conflict = conflictOf(std::get<ConvertOptions>(parse(c.line)));
+        ASSERT_EQ(conflict.has_value(), c.rule.has_value()) << c.line;
+        if (conflict) {
+            EXPECT_EQ(conflict->rule, *c.rule) << c.line;
+        }
+    }
+}
+
+TEST(ConvertStartChecks, DatabaseMessages)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("2008 ヌペラ北海道.MDB"));
+    EXPECT_EQ(databaseFileMissingMessage(path),
+              QStringLiteral("★ ") + path + QStringLiteral(" が存在しません ★\r\n\r\n < nupera-convert > と同じフォルダ配下に ") +
+                  path + QStringLiteral(" を置いて下さい"));
+    const QString refused = QStringLiteral("この　2008 ヌペラ北海道.MDB　は壊れています。　再度ダウンロードしてください");
+
+    testing::writeTestDatabase(path, {});
+    EXPECT_EQ(databaseFileMissingMessage(path), std::nullopt);
+    EXPECT_EQ(databaseRefusedMessage(path, testing::kTestPassword), std::nullopt);
+    EXPECT_EQ(databaseRefusedMessage(path, "Wrong123"), refused);
+
+    testing::TestDatabaseContent aomori;
+    aomori.prefecture = QStringLiteral("青森県");
+    testing::writeTestDatabase(path, aomori);
+    EXPECT_EQ(databaseRefusedMessage(path, testing::kTestPassword), refused);
+
+    testing::TestDatabaseContent empty;
+    empty.prefecture.reset();
+    testing::writeTestDatabase(path, empty);
+    EXPECT_EQ(databaseRefusedMessage(path, testing::kTestPassword), refused);
+}
+
+TEST(ConvertReports, JsonAndTerminalText)
+{
+    EXPECT_EQ(jsonReport({120, 12, 95, 10, 3}, QStringLiteral("a \"b\"\\北.xls")),
+              QStringLiteral("{\"target_rows\":120,\"merger_corrected\":12,\"notation_aligned\":95,\"unchanged\":10,"
+                             "\"unsupported\":3,\"saved\":\"a \\\"b\\\"\\\\北.xls\"}"));
+    EXPECT_EQ(terminalText(QStringLiteral("a\r\n\r\nb\r\rc")), QStringLiteral("a\n\nb\n\nc"));
+}
+
+}  // namespace
+}  // namespace nupera::convert
