@@ -1,5 +1,6 @@
 #include "refdb_build/address_table.h"
 
+#include "engine/variant_map.h"
 #include "platform/error.h"
 
 #include <QHash>
@@ -25,11 +26,12 @@ AddressTable buildAddressTable(std::vector<PlaceRecord> records, const VariantTa
     std::stable_sort(records.begin(), records.end(), [](const PlaceRecord& a, const PlaceRecord& b) {
         return a.priority < b.priority;
     });
+    const VariantMap variantMap(variants);
     AddressTable table;
     QHash<QString, Kept> kept;
     QStringList merged;
     for (const PlaceRecord& record : records) {
-        const QString key = normalizeAddress(record.keyText(), variants).key;
+        const QString key = normalizeAddress(record.keyText(), variantMap).key;
         if (key.size() < kMinKeyLength)
             continue;
         const QString postalAddress = record.postalAddress();

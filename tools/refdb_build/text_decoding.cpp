@@ -34,7 +34,8 @@ QString decodeShiftJis(const QByteArray& bytes, const QString& fileName)
     const std::unique_ptr<iconv_t, IconvCloser> converter(new iconv_t(raw));
 
     QByteArray input = bytes;
-    QByteArray output(input.size() * 3 / 2 + 16, Qt::Uninitialized);
+    // A one-byte half-width katakana takes three bytes in UTF-8.
+    QByteArray output(input.size() * 3 + 16, Qt::Uninitialized);
     char* in = input.data();
     size_t inLeft = size_t(input.size());
     char* out = output.data();

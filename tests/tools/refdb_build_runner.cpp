@@ -1,0 +1,89 @@
+#include "refdb_build_runner.h"
+
+#include <sqlite3.h>
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+
+#include <memory>
+#include <stdexcept>
+
+namespace nupera::testing {
+
+BuilderRun::BuilderRun()
+{
+    if (!m_dir.isValid())
+        throw std::runtime_error("no temporary folder");
+}
+
+void BuilderRun::writeFile(const QString& name, const QByteArray& content) const
+{
+    QFile file(path(name));
+    if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size())
+        throw std::runtime_error("cannot write a fixture");
+}
+
+void BuilderRun::writeSettings(const QByteArray& password) const
+{
+    writeFile(QStringLiteral("nupera.ini"), "[database]\npassword=" + password + "\n");
+}
+
+BuildResult BuilderRun::run(const QString& kenAll, const QString& mergers, const QString& variants,
+                            const QString& settings) const
+{
+    auto resolve = [&](const QString& name) { return QDir::isAbsolutePath(name) ? name : path(name); };
+    QProcess process;
+    process.setProcessChannelMode(QProcess::SeparateChannels);
+    process.setStandardInputFile(QProcess::nullDevice());
+    process.start(QStringLiteral(NUPERA_REFDB_BUILD_EXE),
+                  {QStringLiteral("--ken-all"), resolve(kenAll), QStringLiteral("--mergers"), resolve(mergers),
+                   QStringLiteral("--variants"), resolve(variants), QStringLiteral("--settings"), resolve(settings),
+                   QStringLiteral("--output"), databasePath()});
+    if (!process.waitForFinished(120000))
+        throw std::runtime_error("the builder did not finish");
+    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
+            QString::fromUtf8(process.readAllStandardOutput()), QString::fromUtf8(process.readAllStandardError())};
+}
+
+std::vector<StoredAddress> BuilderRun::addresses(const QByteArray& password) const
+{
+    if (!QFile::exists(databasePath()))
+        throw std::runtime_error("no database written");
+    sqlite3* raw = nullptr;
+    sqlite3_open_v2(QFile::encodeName(databasePath()).constData(), &raw, SQLITE_OPEN_READONLY, nullptr);
+    const std::unique_ptr<sqlite3, decltype(&sqlite3_close_v2)> db(raw, &sqlite3_close_v2);
+    sqlite3_key(db.get(), password.constData(), int(password.size()));
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v2(db.get(), "SELECT 住所, 郵便番号, 郵政住所, 合併F FROM 大合併 ORDER BY rowid", -1,
+                           &statement, nullptr) != SQLITE_OK)
+        throw std::runtime_error(sqlite3_errmsg(db.get()));
+    const std::unique_ptr<sqlite3_stmt, decltype(&sqlite3_finalize)> query(statement, &sqlite3_finalize);
+    auto text = [&](int column) {
+        return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement, column)));
+    };
+    std::vector<StoredAddress> rows;
+    while (sqlite3_step(statement) == SQLITE_ROW)
+        rows.push_back({text(0), text(1), text(2), sqlite3_column_int64(statement, 3)});
+    return rows;
+}
+
+QStringList BuilderRun::files() const
+{
+    return QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden);
+}
+
+QString fixturePath(const QString& name)
+{
+    return QStringLiteral(NUPERA_TOOLS_FIXTURES) + u'/' + name;
+}
+
+QByteArray fixtureBytes(const QString& name)
+{
+    QFile file(fixturePath(name));
+    if (!file.open(QIODevice::ReadOnly))
+        throw std::runtime_error("missing fixture");
+    return file.readAll();
+}
+
+}  // namespace nupera::testing

@@ -1,0 +1,282 @@
+// The builder on a small KEN_ALL-layout fixture and a small merger list: the
+// records it writes, the order that settles a shared key, and its refusals.
+
+#include "engine/normalization.h"
+#include "platform/error.h"
+#include "platform/refdb/reference_database.h"
+#include "refdb_build_runner.h"
+
+#include <gtest/gtest.h>
+
+#include <QHash>
+
+#include <optional>
+
+namespace nupera::testing {
+namespace {
+
+struct Expected {
+    const char* key;
+    const char* postalCode;
+    const char* postalAddress;
+    int mergerFlag;
+};
+
+const Expected kRecords[] = {
+    // The municipality alone, from its 以下に掲載がない場合 row.
+    {"札幌市中央区", "0600000", "札幌市中央区", 0},
+    // The town alone keeps the code of its first 丁目 range; each 丁目 its own.
+    {"札幌市中央区北一条西", "0600001", "札幌市中央区北一条西", 0},
+    {"札幌市中央区北一条西１丁目", "0600001", "札幌市中央区北一条西１丁目", 0},
+    {"札幌市中央区北一条西１９丁目", "0600001", "札幌市中央区北一条西１９丁目", 0},
+    {"札幌市中央区北一条西２０丁目", "0640821", "札幌市中央区北一条西２０丁目", 0},
+    {"札幌市中央区北一条西２８丁目", "0640821", "札幌市中央区北一条西２８丁目", 0},
+    // Other ways of writing them lead to Japan Post's notation.
+    {"札幌市中央区北１条西", "0600001", "札幌市中央区北一条西", 0},
+    {"札幌市中央区北１条西２５丁目", "0640821", "札幌市中央区北一条西２５丁目", 0},
+    {"札幌市中央区北一条西二十五丁目", "0640821", "札幌市中央区北一条西２５丁目", 0},
+    {"札幌市中央区北１条西二十五丁目", "0640821", "札幌市中央区北一条西２５丁目", 0},
+    {"札幌市中央区北１条西２５", "0640821", "札幌市中央区北一条西２５", 0},
+    {"上川郡東川町東十二線", "0711412", "上川郡東川町東十二線", 0},
+    {"上川郡東川町東１２線", "0711412", "上川郡東川町東十二線", 0},
+    {"東川町東１２線", "0711412", "上川郡東川町東十二線", 0},
+    // A note that restricts nothing is not part of the name.
+    {"札幌市中央区北五条西", "0600005", "札幌市中央区北五条西", 0},
+    // Rows split over two lines are one row; the rest of the town is (その他).
+    {"千歳市協和", "0691182", "千歳市協和", 0},
+    // The key is in the variant-replaced form; Japan Post's spelling is kept.
+    {"上川郡東川町高砂", "0711414", "上川郡東川町髙砂", 0},
+    // The district left out.
+    {"洞爺湖町", "0495600", "虻田郡洞爺湖町", 0},
+    {"洞爺湖町本町", "0495615", "虻田郡洞爺湖町本町", 0},
+    // Old municipalities: alone, and followed by today's towns of their area.
+    {"常呂郡常呂町", "0900000", "北見市常呂町", 1},
+    {"常呂町", "0900000", "北見市常呂町", 1},
+    {"常呂郡常呂町土佐", "0930213", "北見市常呂町土佐", 1},
+    {"常呂郡常呂町字土佐", "0930213", "北見市常呂町土佐", 1},
+    {"常呂町大字土佐", "0930213", "北見市常呂町土佐", 1},
+    {"上磯郡上磯町", "0490100", "北斗市", 1},
+    {"上磯郡上磯町飯生", "0490161", "北斗市飯生", 1},
+    {"亀田郡大野町本町", "0411201", "北斗市本町", 1},
+    {"有珠郡大滝村本町", "0520301", "伊達市大滝区本町", 1},
+    {"大滝村", "0520000", "伊達市大滝区", 1},
+    // Neither prefix nor codes: every town of the new municipality.
+    {"虻田郡虻田町本町", "0495615", "虻田郡洞爺湖町本町", 1},
+    // Today's place comes before the old municipality of the same name.
+    {"八雲町", "0493100", "二海郡八雲町", 0},
+    {"八雲町本町", "0493107", "二海郡八雲町本町", 0},
+    {"山越郡八雲町", "0493100", "二海郡八雲町", 1},
+    {"山越郡八雲町本町", "0493107", "二海郡八雲町本町", 1},
+};
+
+const char* const kAbsentKeys[] = {
+    "札幌市中央区以下に掲載がない場合",
+    "札幌市中央区北五条西ＪＲタワー",  // per-floor codes are no places
+    "札幌市中央区北一条西２９丁目",
+    "上磯郡上磯町本町",  // 041… lay in 大野町
+    "亀田郡大野町飯生",  // 049… lay in 上磯町
+    "千歳市３番地）",
+    "上川郡東川町髙砂",  // a stored key never holds a variant
+    "青森市",
+    "青森市新町",
+    "北斗市本町１",
+};
+
+class FixtureBuild : public ::testing::TestWithParam<const char*> {
+protected:
+    static std::vector<StoredAddress> build(const char* kenAll)
+    {
+        BuilderRun run;
+        run.writeSettings();
+        const BuildResult result = run.run(fixturePath(QString::fromLatin1(kenAll)), fixturePath("mergers_small.csv"),
+                                           fixturePath("variants_small.csv"));
+        EXPECT_EQ(result.exitCode, 0) << result.standardError.toStdString();
+        return run.addresses();
+    }
+};
+
+TEST_P(FixtureBuild, WritesTheRecordsOfEveryPlaceAndItsOtherNames)
+{
+    const std::vector<StoredAddress> rows = build(GetParam());
+    QHash<QString, StoredAddress> byKey;
+    for (const StoredAddress& row : rows) {
+        EXPECT_FALSE(byKey.contains(row.key)) << "key stored twice: " << row.key.toStdString();
+        byKey.insert(row.key, row);
+    }
+    for (const Expected& expected : kRecords) {
+        const QString key = QString::fromUtf8(expected.key);
+        ASSERT_TRUE(byKey.contains(key)) << expected.key;
+        EXPECT_EQ(byKey[key], (StoredAddress{key, QString::fromUtf8(expected.postalCode),
+                                             QString::fromUtf8(expected.postalAddress), expected.mergerFlag}))
+            << expected.key;
+    }
+    for (const char* key : kAbsentKeys)
+        EXPECT_FALSE(byKey.contains(QString::fromUtf8(key))) << key;
+    for (const StoredAddress& row : rows) {
+        EXPECT_FALSE(row.key.contains(u'（') || row.postalAddress.contains(u'（')) << row.key.toStdString();
+        EXPECT_GE(row.key.size(), 2);
+    }
+}
+
+TEST_P(FixtureBuild, PutsTodaysPlacesBeforeTheMergerRecords)
+{
+    const std::vector<StoredAddress> rows = build(GetParam());
+    const auto firstMerger = std::find_if(rows.begin(), rows.end(), [](const auto& r) { return r.mergerFlag == 1; });
+    ASSERT_NE(firstMerger, rows.end());
+    EXPECT_TRUE(std::all_of(firstMerger, rows.end(), [](const auto& r) { return r.mergerFlag == 1; }));
+}
+
+// Japan Post's own KEN_ALL.CSV is Shift_JIS, its utf_ken_all.csv UTF-8.
+INSTANTIATE_TEST_SUITE_P(Encodings, FixtureBuild,
+                         ::testing::Values("ken_all_small.csv", "ken_all_small_sjis.csv"));
+
+TEST(RefdbBuild, BothEncodingsGiveTheSameTable)
+{
+    BuilderRun utf8;
+    BuilderRun sjis;
+    for (BuilderRun* run : {&utf8, &sjis})
+        run->writeSettings();
+    ASSERT_EQ(utf8.run(fixturePath("ken_all_small.csv"), fixturePath("mergers_small.csv"),
+                       fixturePath("variants_small.csv")).exitCode, 0);
+    ASSERT_EQ(sjis.run(fixturePath("ken_all_small_sjis.csv"), fixturePath("mergers_small.csv"),
+                       fixturePath("variants_small.csv")).exitCode, 0);
+    EXPECT_EQ(utf8.addresses(), sjis.addresses());
+}
+
+TEST(RefdbBuild, TheProgramReadsWhatTheBuilderWrote)
+{
+    BuilderRun run;
+    run.writeSettings();
+    ASSERT_EQ(run.run(fixturePath("ken_all_small.csv"), fixturePath("mergers_small.csv"),
+                      fixturePath("variants_small.csv")).exitCode, 0);
+    auto database = refdb::ReferenceDatabase::open(run.databasePath(), kBuildPassword);
+    EXPECT_EQ(database.readTargetPrefecture(), QStringLiteral("北海道"));
+    const VariantTable variants = database.loadVariantTable();
+    ASSERT_EQ(variants.size(), 3u);
+    EXPECT_EQ(variants[0].search, QStringLiteral("條"));
+    EXPECT_EQ(variants[0].replacement, QStringLiteral("条"));
+    EXPECT_EQ(variants[2].search, QStringLiteral("髙"));
+
+    // A user's variant spelling finds the place through the same normalisation.
+    const refdb::AddressIndex index = database.loadAddressIndex();
+    const refdb::AddressRecord* record = index.find(normalizeAddress(QStringLiteral("上川郡東川町緑ヶ丘"), variants).key);
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record->postalCode, QStringLiteral("0711413"));
+    database.close();
+
+    try {
+        refdb::ReferenceDatabase::open(run.databasePath(), "Wrong123").readTargetPrefecture();
+        FAIL() << "opened with a wrong password";
+    } catch (const Error& error) {
+        EXPECT_EQ(error.code(), ErrorCode::DatabaseOpenFailed);
+    }
+}
+
+TEST(RefdbBuild, RefusesAVariantTableThatMergesTwoPlaces)
+{
+    BuilderRun run;
+    run.writeSettings();
+    run.writeFile("ken_all.csv",
+                  "01,\"\",\"0710001\",\"\",\"\",\"\",\"北海道\",\"上川郡東川町\",\"中島\",0,0,0,0,0,0\r\n"
+                  "01,\"\",\"0710002\",\"\",\"\",\"\",\"北海道\",\"上川郡東川町\",\"中嶋\",0,0,0,0,0,0\r\n");
+    run.writeFile("variants.csv", "異体字,標準字\n嶋,島\n");
+    run.writeFile("mergers.csv", "合併日,旧市区町村,新市区町村,町域の接頭,郵便番号の接頭\n");
+    const BuildResult result = run.run("ken_all.csv", "mergers.csv", "variants.csv");
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_TRUE(result.standardError.contains(QStringLiteral("上川郡東川町中島")));
+    EXPECT_TRUE(result.standardError.contains(QStringLiteral("上川郡東川町中嶋")));
+    EXPECT_FALSE(run.files().contains(QStringLiteral("out.MDB")));
+}
+
+struct Refusal {
+    const char* what;
+    QByteArray kenAll;
+    QByteArray mergers;
+    QByteArray variants;
+    const char* message;  // a part of the error text
+};
+
+QByteArray manyVariantPairs(int count)
+{
+    QByteArray text = "異体字,標準字\n";
+    for (int i = 0; i < count; ++i)
+        text += QString(QChar(0x4E00 + 2 * i)).toUtf8() + ',' + QString(QChar(0x4E01 + 2 * i)).toUtf8() + '\n';
+    return text;
+}
+
+const QByteArray kOneTown = "01,\"\",\"0711412\",\"\",\"\",\"\",\"北海道\",\"上川郡東川町\",\"東十二線\",0,0,0,0,0,0\r\n";
+const QByteArray kNoMergers = "合併日,旧市区町村,新市区町村,町域の接頭,郵便番号の接頭\n";
+const QByteArray kNoVariants = "異体字,標準字\n";
+
+TEST(RefdbBuild, RefusesBrokenSourcesAndKeepsTheOldDatabase)
+{
+    const Refusal refusals[] = {
+        {"row of five columns", "01,\"\",\"0711412\",\"\",\"\"\r\n", kNoMergers, kNoVariants, "形式ではありません"},
+        {"postal code of six digits", QByteArray(kOneTown).replace("0711412", "071141"), kNoMergers, kNoVariants,
+         "形式ではありません"},
+        {"no Hokkaido row", QByteArray(kOneTown).replace("北海道", "青森県"), kNoMergers, kNoVariants, "北海道の行がありません"},
+        {"bytes of no encoding", "01,\"\",\"0711412\",\"\",\"\",\"\",\"\x82\",\"\xff\xfe\",\"x\",0,0,0,0,0,0\r\n",
+         kNoMergers, kNoVariants, "読めない文字"},
+        {"pair of two characters", kOneTown, kNoMergers, "異体字,標準字\n條條,条\n", "1 文字を別の 1 文字"},
+        {"pair that changes nothing", kOneTown, kNoMergers, "異体字,標準字\n条,条\n", "1 文字を別の 1 文字"},
+        {"918 pairs", kOneTown, kNoMergers, manyVariantPairs(918), "917"},
+        {"merger into an unknown municipality", kOneTown, kNoMergers + "2006-03-05,常呂郡常呂町,北見市,常呂町,\n",
+         kNoVariants, "合併先"},
+        {"merger without a date", kOneTown, kNoMergers + ",常呂郡常呂町,上川郡東川町,,\n", kNoVariants, "2 行目"},
+    };
+    for (const Refusal& refusal : refusals) {
+        BuilderRun run;
+        run.writeSettings();
+        run.writeFile("out.MDB", "the previous database");
+        run.writeFile("ken_all.csv", refusal.kenAll);
+        run.writeFile("mergers.csv", refusal.mergers);
+        run.writeFile("variants.csv", refusal.variants);
+        const BuildResult result = run.run("ken_all.csv", "mergers.csv", "variants.csv");
+        EXPECT_EQ(result.exitCode, 1) << refusal.what;
+        EXPECT_TRUE(result.standardError.contains(QString::fromUtf8(refusal.message)))
+            << refusal.what << ": " << result.standardError.toStdString();
+        QFile previous(run.databasePath());
+        ASSERT_TRUE(previous.open(QIODevice::ReadOnly));
+        EXPECT_EQ(previous.readAll(), QByteArray("the previous database")) << refusal.what;
+        EXPECT_EQ(run.files().size(), 5) << refusal.what << ": " << run.files().join(' ').toStdString();
+    }
+}
+
+TEST(RefdbBuild, ReplacesAnOldDatabaseAndLeavesNoTemporaryFile)
+{
+    BuilderRun run;
+    run.writeSettings();
+    run.writeFile("out.MDB", "the previous database");
+    ASSERT_EQ(run.run(fixturePath("ken_all_small.csv"), fixturePath("mergers_small.csv"),
+                      fixturePath("variants_small.csv")).exitCode, 0);
+    EXPECT_FALSE(run.addresses().empty());
+    EXPECT_EQ(run.files(), QStringList({QStringLiteral("nupera.ini"), QStringLiteral("out.MDB")}));
+}
+
+TEST(RefdbBuild, TakesThePasswordFromTheSettingsFileAndNeverShowsIt)
+{
+    const struct {
+        const char* what;
+        std::optional<QByteArray> settings;
+    } cases[] = {
+        {"no settings file", std::nullopt},
+        {"password of seven characters", QByteArray("[database]\npassword=Sh0rt7x\n")},
+        {"password with a sign", QByteArray("[database]\npassword=Ab3d-5g7\n")},
+        {"no [database] section", QByteArray("[other]\npassword=Ab3dE5g7\n")},
+    };
+    for (const auto& c : cases) {
+        BuilderRun run;
+        if (c.settings)
+            run.writeFile("nupera.ini", *c.settings);
+        const BuildResult result = run.run(fixturePath("ken_all_small.csv"), fixturePath("mergers_small.csv"),
+                                           fixturePath("variants_small.csv"));
+        EXPECT_EQ(result.exitCode, 1) << c.what;
+        EXPECT_TRUE(result.standardError.contains(QStringLiteral("nupera.ini"))) << c.what;
+        for (const char* secret : {"Sh0rt7x", "Ab3d-5g7", "Ab3dE5g7"})
+            EXPECT_FALSE(result.standardError.contains(QString::fromLatin1(secret))) << c.what;
+        EXPECT_FALSE(run.files().contains(QStringLiteral("out.MDB"))) << c.what;
+    }
+}
+
+}  // namespace
+}  // namespace nupera::testing
