@@ -6,6 +6,7 @@
 
 #include "platform/error.h"
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
@@ -102,6 +103,9 @@ class Workbook {
 public:
     // Reads the file; it stays closed on disk while the workbook is open.
     static std::unique_ptr<Workbook> open(const QString& path);
+    // The same parsing and errors for a file already in memory (path() is
+    // empty; save() is an error, saveAs() works).
+    static std::unique_ptr<Workbook> openFromBytes(const QByteArray& bytes);
     ~Workbook();
     Workbook(const Workbook&) = delete;
     Workbook& operator=(const Workbook&) = delete;

@@ -1,0 +1,17 @@
+#pragma once
+
+// Puts a file in place so that a failure or a kill at any moment leaves
+// either the old file or the new one, complete: the bytes go to a temporary
+// file beside the target, are flushed to disk, and the temporary file is
+// renamed over the target. The target keeps its permissions; a symbolic link
+// keeps pointing at its (replaced) target.
+
+#include <QByteArray>
+#include <QString>
+
+namespace nupera::xls {
+
+// Throws WorkbookSaveFailed; no temporary file is left behind.
+void writeFileAtomically(const QString& path, const QByteArray& bytes);
+
+}  // namespace nupera::xls

@@ -1,0 +1,36 @@
+#pragma once
+
+// The OLE2 compound file around the workbook: every stream and storage is read
+// into memory (the file is not kept open), and a new compound file is written
+// with the same tree, in the same order, each stream as the caller gives it.
+
+#include <QByteArray>
+#include <QString>
+
+#include <vector>
+
+namespace nupera::xls {
+
+struct CompoundEntry {
+    QString name;
+    bool isStorage = false;
+    QByteArray data;       // a stream's bytes
+    QByteArray classId;    // a storage's CLSID, 16 bytes (may be all zero)
+    std::vector<CompoundEntry> children;
+};
+
+struct CompoundFile {
+    CompoundEntry root;
+    int sectorSize = 512;
+
+    // Throws NotCompoundFile or WorkbookDamaged.
+    static CompoundFile parse(const QByteArray& fileBytes);
+    // A stream directly below the root, the name compared without regard to case.
+    CompoundEntry* findRootStream(const QString& name);
+    QByteArray serialize() const;
+};
+
+// The first bytes of every compound file.
+bool hasCompoundFileSignature(const QByteArray& header);
+
+}  // namespace nupera::xls

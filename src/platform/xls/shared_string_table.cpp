@@ -1,0 +1,131 @@
+#include "platform/xls/shared_string_table.h"
+
+#include "platform/xls/biff_strings.h"
+#include "platform/xls/byte_io.h"
+#include "platform/xls/xls_errors.h"
+
+namespace nupera::xls {
+namespace {
+constexpr int kSstHeaderSize = 8;
+constexpr int kStringHeaderSize = 3;   // count and option byte
+constexpr int kMinimumBucketSize = 8;
+constexpr int kMaximumBuckets = 128;
+}  // namespace
+
+void SharedStringTable::parse(const ContinuedRecord& sst)
+{
+    m_original = sst;
+    if (sst.first.size < kSstHeaderSize)
+        throwDamaged(QStringLiteral("共有文字列表の見出しが短すぎます"));
+    m_originalTotal = m_totalReferences = readU32(sst.first.payload);
+    PieceReader reader(sst.pieces);
+    reader.skip(kSstHeaderSize);
+    const uint32_t sstOffset = sst.first.offset;
+    while (!reader.atEnd()) {
+        m_stringStart.push_back(reader.position() - sstOffset);
+        m_stringRecord.push_back(reader.recordOffset() - sstOffset);
+        m_strings.push_back(reader.unicodeString(false));
+    }
+    m_originalCount = m_strings.size();
+}
+
+const QString& SharedStringTable::at(uint32_t index) const
+{
+    if (index >= m_strings.size())
+        throwDamaged(QStringLiteral("共有文字列の番号 %1 が表の外です").arg(index));
+    return m_strings[index];
+}
+
+uint32_t SharedStringTable::indexOf(const QString& text)
+{
+    if (!m_lookupBuilt) {
+        m_lookup.reserve(static_cast<qsizetype>(m_strings.size()));
+        for (uint32_t i = 0; i < m_strings.size(); ++i)
+            m_lookup.insert(m_strings[i], i);   // QHash keeps the last; any equal index serves
+        m_lookupBuilt = true;
+    }
+    const auto found = m_lookup.constFind(text);
+    if (found != m_lookup.constEnd())
+        return found.value();
+    const auto index = static_cast<uint32_t>(m_strings.size());
+    m_strings.push_back(text);
+    m_lookup.insert(text, index);
+    return index;
+}
+
+QByteArray SharedStringTable::serialize(const QByteArray& stream)
+{
+    QByteArray out;
+    uint32_t recordStart = 0;   // where the record being filled will start in `out`
+    QByteArray payload;
+    if (m_original) {
+        const uint32_t begin = m_original->first.offset;
+        out = stream.mid(begin, m_original->end() - begin);
+        writeU32(out.data() + kRecordHeaderSize, m_totalReferences);
+        writeU32(out.data() + kRecordHeaderSize + 4, static_cast<uint32_t>(m_strings.size()));
+    } else {
+        appendU32(payload, m_totalReferences);
+        appendU32(payload, static_cast<uint32_t>(m_strings.size()));
+    }
+    m_stringStart.resize(m_originalCount);
+    m_stringRecord.resize(m_originalCount);
+
+    uint16_t payloadType = m_original ? record_type::kContinue : record_type::kSst;
+    auto flush = [&] {
+        if (payload.isEmpty() && payloadType == record_type::kContinue)
+            return;
+        appendRecord(out, payloadType, payload);
+        payload.clear();
+        payloadType = record_type::kContinue;
+    };
+    auto startRecord = [&] {
+        flush();
+        recordStart = static_cast<uint32_t>(out.size());
+    };
+    recordStart = static_cast<uint32_t>(out.size());
+
+    for (size_t i = m_originalCount; i < m_strings.size(); ++i) {
+        const QString& text = m_strings[i];
+        const bool compressed = fitsCompressed(text);
+        const int width = compressed ? 1 : 2;
+        if (payload.size() + kStringHeaderSize + width > kMaxRecordPayload)
+            startRecord();
+        m_stringStart.push_back(recordStart + kRecordHeaderSize + static_cast<uint32_t>(payload.size()));
+        m_stringRecord.push_back(recordStart);
+        appendU16(payload, static_cast<uint16_t>(text.size()));
+        appendU8(payload, compressed ? 0 : 1);
+        for (qsizetype c = 0; c < text.size(); ++c) {
+            if (payload.size() + width > kMaxRecordPayload) {
+                startRecord();
+                appendU8(payload, compressed ? 0 : 1);
+            }
+            if (compressed)
+                appendU8(payload, static_cast<uint8_t>(text[c].unicode()));
+            else
+                appendU16(payload, text[c].unicode());
+        }
+    }
+    if (!m_original || !payload.isEmpty())
+        flush();
+    return out;
+}
+
+QByteArray SharedStringTable::serializeExtSst(uint32_t sstPosition) const
+{
+    const auto count = static_cast<uint32_t>(m_strings.size());
+    uint32_t bucketSize = count / kMaximumBuckets + 1;
+    if (bucketSize < kMinimumBucketSize)
+        bucketSize = kMinimumBucketSize;
+    QByteArray payload;
+    appendU16(payload, static_cast<uint16_t>(bucketSize));
+    for (uint32_t i = 0; i < count && i < m_stringStart.size(); i += bucketSize) {
+        appendU32(payload, sstPosition + m_stringStart[i]);
+        appendU16(payload, static_cast<uint16_t>(m_stringStart[i] - m_stringRecord[i]));
+        appendU16(payload, 0);
+    }
+    QByteArray out;
+    appendRecord(out, record_type::kExtSst, payload);
+    return out;
+}
+
+}  // namespace nupera::xls

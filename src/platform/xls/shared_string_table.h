@@ -1,0 +1,57 @@
+#pragma once
+
+// The workbook's shared string table (SST). New strings are appended after
+// the existing ones, so every index a cell already holds stays valid; the
+// original records are written back unchanged but for the two counts, and the
+// EXTSST bucket index is rebuilt for the new layout.
+
+#include "platform/xls/record_reader.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QString>
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+namespace nupera::xls {
+
+class SharedStringTable {
+public:
+    // Reads the strings of the SST record and its CONTINUE records.
+    void parse(const ContinuedRecord& sst);
+
+    uint32_t size() const { return static_cast<uint32_t>(m_strings.size()); }
+    // Throws WorkbookDamaged for an index past the table.
+    const QString& at(uint32_t index) const;
+
+    // The index of an equal string, appending it when there is none.
+    uint32_t indexOf(const QString& text);
+    // One more cell refers to a string of the table.
+    void addReference() { ++m_totalReferences; }
+
+    bool isModified() const { return m_strings.size() > m_originalCount || m_totalReferences != m_originalTotal; }
+    bool existedInFile() const { return m_original.has_value(); }
+
+    // The SST record and its CONTINUE records, from the original bytes of
+    // `stream` and the appended strings.
+    QByteArray serialize(const QByteArray& stream);
+    // The EXTSST record for an SST written at `sstPosition` by serialize().
+    QByteArray serializeExtSst(uint32_t sstPosition) const;
+
+private:
+    std::vector<QString> m_strings;
+    // Where each string starts, and the record it starts in, counted from the
+    // first byte of the SST record (set for the new strings by serialize()).
+    std::vector<uint32_t> m_stringStart;
+    std::vector<uint32_t> m_stringRecord;
+    size_t m_originalCount = 0;
+    uint32_t m_originalTotal = 0;
+    uint32_t m_totalReferences = 0;
+    std::optional<ContinuedRecord> m_original;
+    QHash<QString, uint32_t> m_lookup;   // built on the first append
+    bool m_lookupBuilt = false;
+};
+
+}  // namespace nupera::xls

@@ -1,0 +1,246 @@
+#include "platform/xls/workbook_data.h"
+
+#include "platform/xls/byte_io.h"
+#include "platform/xls/cell_text.h"
+#include "platform/xls/sheet_writer.h"
+#include "platform/xls/xls_errors.h"
+
+#include <algorithm>
+
+namespace nupera::xls {
+namespace {
+
+constexpr qint64 kMaxWorkbookBytes = 512LL * 1024 * 1024;
+constexpr uint16_t kWorksheetSubstream = 0x0010;
+
+void countValues(SheetSlot& slot)
+{
+    slot.rowValues.assign(slot.cells.rows.size(), 0);
+    for (size_t r = 0; r < slot.cells.rows.size(); ++r) {
+        for (const Cell& cell : slot.cells.rows[r].cells) {
+            if (!cell.hasValue())
+                continue;
+            ++slot.rowValues[r];
+            ++slot.columnValues[cell.column];
+            slot.lastRow = static_cast<int>(r) + 1;
+        }
+    }
+}
+
+void scanSheets(WorkbookData& book)
+{
+    for (const SheetEntry& entry : book.globals.sheets) {
+        SheetSlot slot;
+        slot.entry = entry;
+        if (entry.position < book.globals.end || entry.position >= static_cast<uint32_t>(book.stream.size()))
+            throwDamaged(QStringLiteral("シート「%1」の位置がストリームの外です").arg(entry.name));
+        if (entry.type == 0) {
+            slot.cells = scanSheet(book.stream, entry.position);
+            slot.scanned = true;
+            slot.isWorksheet = slot.cells.substreamType == kWorksheetSubstream && !slot.cells.isDialog;
+        } else {
+            // Charts, macro sheets and modules are copied as they are; one that
+            // cannot be walked is copied up to the next sheet.
+            try {
+                slot.cells = scanSheet(book.stream, entry.position);
+                slot.scanned = true;
+            } catch (const Error&) {
+                slot.scanned = false;
+            }
+        }
+        if (slot.isWorksheet)
+            book.worksheets.push_back(book.sheets.size());
+        book.sheets.push_back(std::move(slot));
+    }
+}
+
+}  // namespace
+
+void checkWorkbookSize(qint64 size)
+{
+    if (size > kMaxWorkbookBytes)
+        throw Error(ErrorCode::WorkbookTooLarge,
+                    QStringLiteral("ブックが大きすぎます（%1 MB）。扱えるのは 512 MB までです。").arg(size / (1024 * 1024)));
+}
+
+std::unique_ptr<WorkbookData> WorkbookData::parse(const QByteArray& fileBytes, const QString& path, bool fromBytes)
+{
+    checkWorkbookSize(fileBytes.size());
+    auto book = std::make_unique<WorkbookData>();
+    book->path = path;
+    book->fromBytes = fromBytes;
+    book->file = CompoundFile::parse(fileBytes);
+    CompoundEntry* workbook = book->file.findRootStream(QStringLiteral("Workbook"));
+    if (workbook == nullptr) {
+        if (book->file.findRootStream(QStringLiteral("Book")) != nullptr)
+            throwFormatTooOld();
+        throw Error(ErrorCode::NoWorkbookStream,
+                    QStringLiteral("ファイルの中にブックのデータ（Workbook ストリーム）がありません。"
+                                   "Excel 97-2003 ブック（.xls）を指定して下さい。"));
+    }
+    book->stream = std::move(workbook->data);
+    workbook->data.clear();
+    book->globals = parseGlobals(book->stream);
+    if (book->globals.sst)
+        book->strings.parse(*book->globals.sst);
+    book->formats = FormatTable(book->stream, book->globals);
+    scanSheets(*book);
+    return book;
+}
+
+SheetSlot& WorkbookData::worksheet(int index)
+{
+    SheetSlot& slot = sheets[worksheets[static_cast<size_t>(index)]];
+    if (!slot.parsed) {
+        parseCells(stream, slot.cells);
+        countValues(slot);
+        slot.parsed = true;
+    }
+    return slot;
+}
+
+QString WorkbookData::cellText(const Cell& cell) const
+{
+    switch (cell.kind) {
+    case CellKind::Blank:
+        return {};
+    case CellKind::Number:
+    case CellKind::FormulaNumber: {
+        const DateStyle style = formats.dateStyle(cell.xf);
+        if (style.isDate()) {
+            QString date = dateText(cell.number, globals.dates1904, style);
+            if (!date.isEmpty())
+                return date;
+        }
+        return numberText(cell.number);
+    }
+    case CellKind::SharedString:
+        return strings.at(cell.sstIndex);
+    case CellKind::InlineString:
+    case CellKind::FormulaString:
+        return cell.text;
+    case CellKind::Boolean:
+    case CellKind::FormulaBoolean:
+        return cell.code ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
+    case CellKind::Error:
+    case CellKind::FormulaError: {
+        const QString text = errorText(cell.code);
+        return text.isEmpty() ? QStringLiteral("#N/A") : text;
+    }
+    }
+    return {};
+}
+
+ValueKind WorkbookData::cellKind(const Cell& cell) const
+{
+    switch (cell.kind) {
+    case CellKind::Blank: return ValueKind::Empty;
+    case CellKind::Number:
+    case CellKind::FormulaNumber: return ValueKind::Number;
+    case CellKind::SharedString:
+    case CellKind::InlineString:
+    case CellKind::FormulaString: return ValueKind::Text;
+    case CellKind::Boolean:
+    case CellKind::FormulaBoolean: return ValueKind::Boolean;
+    case CellKind::Error:
+    case CellKind::FormulaError: return ValueKind::Error;
+    }
+    return ValueKind::Empty;
+}
+
+namespace {
+
+struct GlobalsLayout {
+    QByteArray bytes;
+    std::vector<uint32_t> boundSheetAt;   // by sheet, position of its BOUNDSHEET8 in bytes
+};
+
+GlobalsLayout writeGlobals(WorkbookData& book)
+{
+    const Globals& globals = book.globals;
+    const bool rewriteStrings = book.strings.isModified();
+    GlobalsLayout layout;
+    layout.boundSheetAt.assign(book.sheets.size(), 0);
+    std::vector<int> sheetOfRecord(globals.records.size(), -1);
+    for (size_t s = 0; s < globals.sheets.size(); ++s)
+        sheetOfRecord[globals.sheets[s].boundSheetRecord] = static_cast<int>(s);
+
+    QByteArray& out = layout.bytes;
+    out.reserve(static_cast<qsizetype>(globals.end) + 4096);
+    uint32_t sstAt = 0;
+    for (size_t i = 0; i < globals.records.size(); ++i) {
+        const Record& record = globals.records[i];
+        if (rewriteStrings && globals.sstFirstRecord && i >= *globals.sstFirstRecord && i <= *globals.sstLastRecord) {
+            if (i == *globals.sstFirstRecord) {
+                sstAt = static_cast<uint32_t>(out.size());
+                out.append(book.strings.serialize(book.stream));
+            }
+            continue;
+        }
+        if (rewriteStrings && globals.extSstRecord && i == *globals.extSstRecord && globals.sstFirstRecord) {
+            out.append(book.strings.serializeExtSst(sstAt));
+            continue;
+        }
+        if (rewriteStrings && !book.strings.existedInFile() && i == globals.eofRecord) {
+            sstAt = static_cast<uint32_t>(out.size());
+            out.append(book.strings.serialize(book.stream));
+            out.append(book.strings.serializeExtSst(sstAt));
+        }
+        if (sheetOfRecord[i] >= 0)
+            layout.boundSheetAt[static_cast<size_t>(sheetOfRecord[i])] = static_cast<uint32_t>(out.size());
+        out.append(book.stream.constData() + record.offset, kRecordHeaderSize + record.size);
+        if (!globals.fontRecords.empty() && i == globals.fontRecords.back())
+            out.append(book.formats.newFontRecords());
+        if (!globals.xfRecords.empty() && i == globals.xfRecords.back())
+            out.append(book.formats.newXfRecords());
+    }
+    return layout;
+}
+
+}  // namespace
+
+QByteArray WorkbookData::serialize()
+{
+    GlobalsLayout globalsLayout = writeGlobals(*this);
+    QByteArray out = std::move(globalsLayout.bytes);
+    out.reserve(stream.size() + (out.size() - static_cast<qsizetype>(globals.end)) + 65536);
+
+    std::vector<size_t> order(sheets.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::stable_sort(order.begin(), order.end(),
+                     [&](size_t a, size_t b) { return sheets[a].entry.position < sheets[b].entry.position; });
+
+    std::vector<uint32_t> newPosition(sheets.size(), 0);
+    uint32_t cursor = globals.end;
+    for (size_t k = 0; k < order.size(); ++k) {
+        const SheetSlot& slot = sheets[order[k]];
+        if (slot.entry.position < cursor)
+            throwDamaged(QStringLiteral("シート「%1」の位置が他のシートと重なっています").arg(slot.entry.name));
+        out.append(stream.constData() + cursor, slot.entry.position - cursor);
+        newPosition[order[k]] = static_cast<uint32_t>(out.size());
+        if (slot.edited) {
+            out.append(writeEditedSheet(stream, slot.cells, static_cast<uint32_t>(out.size())));
+            cursor = slot.cells.end;
+        } else if (slot.scanned) {
+            out.append(copyMovedSheet(stream, slot.cells, static_cast<uint32_t>(out.size())));
+            cursor = slot.cells.end;
+        } else {
+            const uint32_t next = k + 1 < order.size() ? sheets[order[k + 1]].entry.position
+                                                       : static_cast<uint32_t>(stream.size());
+            out.append(stream.constData() + slot.entry.position, next - slot.entry.position);
+            cursor = next;
+        }
+    }
+    out.append(stream.constData() + cursor, stream.size() - cursor);
+    for (size_t s = 0; s < sheets.size(); ++s)
+        writeU32(out.data() + globalsLayout.boundSheetAt[s] + kRecordHeaderSize, newPosition[s]);
+
+    CompoundEntry* workbook = file.findRootStream(QStringLiteral("Workbook"));
+    workbook->data = std::move(out);
+    QByteArray fileBytes = file.serialize();
+    workbook->data.clear();
+    return fileBytes;
+}
+
+}  // namespace nupera::xls
