@@ -62,6 +62,9 @@ const Expected kRecords[] = {
     {"大滝村", "0520000", "伊達市大滝区", 1},
     // Neither prefix nor codes: every town of the new municipality.
     {"虻田郡虻田町本町", "0495615", "虻田郡洞爺湖町本町", 1},
+    // Town names the new municipality changed: 戸井町字小安 became 函館市小安町.
+    {"亀田郡戸井町字小安", "0410251", "函館市小安町", 1},
+    {"戸井町小安町", "0410251", "函館市小安町", 1},
     // Today's place comes before the old municipality of the same name.
     {"八雲町", "0493100", "二海郡八雲町", 0},
     {"八雲町本町", "0493107", "二海郡八雲町本町", 0},
@@ -80,6 +83,8 @@ const char* const kAbsentKeys[] = {
     "青森市",
     "青森市新町",
     "北斗市本町１",
+    "亀田郡戸井町石崎町",  // 041026… was 函館市 before
+    "亀田郡戸井町字石崎",
 };
 
 class FixtureBuild : public ::testing::TestWithParam<const char*> {

@@ -86,6 +86,9 @@ QStringList oldTownTexts(const Merger& merger, const QString& townKey)
         texts.append(townKey.mid(prefix.size()));
     if (!prefixed || !isDistrict(merger))
         texts.append(townKey);
+    const QString& suffix = merger.addedSuffix;
+    if (!suffix.isEmpty() && townKey.endsWith(suffix) && townKey.size() > suffix.size())
+        texts.append(townKey.chopped(suffix.size()));
     return texts;
 }
 

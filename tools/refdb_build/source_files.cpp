@@ -36,7 +36,7 @@ std::vector<Merger> parseMergers(const QString& text, const QString& name)
             || fields.at(2).isEmpty())
             throw bad();
         Merger merger{fields.at(0), fields.at(1), fields.at(2), fields.at(3),
-                      fields.at(4).split(u' ', Qt::SkipEmptyParts)};
+                      fields.at(4).split(u' ', Qt::SkipEmptyParts), fields.value(5)};
         for (const QString& prefix : merger.codePrefixes) {
             if (!kCodePrefix.match(prefix).hasMatch())
                 throw bad();

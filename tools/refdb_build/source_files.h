@@ -19,6 +19,9 @@ struct Merger {
     QString newMunicipality;  // with its 郡: 北見市, 紋別郡遠軽町
     QString townPrefix;       // what today's town names of the old area start with; may be empty
     QStringList codePrefixes; // postal-code beginnings of the old area; may be empty
+    // What the new municipality added to the old town names (函館市 made 戸井町字小安
+    // its 小安町: 町); may be empty.
+    QString addedSuffix;
 };
 
 // Throws DatabaseDamaged (with the line) for a malformed record.
