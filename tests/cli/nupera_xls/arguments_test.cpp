@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
+#include <string>
+#include <vector>
 
 namespace nupera::cli {
 namespace {
@@ -95,19 +98,23 @@ TEST(XlsArgumentsTest, SheetsAndDumpTakeTheirPositionalArguments)
     EXPECT_TRUE(std::holds_alternative<HelpCommand>(parseXlsArguments(argumentsFrom({"dump", "--help"}))));
 }
 
-class WrongUsageTest : public testing::TestWithParam<std::vector<const char*>> {};
+struct WrongUsage {
+    const char* name;
+    std::vector<const char*> arguments;
+};
+
+class WrongUsageTest : public testing::TestWithParam<WrongUsage> {};
 
 TEST_P(WrongUsageTest, IsRefusedWithAJapaneseReason)
 {
     QStringList arguments;
-    for (const char* text : GetParam()) {
+    for (const char* text : GetParam().arguments) {
         arguments.append(QString::fromUtf8(text));
     }
     try {
         parseXlsArguments(arguments);
         FAIL() << "accepted: " << arguments.join(u' ').toStdString();
     } catch (const UsageError& error) {
-        EXPECT_FALSE(error.message().isEmpty());
         // Japanese text, not a bare English word.
         EXPECT_TRUE(std::any_of(error.message().cbegin(), error.message().cend(),
                                 [](QChar c) { return c.unicode() >= 0x3000; }))
@@ -117,25 +124,27 @@ TEST_P(WrongUsageTest, IsRefusedWithAJapaneseReason)
 
 INSTANTIATE_TEST_SUITE_P(
     Arguments, WrongUsageTest,
-    testing::Values(std::vector<const char*>{}, std::vector<const char*>{"list", "a.xls"},
-                    std::vector<const char*>{"sheets"}, std::vector<const char*>{"sheets", "a.xls", "b.xls"},
-                    std::vector<const char*>{"dump", "a.xls"},
-                    std::vector<const char*>{"sheets", "a.xls", "--color", "3"},
-                    std::vector<const char*>{"dump", "a.xls", "S", "--output", "b.xls"},
-                    std::vector<const char*>{"set", "a.xls", "S", "1", "A"},
-                    std::vector<const char*>{"set", "a.xls", "S", "1", "A", "x", "y"},
-                    std::vector<const char*>{"set", "a.xls", "S", "0", "A", "x"},
-                    std::vector<const char*>{"set", "a.xls", "S", "65537", "A", "x"},
-                    std::vector<const char*>{"set", "a.xls", "S", "1.5", "A", "x"},
-                    std::vector<const char*>{"set", "a.xls", "S", "1", "IW", "x"},
-                    std::vector<const char*>{"set", "a.xls", "S", "1", "A", "x", "--color", "57"},
-                    std::vector<const char*>{"set", "a.xls", "S", "1", "A", "x", "--color", "-1"},
-                    std::vector<const char*>{"set", "a.xls", "S", "1", "A", "x", "--color", "red"},
-                    std::vector<const char*>{"set", "a.xls", "S", "1", "A", "x", "--color"},
-                    std::vector<const char*>{"set", "a.xls", "S", "1", "A", "x", "--color", "3", "--color", "5"},
-                    std::vector<const char*>{"set", "a.xls", "S", "1", "A", "x", "--output="},
-                    std::vector<const char*>{"set", "a.xls", "S", "1", "A", "x", "--colour", "3"},
-                    std::vector<const char*>{"set", "a.xls", "S", "1", "A", "x", "--text-format=yes"}));
+    testing::Values(
+        WrongUsage{"NoCommand", {}}, WrongUsage{"UnknownCommand", {"list", "a.xls"}},
+        WrongUsage{"SheetsWithoutFile", {"sheets"}}, WrongUsage{"SheetsWithTwoFiles", {"sheets", "a.xls", "b.xls"}},
+        WrongUsage{"DumpWithoutSheet", {"dump", "a.xls"}},
+        WrongUsage{"SheetsWithColour", {"sheets", "a.xls", "--color", "3"}},
+        WrongUsage{"DumpWithOutput", {"dump", "a.xls", "S", "--output", "b.xls"}},
+        WrongUsage{"SetWithoutText", {"set", "a.xls", "S", "1", "A"}},
+        WrongUsage{"SetWithTwoTexts", {"set", "a.xls", "S", "1", "A", "x", "y"}},
+        WrongUsage{"RowZero", {"set", "a.xls", "S", "0", "A", "x"}},
+        WrongUsage{"RowPastTheSheet", {"set", "a.xls", "S", "65537", "A", "x"}},
+        WrongUsage{"RowNotWhole", {"set", "a.xls", "S", "1.5", "A", "x"}},
+        WrongUsage{"ColumnPastIV", {"set", "a.xls", "S", "1", "IW", "x"}},
+        WrongUsage{"ColourPastThePalette", {"set", "a.xls", "S", "1", "A", "x", "--color", "57"}},
+        WrongUsage{"ColourNegative", {"set", "a.xls", "S", "1", "A", "x", "--color", "-1"}},
+        WrongUsage{"ColourByName", {"set", "a.xls", "S", "1", "A", "x", "--color", "red"}},
+        WrongUsage{"ColourWithoutValue", {"set", "a.xls", "S", "1", "A", "x", "--color"}},
+        WrongUsage{"ColourTwice", {"set", "a.xls", "S", "1", "A", "x", "--color", "3", "--color", "5"}},
+        WrongUsage{"EmptyOutput", {"set", "a.xls", "S", "1", "A", "x", "--output="}},
+        WrongUsage{"UnknownOption", {"set", "a.xls", "S", "1", "A", "x", "--colour", "3"}},
+        WrongUsage{"FlagWithValue", {"set", "a.xls", "S", "1", "A", "x", "--text-format=yes"}}),
+    [](const testing::TestParamInfo<WrongUsage>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace nupera::cli

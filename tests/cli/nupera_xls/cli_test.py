@@ -112,7 +112,7 @@ class FailureTest(ToolTestCase):
         result = tool.run(args)
         self.assertEqual(result.returncode, 1, result.stderr)
         self.assertEqual(tool.engine_error_number(result), number, result.stderr)
-        self.assertTrue(looks_japanese(tool.ENGINE_ERROR.match(result.stderr).group(2)), result.stderr)
+        self.assertTrue(looks_japanese(tool.ENGINE_ERROR.search(result.stderr).group(2)), result.stderr)
         self.assertEqual(result.stdout, "")
 
     def test_unreadable_workbooks_fail_with_the_engine_error(self):

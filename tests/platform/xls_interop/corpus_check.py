@@ -203,6 +203,8 @@ def check_edit_xlrd(path, work):
     original_view = xlrd_view.open_view(str(path))
     if original_view is None:
         return Outcome(path, "ok", "edited; xlrd cannot read the original, our reader only")
+    if sheet_names(path) != original_view.sheet_names:
+        raise Failure(f"our worksheets {sheet_names(path)} are not xlrd's {original_view.sheet_names}")
     compare_xlrd(original_view, ours, edit)
     mode = "with formatting" if original_view.with_formatting else "values only"
     return Outcome(path, "ok", f"edited {edit.sheet!r}; xlrd agrees ({mode})")

@@ -6,8 +6,9 @@ import os
 import re
 import subprocess
 
-# "エラーNoは 1003です。…": the engine's failures as the tool reports them.
-ENGINE_ERROR = re.compile(r"^エラーNoは (\d+)です。(.+)", re.S)
+# "エラーNoは 1003です。…": the engine's failures as the tool reports them, on
+# the last line of its error output (a library may warn on lines before it).
+ENGINE_ERROR = re.compile(r"^エラーNoは (\d+)です。(.+)\n\Z", re.M)
 ENGINE_ERROR_NUMBERS = range(1001, 1014)
 DEFAULT_TIMEOUT = 60
 
@@ -38,7 +39,7 @@ def run(args, timeout=DEFAULT_TIMEOUT):
 
 def engine_error_number(result):
     """The engine's error number when the tool failed the way it should (status 1, "エラーNoは …"), else None."""
-    match = ENGINE_ERROR.match(result.stderr)
+    match = ENGINE_ERROR.search(result.stderr)
     if result.returncode != 1 or not match:
         return None
     number = int(match.group(1))

@@ -79,6 +79,8 @@ class SheetView:
         self.columns = {c: (i.width, i.hidden, i.outline_level, i.collapsed) for c, i in sheet.colinfo_map.items()}
         self.rows = {r: (i.height, i.has_default_height, i.outline_level, i.hidden, i.height_mismatch)
                      for r, i in sheet.rowinfo_map.items()}
+        # What a row without settings of its own looks like (255 twips when the sheet does not say).
+        self.default_row = (sheet.default_row_height or 255, 0, 0, 0, 0)
 
 
 class BookView:
@@ -142,7 +144,8 @@ def differences(original, ours, written, limit=20):
         for r in sorted(before.rows.keys() | after.rows.keys()):
             if r in before.rows and before.rows[r] != after.rows.get(r):
                 found.append(f"{name}: row {r + 1} settings {before.rows[r]!r} became {after.rows.get(r)!r}")
-            elif r not in before.rows and r not in written_rows:
+            elif r not in before.rows and r not in written_rows and after.rows[r] != before.default_row:
+                # An editor may spell out a row's settings, so long as they are the default ones.
                 found.append(f"{name}: row {r + 1} gained settings {after.rows[r]!r}")
     if len(found) > limit:
         found = found[:limit] + [f"… and {len(found) - limit} more"]
