@@ -14,6 +14,7 @@
 
 #include <cstdio>
 #include <exception>
+#include <future>
 
 namespace nupera::convert {
 namespace {
@@ -57,12 +58,25 @@ int convert(const ConvertOptions& options)
         return kFailure;
     }
     const QByteArray password = refdb::readDatabasePassword(settingsPathOf(options));
-    if (const std::optional<QString> message = databaseRefusedMessage(databasePath, password)) {
-        print(stderr, *message);
+    // Unlocking and loading the database and reading the workbook take about
+    // as long as each other: do both at once, then report failures in the
+    // order the steps come in.
+    std::future<CheckedReference> checking =
+        std::async(std::launch::async, [&] { return checkAndLoadReference(databasePath, password); });
+    std::unique_ptr<xls::Workbook> workbook;
+    std::exception_ptr workbookFailure;
+    try {
+        workbook = xls::Workbook::open(options.workbook);
+    } catch (...) {
+        workbookFailure = std::current_exception();
+    }
+    CheckedReference checked = checking.get();
+    if (checked.refusal) {
+        print(stderr, *checked.refusal);
         return kFailure;
     }
-
-    std::unique_ptr<xls::Workbook> workbook = xls::Workbook::open(options.workbook);
+    if (workbookFailure)
+        std::rethrow_exception(workbookFailure);
     const xls::Worksheet& sheet = workbook->worksheet(options.sheet);
     const int sheetRows = sheet.lastRow();
     const int sheetColumns = sheet.lastColumn();
@@ -77,6 +91,11 @@ int convert(const ConvertOptions& options)
     RunEnvironment environment;
     environment.databasePath = databasePath;
     environment.databasePassword = password;
+    environment.loadReference = [&checked] {
+        if (checked.loadFailure)
+            std::rethrow_exception(checked.loadFailure);
+        return std::move(*checked.data);
+    };
     environment.openWorkbook = openedWorkbook(workbook, options.output);
     environment.preview = &preview;
     environment.hooks.afterRow = [&progress](int row, int lastRow) { progress.update(row, lastRow); };

@@ -69,17 +69,29 @@ std::optional<QString> databaseFileMissingMessage(const QString& databasePath)
            QStringLiteral(" > と同じフォルダ配下に ") + databasePath + QStringLiteral(" を置いて下さい");
 }
 
-std::optional<QString> databaseRefusedMessage(const QString& databasePath, const QByteArray& password)
+CheckedReference checkAndLoadReference(const QString& databasePath, const QByteArray& password)
 {
+    std::optional<refdb::ReferenceDatabase> database;
     try {
-        refdb::ReferenceDatabase database = refdb::ReferenceDatabase::open(databasePath, password);
-        if (database.readTargetPrefecture() == QStringLiteral("北海道"))
-            return std::nullopt;
+        database.emplace(refdb::ReferenceDatabase::open(databasePath, password));
+        if (database->readTargetPrefecture() != QStringLiteral("北海道"))
+            database.reset();
     } catch (const Error&) {
         // Whatever went wrong, the user is told the same: the file is broken.
+        database.reset();
     }
-    return QStringLiteral("この　") + QFileInfo(databasePath).fileName() +
-           QStringLiteral("　は壊れています。　再度ダウンロードしてください");
+    CheckedReference checked;
+    if (!database) {
+        checked.refusal = QStringLiteral("この　") + QFileInfo(databasePath).fileName() +
+                          QStringLiteral("　は壊れています。　再度ダウンロードしてください");
+        return checked;
+    }
+    try {
+        checked.data.emplace(loadReferenceData(std::move(*database)));
+    } catch (...) {
+        checked.loadFailure = std::current_exception();
+    }
+    return checked;
 }
 
 QString jsonReport(const 変換統計& s, const QString& savedPath)

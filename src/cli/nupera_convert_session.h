@@ -5,6 +5,8 @@
 // the forms of the output.
 
 #include "cli/nupera_convert_options.h"
+#include "engine/conversion_run.h"
+#include "platform/refdb/reference_database.h"
 #include "engine/conversion_statistics.h"
 #include "settings/conflict_rules.h"
 #include "settings/conversion_settings.h"
@@ -12,7 +14,9 @@
 #include <QByteArray>
 #include <QString>
 
+#include <exception>
 #include <optional>
+#include <variant>
 
 namespace nupera::convert {
 
@@ -29,7 +33,16 @@ QString settingsPathOf(const ConvertOptions& options);
 // The file is there, opens with the password and names 北海道. Returns the
 // message for the user when it does not.
 std::optional<QString> databaseFileMissingMessage(const QString& databasePath);
-std::optional<QString> databaseRefusedMessage(const QString& databasePath, const QByteArray& password);
+
+struct CheckedReference {
+    std::optional<QString> refusal;     // the start check's message
+    std::optional<ReferenceData> data;  // the start check passed and the tables loaded
+    std::exception_ptr loadFailure;     // the start check passed, the tables did not load
+};
+
+// The start check, then the tables the run needs, kept apart so that each
+// failure is reported where the run would meet it.
+CheckedReference checkAndLoadReference(const QString& databasePath, const QByteArray& password);
 
 QString jsonReport(const 変換統計& statistics, const QString& savedPath);
 

@@ -60,6 +60,13 @@ void call(const Hook& hook, Args&&... args)
 
 }  // namespace
 
+ReferenceData loadReferenceData(refdb::ReferenceDatabase database)
+{
+    VariantMap variants(database.loadVariantTable());
+    refdb::AddressIndex addresses = database.loadAddressIndex();
+    return ReferenceData{std::move(database), std::move(variants), std::move(addresses)};
+}
+
 QString progressText(int row, int blankRun)
 {
     if (row % kProgressInterval != 0 || blankRun >= kBlankRunWithoutProgress)
@@ -75,13 +82,15 @@ RunOutcome ヌペラ処理(const 変換設定& settings, int グリッド行数,
     columnsAfter = widenedColumnCount(columnsAfter, settings.postalColumn);
     preview.setColumnCount(columnsAfter);
 
-    refdb::ReferenceDatabase database =
-        refdb::ReferenceDatabase::open(environment.databasePath, environment.databasePassword);
-    const VariantMap variants(database.loadVariantTable());
-    const refdb::AddressIndex addresses = database.loadAddressIndex();
+    ReferenceData reference =
+        environment.loadReference
+            ? environment.loadReference()
+            : loadReferenceData(
+                  refdb::ReferenceDatabase::open(environment.databasePath, environment.databasePassword));
 
     std::unique_ptr<RunWorkbook> workbook = environment.openWorkbook(settings.workbookPath);
-    RowConverter rows(settings, workbook->worksheet(settings.sheetName), variants, addresses, preview);
+    RowConverter rows(settings, workbook->worksheet(settings.sheetName), reference.variants, reference.addresses,
+                      preview);
 
     const int lastRow = std::clamp(グリッド行数 - 1, 1, kLastRow);
     int blankRun = 0;
@@ -100,7 +109,7 @@ RunOutcome ヌペラ処理(const 変換設定& settings, int グリッド行数,
     call(environment.hooks.beforeSave);
     workbook->save();
     workbook.reset();
-    database.close();
+    reference.database.close();
     return RunOutcome{rows.statistics(), closingReport(rows.statistics())};
 }
 

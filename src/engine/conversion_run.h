@@ -8,6 +8,8 @@
 #include "engine/conversion_statistics.h"
 #include "engine/preview_sink.h"
 #include "engine/sheet_access.h"
+#include "engine/variant_map.h"
+#include "platform/refdb/reference_database.h"
 #include "settings/conversion_settings.h"
 
 #include <QByteArray>
@@ -19,6 +21,17 @@
 namespace nupera {
 
 using WorkbookOpener = std::function<std::unique_ptr<RunWorkbook>(const QString& path)>;
+// The reference database of a run, open, with its two tables in memory.
+struct ReferenceData {
+    refdb::ReferenceDatabase database;
+    VariantMap variants;
+    refdb::AddressIndex addresses;
+};
+
+// Loads the variant table and the address table of an open database.
+ReferenceData loadReferenceData(refdb::ReferenceDatabase database);
+
+using ReferenceLoader = std::function<ReferenceData()>;
 
 struct RunHooks {
     // A new progress text; the caller lets pending window events through.
@@ -33,6 +46,9 @@ struct RunHooks {
 struct RunEnvironment {
     QString databasePath;
     QByteArray databasePassword;
+    // When set, hands over reference data the caller loaded already (while
+    // it read the workbook, say) instead of opening databasePath.
+    ReferenceLoader loadReference;
     WorkbookOpener openWorkbook;
     PreviewSink* preview = nullptr;
     RunHooks hooks;

@@ -2,6 +2,8 @@
 
 #include "engine/variant_map.h"
 
+#include <algorithm>
+
 namespace nupera {
 namespace {
 
@@ -31,6 +33,7 @@ constexpr char16_t kWideKana[] = {
     0x30EB, 0x30EC, 0x30ED, 0x30EF, 0x30F3,                          // FF99 … FF9D
 };
 
+constexpr char16_t kWideQuote = 0xFF02;
 constexpr char16_t kHalfVoicedMark = 0xFF9E;
 constexpr char16_t kHalfSemiVoicedMark = 0xFF9F;
 // A mark with nothing to join stays a mark of its own, in the spacing form:
@@ -63,49 +66,29 @@ char16_t withSemiVoicedMark(char16_t kana)
 
 bool isHalfWidthKana(char16_t c) { return c >= 0xFF61 && c <= 0xFF9D; }
 
-QString removeWideQuotes(const QString& text)
-{
-    QString result = text;
-    result.remove(QChar(0xFF02));
-    return result;
-}
-
-QString cutPrefecturePrefix(const QString& text)
+QString cutPrefecturePrefix(QString text)
 {
     static constexpr qsizetype kRestLimit = 1000;
-    const QString prefecture = QStringLiteral("北海道");
-    if (text.size() > 2 && text.startsWith(prefecture))
-        return text.mid(prefecture.size(), kRestLimit);
+    static constexpr QStringView kPrefecture = u"北海道";
+    if (text.size() > 2 && text.startsWith(kPrefecture)) {
+        text.remove(0, kPrefecture.size());
+        text.truncate(kRestLimit);
+    }
     return text;
 }
 
-
-}  // namespace
-
-QString gfnRemoveBlanks(const QString& text)
-{
-    QString result;
-    result.reserve(text.size());
-    for (QChar c : text) {
-        if (!isBlank(c))
-            result.append(c);
-    }
-    return result;
-}
-
-QString gfnReplaceByTable(const QString& text, const VariantTable& pairs)
-{
-    return VariantMap(pairs).apply(text);
-}
-
-QString toWide(const QString& text)
+// The wide conversion; with dropQuotes the double quotes (which become
+// U+FF02) and U+FF02 itself are left out on the way.
+QString widen(const QString& text, bool dropQuotes)
 {
     QString result;
     result.reserve(text.size());
     const qsizetype length = text.size();
     for (qsizetype i = 0; i < length; ++i) {
         const char16_t c = text.at(i).unicode();
-        if (c >= 0x0021 && c <= 0x007E) {
+        if (dropQuotes && (c == u'"' || c == kWideQuote)) {
+            continue;
+        } else if (c >= 0x0021 && c <= 0x007E) {
             result.append(QChar(char16_t(c + 0xFEE0)));
         } else if (isHalfWidthKana(c)) {
             const char16_t wide = kWideKana[c - 0xFF61];
@@ -132,10 +115,35 @@ QString toWide(const QString& text)
     return result;
 }
 
+}  // namespace
+
+QString gfnRemoveBlanks(const QString& text)
+{
+    if (std::none_of(text.cbegin(), text.cend(), isBlank))
+        return text;
+    QString result;
+    result.reserve(text.size());
+    for (QChar c : text) {
+        if (!isBlank(c))
+            result.append(c);
+    }
+    return result;
+}
+
+QString gfnReplaceByTable(const QString& text, const VariantTable& pairs)
+{
+    return VariantMap(pairs).apply(text);
+}
+
+QString toWide(const QString& text)
+{
+    return widen(text, false);
+}
+
 NormalizedAddress normalizeAddress(const QString& cellText, const VariantMap& variants)
 {
     NormalizedAddress result;
-    result.restSource = cutPrefecturePrefix(removeWideQuotes(toWide(gfnRemoveBlanks(cellText))));
+    result.restSource = cutPrefecturePrefix(widen(gfnRemoveBlanks(cellText), true));
     result.key = variants.apply(result.restSource);
     return result;
 }

@@ -67,7 +67,7 @@ RowConverter::Match RowConverter::findLongestPrefix(const QString& key) const
     if (length > kLongestSearchedKey)
         length = kLongKeyStart;
     for (; length >= kShortestSearchedKey; --length) {
-        if (const refdb::AddressRecord* record = m_addresses.find(key.left(length)))
+        if (const refdb::AddressRecord* record = m_addresses.find(QStringView(key).first(length)))
             return Match{record, length};
     }
     return {};

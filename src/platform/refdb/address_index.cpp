@@ -1,16 +1,24 @@
 #include "platform/refdb/address_index.h"
 
+#include <algorithm>
+
 namespace nupera::refdb {
 
 void AddressIndex::addInTableOrder(const QString& key, AddressRecord record)
 {
-    if (!m_records.contains(key))
-        m_records.insert(key, std::move(record));
+    if (m_records.contains(key))
+        return;
+    m_records.insert(key, std::move(record));
+    m_keyLengths |= std::uint64_t(1) << std::min(key.size(), kLengthBits - 1);
 }
 
-const AddressRecord* AddressIndex::find(const QString& key) const
+const AddressRecord* AddressIndex::find(QStringView key) const
 {
-    const auto found = m_records.constFind(key);
+    if (((m_keyLengths >> std::min(key.size(), kLengthBits - 1)) & 1) == 0)
+        return nullptr;
+    // A QString over the caller's characters, without copying them.
+    const QString probe = QString::fromRawData(key.data(), key.size());
+    const auto found = m_records.constFind(probe);
     return found == m_records.constEnd() ? nullptr : &found.value();
 }
 

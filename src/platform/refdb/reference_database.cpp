@@ -30,6 +30,13 @@ void verifyKey(sqlite3* db)
         throw openFailed();
 }
 
+qsizetype countRecords(sqlite3* db, const QString& table)
+{
+    // The table name is one of our own constants, never outside text.
+    Statement query(db, QStringLiteral("SELECT count(*) FROM \"%1\"").arg(table));
+    return query.step() ? qsizetype(query.integer(0)) : 0;
+}
+
 }  // namespace
 
 ReferenceDatabase ReferenceDatabase::open(const QString& path, const QByteArray& password)
@@ -126,6 +133,7 @@ AddressIndex ReferenceDatabase::loadAddressIndex()
                                   QStringLiteral("合併F")});
     Statement query(db(), QStringLiteral("SELECT 住所, 郵便番号, 郵政住所, 合併F FROM 大合併 ORDER BY rowid"));
     AddressIndex index;
+    index.reserve(countRecords(db(), kAddressTable));
     qint64 recordNumber = 0;
     while (query.step()) {
         ++recordNumber;

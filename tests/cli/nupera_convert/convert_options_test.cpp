@@ -110,18 +110,27 @@ TEST(ConvertStartChecks, DatabaseMessages)
 
     testing::writeTestDatabase(path, {});
     EXPECT_EQ(databaseFileMissingMessage(path), std::nullopt);
-    EXPECT_EQ(databaseRefusedMessage(path, testing::kTestPassword), std::nullopt);
-    EXPECT_EQ(databaseRefusedMessage(path, "Wrong123"), refused);
+    auto refusal = [&](const QByteArray& password) { return checkAndLoadReference(path, password).refusal; };
+    EXPECT_EQ(refusal(testing::kTestPassword), std::nullopt);
+    EXPECT_EQ(refusal("Wrong123"), refused);
 
     testing::TestDatabaseContent aomori;
     aomori.prefecture = QStringLiteral("青森県");
     testing::writeTestDatabase(path, aomori);
-    EXPECT_EQ(databaseRefusedMessage(path, testing::kTestPassword), refused);
+    EXPECT_EQ(refusal(testing::kTestPassword), refused);
+
+    // A missing address table passes the start check and fails where the run would load it.
+    testing::writeTestDatabase(path, {});
+    testing::executeOnTestDatabase(path, QStringLiteral("DROP TABLE 大合併"));
+    const CheckedReference broken = checkAndLoadReference(path, testing::kTestPassword);
+    EXPECT_FALSE(broken.refusal);
+    EXPECT_FALSE(broken.data);
+    EXPECT_TRUE(broken.loadFailure);
 
     testing::TestDatabaseContent empty;
     empty.prefecture.reset();
     testing::writeTestDatabase(path, empty);
-    EXPECT_EQ(databaseRefusedMessage(path, testing::kTestPassword), refused);
+    EXPECT_EQ(refusal(testing::kTestPassword), refused);
 }
 
 TEST(ConvertReports, JsonAndTerminalText)

@@ -1,0 +1,68 @@
+// Prefix lookups a second in the in-memory address index, on the keys of
+// real addresses: every row's longest-prefix search, as the run makes it.
+//   bench_lookups DATABASE SETTINGS ADDRESSES.txt
+
+#include "engine/variant_map.h"
+#include "platform/error.h"
+#include "platform/refdb/database_password.h"
+#include "platform/refdb/reference_database.h"
+
+#include <QFile>
+#include <QStringList>
+
+#include <chrono>
+#include <cstdio>
+
+int main(int argc, char** argv)
+{
+    if (argc != 4) {
+        std::fputs("usage: bench_lookups DATABASE SETTINGS ADDRESSES.txt\n", stderr);
+        return 2;
+    }
+    try {
+        using Clock = std::chrono::steady_clock;
+        const auto loadStart = Clock::now();
+        nupera::refdb::ReferenceDatabase database = nupera::refdb::ReferenceDatabase::open(
+            QString::fromLocal8Bit(argv[1]), nupera::refdb::readDatabasePassword(QString::fromLocal8Bit(argv[2])));
+        const nupera::VariantMap variants(database.loadVariantTable());
+        const nupera::refdb::AddressIndex index = database.loadAddressIndex();
+        const double loadSeconds = std::chrono::duration<double>(Clock::now() - loadStart).count();
+
+        QFile file(QString::fromLocal8Bit(argv[3]));
+        if (!file.open(QIODevice::ReadOnly))
+            return 1;
+        std::vector<QString> keys;
+        for (const QString& line : QString::fromUtf8(file.readAll()).split(QChar(u'\n'), Qt::SkipEmptyParts))
+            keys.push_back(nupera::normalizeAddress(QString(line).replace(QStringLiteral("\\n"), QStringLiteral("\n")),
+                                                    variants)
+                               .key);
+
+        long long lookups = 0;
+        long long hits = 0;
+        const int rounds = 10;
+        const auto start = Clock::now();
+        for (int round = 0; round < rounds; ++round) {
+            for (const QString& key : keys) {
+                qsizetype length = key.size() > 41 ? 27 : key.size();
+                for (; length >= 2; --length) {
+                    ++lookups;
+                    if (index.find(QStringView(key).first(length))) {
+                        ++hits;
+                        break;
+                    }
+                }
+            }
+        }
+        const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+        std::printf("index_records=%lld\n", static_cast<long long>(index.size()));
+        std::printf("index_load_seconds=%.3f\n", loadSeconds);
+        std::printf("rows=%zu rounds=%d lookups=%lld rows_found=%.1f%%\n", keys.size(), rounds, lookups,
+                    100.0 * double(hits) / double(keys.size() * rounds));
+        std::printf("row_searches_per_second=%.0f\n", double(keys.size() * rounds) / seconds);
+        std::printf("lookups_per_second=%.0f\n", double(lookups) / seconds);
+    } catch (const nupera::Error& error) {
+        std::fprintf(stderr, "%d %s\n", error.number(), error.what());
+        return 1;
+    }
+    return 0;
+}
