@@ -38,16 +38,33 @@ long peakResidentKilobytes()
     return -1;
 }
 
+using Clock = std::chrono::steady_clock;
+
+double secondsSince(Clock::time_point start)
+{
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
 struct EditFigures {
     int rows = 0;
     qsizetype addressCharacters = 0;
+    double openSeconds = 0;
+    double editSeconds = 0;
+    double saveSeconds = 0;
+
+    double totalSeconds() const { return openSeconds + editSeconds + saveSeconds; }
 };
 
 EditFigures editWholeSheet(const QString& path, const QString& out, const QString& sheetName)
 {
+    EditFigures figures;
+    auto phase = Clock::now();
     const auto book = Workbook::open(path);
     Worksheet& sheet = book->worksheet(sheetName.isEmpty() ? book->worksheetNames().front() : sheetName);
-    EditFigures figures;
+    figures.openSeconds = secondsSince(phase);
+
+    // Row by row, as the conversion run does: read the address, write the result and the postal code.
+    phase = Clock::now();
     figures.rows = sheet.lastRow();
     static const int kColours[] = {color_index::kRed, color_index::kGreen, color_index::kBlue, color_index::kBlack};
     for (int row = 1; row <= figures.rows; ++row) {
@@ -59,7 +76,11 @@ EditFigures editWholeSheet(const QString& path, const QString& out, const QStrin
         sheet.setTextFormat(row, kPostalCodeColumn);
         sheet.setFontColorIndex(row, kPostalCodeColumn, color_index::kAutomatic);
     }
+    figures.editSeconds = secondsSince(phase);
+
+    phase = Clock::now();
     book->saveAs(out);
+    figures.saveSeconds = secondsSince(phase);
     return figures;
 }
 
@@ -77,9 +98,7 @@ int main(int argc, char** argv)
     const double fileMegabytes = static_cast<double>(QFileInfo(path).size()) / (1024.0 * 1024.0);
     const long baselineKilobytes = peakResidentKilobytes();
     try {
-        const auto start = std::chrono::steady_clock::now();
         const EditFigures figures = editWholeSheet(path, out, sheet);
-        const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
         const double peakMegabytes = static_cast<double>(peakResidentKilobytes()) / 1024.0;
         const double memoryTarget = 4.0 * fileMegabytes + 50.0;
         std::printf("rows edited           %d (%lld address characters read)\n", figures.rows,
@@ -87,12 +106,15 @@ int main(int argc, char** argv)
         std::printf("workbook size         %.2f MB\n", fileMegabytes);
         std::printf("saved size            %.2f MB\n", static_cast<double>(QFileInfo(out).size()) / (1024.0 * 1024.0));
         std::printf("edit time             %.3f s (open, read, %d coloured texts, %d postal codes, save)\n",
-                    elapsed.count(), figures.rows, figures.rows);
+                    figures.totalSeconds(), figures.rows, figures.rows);
+        std::printf("  open                %.3f s\n", figures.openSeconds);
+        std::printf("  read and write rows %.3f s\n", figures.editSeconds);
+        std::printf("  save                %.3f s\n", figures.saveSeconds);
         std::printf("peak memory           %.1f MB (process before opening: %.1f MB)\n", peakMegabytes,
                     static_cast<double>(baselineKilobytes) / 1024.0);
         std::printf("memory target         %.1f MB (4 × workbook + 50 MB): %s\n", memoryTarget,
                     peakMegabytes <= memoryTarget ? "met" : "MISSED");
-        std::printf("edit_seconds=%.6f\n", elapsed.count());
+        std::printf("edit_seconds=%.6f\n", figures.totalSeconds());
     } catch (const nupera::Error& error) {
         std::fprintf(stderr, "エラーNoは %dです。%s\n", error.number(), error.description().toUtf8().constData());
         return 1;
