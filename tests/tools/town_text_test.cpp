@@ -37,6 +37,25 @@ TEST(Numerals, KanjiNumeralsBeforeAUnitBecomeWideDigits)
         EXPECT_EQ(withArabicNumerals(QString::fromUtf8(c.town)), QString::fromUtf8(c.expected)) << c.town;
 }
 
+TEST(Numerals, LeavesOutTheGridsJoBetweenDirectionAndNumber)
+{
+    const struct {
+        const char* town;
+        const char* expected;
+    } cases[] = {
+        {"北１条西", "北１西"},
+        {"西２０条南", "西２０南"},
+        {"大通東１条北", "大通東１北"},
+        // No direction before the number, or none after 条: a name, not the grid.
+        {"八軒１条西", "八軒１条西"},
+        {"１条東", "１条東"},
+        {"北１条", "北１条"},
+        {"北一条西", "北一条西"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(withoutJo(QString::fromUtf8(c.town)), QString::fromUtf8(c.expected)) << c.town;
+}
+
 TEST(Numerals, WritesAndReadsNumbersBothWays)
 {
     const struct {

@@ -178,10 +178,17 @@ def without_district(municipality):
     return municipality[i + 1:] if 0 < i < len(municipality) - 1 else None
 
 
-def written(rng, municipality_text, town_text, tail, variants):
+GRID = re.compile(r"([北南東西](?:[0-9０-９]+))条(?=[北南東西])")
+
+
+def written(rng, municipality_text, town_text, tail, variants, rural=False):
     """One way of writing: numerals, variants, blanks, half-width, prefecture."""
     if rng.random() < 0.5:
         town_text = arabic(town_text, rng.choice(["wide", "narrow"]))
+        if rng.random() < 0.3:
+            town_text = GRID.sub(r"\1", town_text)  # 北1西2, as Sapporo writes its grid
+    if rural and rng.random() < 0.1:
+        town_text = rng.choice(["字", "大字"]) + town_text
     text_town = town_text
     if rng.random() < 0.3:
         text_town = "".join(variants.get(c, c) for c in text_town)
@@ -239,7 +246,9 @@ def build_workbook(path, data_dir, seed):
         shown = municipality
         if without_district(municipality) and rng.random() < 0.4:
             shown = without_district(municipality)
-        rows.append(("today", written(rng, shown, base, tail, variants), municipality, municipality + base,
+        # 字 stands before rural names, not before the 丁目 and 条 of a town centre.
+        rural = chome is None and arabic(base, "wide") == base
+        rows.append(("today", written(rng, shown, base, tail, variants, rural), municipality, municipality + base,
                      code or ""))
     todays_short = {without_district(m) for m, _ in towns} | {m for m, _ in towns}
     for old, old_town, new, base, code, suffix in old_cases(mergers, towns):
@@ -252,7 +261,8 @@ def build_workbook(path, data_dir, seed):
         droppable = short and short not in todays_short
         shown = short if droppable and rng.random() < 0.5 else old
         area = rng.choice(["", "", "字", "大字"])
-        rows.append(("old", written(rng, shown, area + old_town, tail, variants), new, new + base, code or ""))
+        rows.append(("old", written(rng, shown, area + old_town, tail, variants), new, new + base,
+                     code or ""))
     book = xlwt.Workbook(encoding="utf-8")
     sheet = book.add_sheet("住所")
     for i, heading in enumerate(["住所", "種類", "正しい市区町村", "正しい郵政住所", "正しい郵便番号"]):

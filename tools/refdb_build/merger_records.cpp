@@ -14,6 +14,14 @@ namespace {
 // (常呂郡常呂町字土佐) and were dropped when the towns joined the new one.
 const QStringList kAreaWords = {QString(), QStringLiteral("字"), QStringLiteral("大字")};
 
+// Today's town written with 字 before it: the old names get their own 字 forms.
+bool writtenWithAreaWord(const PlaceRecord& town)
+{
+    return std::any_of(kAreaWords.begin() + 1, kAreaWords.end(), [&](const QString& word) {
+        return town.townKey.startsWith(word) && !town.town.startsWith(word);
+    });
+}
+
 bool claims(const Merger& merger, const PlaceRecord& town)
 {
     if (!merger.townPrefix.isEmpty() && town.town.startsWith(merger.townPrefix))
@@ -108,7 +116,7 @@ std::vector<PlaceRecord> mergerRecords(const std::vector<Merger>& mergers, const
             // Towns of the new municipality as Japan Post names them or with
             // Arabic numerals, not the copies without 郡.
             if (town.municipality != merger.newMunicipality || town.municipalityKey != town.municipality
-                || town.town.isEmpty() || !belongsTo(merger, town, mergers))
+                || town.town.isEmpty() || writtenWithAreaWord(town) || !belongsTo(merger, town, mergers))
                 continue;
             for (const QString& text : oldTownTexts(merger, town.townKey)) {
                 for (const QString& name : names) {

@@ -1,5 +1,6 @@
 #include "refdb_build/numerals.h"
 
+#include <QRegularExpression>
 #include <QStringList>
 
 #include <algorithm>
@@ -124,6 +125,13 @@ QString withArabicNumerals(const QString& town)
         i = end;
     }
     return result;
+}
+
+QString withoutJo(const QString& town)
+{
+    static const QRegularExpression kGrid(QStringLiteral("([北南東西][０-９]+)条(?=[北南東西])"));
+    QString result = town;
+    return result.replace(kGrid, QStringLiteral("\\1"));
 }
 
 }  // namespace nupera::refdb_build

@@ -23,4 +23,9 @@ std::optional<int> parseNumber(const QString& text);
 // has none.
 QString withArabicNumerals(const QString& town);
 
+// 条 left out between a direction and its number, as Sapporo and Obihiro write
+// their grid addresses (北１条西 → 北１西, 西１条南 → 西１南); the text as it was
+// when it has no such 条.
+QString withoutJo(const QString& town);
+
 }  // namespace nupera::refdb_build

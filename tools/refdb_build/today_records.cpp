@@ -4,6 +4,7 @@
 #include "refdb_build/town_name.h"
 
 #include <QHash>
+#include <QStringList>
 
 #include <algorithm>
 
@@ -67,32 +68,51 @@ bool onlyChome(const TownGroup& group)
     });
 }
 
+// The town as people write it besides Japan Post's form: Arabic numerals, and
+// the grid's 条 left out.
+QStringList writtenBases(const QString& base)
+{
+    QStringList bases{base};
+    const QString arabic = withArabicNumerals(base);
+    for (const QString& form : {arabic, withoutJo(arabic)}) {
+        if (!bases.contains(form))
+            bases.append(form);
+    }
+    return bases;
+}
+
+// 字 and 大字 are written before many rural town names that Japan Post writes
+// without them.
+const QStringList kAreaWords = {QStringLiteral("字"), QStringLiteral("大字")};
+
 void addTown(const TownGroup& group, std::vector<PlaceRecord>& exact, std::vector<PlaceRecord>& written)
 {
     const QString& m = group.municipality;
-    const QString arabicBase = withArabicNumerals(group.base);
     auto addWritten = [&](const QString& townKey, const QString& town, const QString& code) {
         written.push_back({m, townKey, m, town, code, 0, Priority::WrittenForm});
     };
     const QString generalCode = generalRow(group).postalCode;
     exact.push_back({m, group.base, m, group.base, generalCode, 0, Priority::JapanPost});
-    if (arabicBase != group.base)
-        addWritten(arabicBase, group.base, generalCode);
+    const QStringList bases = writtenBases(group.base);
+    for (const QString& base : bases) {
+        if (base != group.base)
+            addWritten(base, group.base, generalCode);
+        for (const QString& word : kAreaWords)
+            addWritten(word + base, group.base, generalCode);
+    }
 
     const bool bareNumbers = onlyChome(group);
     for (const TownRow& row : group.rows) {
         for (const Subdivision& s : row.name.subdivisions) {
             const QString town = group.base + wideDigits(s.number) + s.unit;
             exact.push_back({m, town, m, town, row.postalCode, 0, Priority::JapanPost});
-            for (const QString& base : {group.base, arabicBase}) {
+            for (const QString& base : bases) {
                 if (base != group.base)
                     addWritten(base + wideDigits(s.number) + s.unit, town, row.postalCode);
                 if (s.unit == kChome)
                     addWritten(base + kanjiNumeral(s.number) + s.unit, town, row.postalCode);
                 if (bareNumbers)
                     addWritten(base + wideDigits(s.number), group.base + wideDigits(s.number), row.postalCode);
-                if (arabicBase == group.base)
-                    break;
             }
         }
     }
