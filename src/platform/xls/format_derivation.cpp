@@ -77,6 +77,27 @@ DateStyle FormatTable::dateStyle(uint16_t xf) const
     return xf < m_xfDateStyles.size() ? m_xfDateStyles[xf] : DateStyle{};
 }
 
+int FormatTable::colorIndex(uint16_t xf) const
+{
+    const size_t position = fontPosition(readU16(xfBytes(xf).constData() + kXfFontOffset));
+    if (m_fonts.empty())
+        return color_index::kAutomatic;
+    const QByteArray& font = m_fonts[position < m_fonts.size() ? position : 0];
+    if (font.size() < kFontMinimumSize)
+        return color_index::kAutomatic;
+    const uint16_t palette = readU16(font.constData() + kFontColorOffset);
+    if (palette < 8)
+        return palette + 1;   // the eight fixed colours repeat the first palette entries
+    if (palette < 64)
+        return palette - 7;
+    return color_index::kAutomatic;   // 0x7FFF, and the system's window text colour
+}
+
+uint16_t FormatTable::numberFormat(uint16_t xf) const
+{
+    return readU16(xfBytes(xf).constData() + kXfFormatOffset);
+}
+
 const QByteArray& FormatTable::xfBytes(uint16_t xf) const
 {
     if (m_xfs.empty())

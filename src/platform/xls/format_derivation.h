@@ -8,6 +8,7 @@
 
 #include "platform/xls/cell_text.h"
 #include "platform/xls/globals.h"
+#include "platform/xls/workbook.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -35,6 +36,9 @@ public:
     FormatTable(const QByteArray& stream, const Globals& globals);
 
     DateStyle dateStyle(uint16_t xf) const;
+    // The font colour as the automation's ColorIndex (0 for automatic).
+    int colorIndex(uint16_t xf) const;
+    uint16_t numberFormat(uint16_t xf) const;
 
     uint16_t withFontColor(uint16_t xf, uint16_t paletteIndex);
     uint16_t withTextFormat(uint16_t xf);

@@ -55,35 +55,31 @@ uint32_t SharedStringTable::indexOf(const QString& text)
 
 QByteArray SharedStringTable::serialize(const QByteArray& stream)
 {
+    // The original records stay as they are; the new strings fill up the last
+    // of them and go on in new CONTINUE records.
     QByteArray out;
-    uint32_t recordStart = 0;   // where the record being filled will start in `out`
     QByteArray payload;
+    uint16_t payloadType = record_type::kSst;
+    uint32_t recordStart = 0;   // where the record being filled starts in `out`
     if (m_original) {
         const uint32_t begin = m_original->first.offset;
-        out = stream.mid(begin, m_original->end() - begin);
-        writeU32(out.data() + kRecordHeaderSize, m_totalReferences);
-        writeU32(out.data() + kRecordHeaderSize + 4, static_cast<uint32_t>(m_strings.size()));
+        const Record& last = m_original->pieces.back();
+        out = stream.mid(begin, last.offset - begin);
+        payload = QByteArray(last.payload, last.size);
+        payloadType = m_original->pieces.size() == 1 ? record_type::kSst : record_type::kContinue;
+        recordStart = last.offset - begin;
     } else {
-        appendU32(payload, m_totalReferences);
-        appendU32(payload, static_cast<uint32_t>(m_strings.size()));
+        payload = QByteArray(kSstHeaderSize, '\0');
     }
     m_stringStart.resize(m_originalCount);
     m_stringRecord.resize(m_originalCount);
 
-    uint16_t payloadType = m_original ? record_type::kContinue : record_type::kSst;
-    auto flush = [&] {
-        if (payload.isEmpty() && payloadType == record_type::kContinue)
-            return;
+    auto startRecord = [&] {
         appendRecord(out, payloadType, payload);
         payload.clear();
         payloadType = record_type::kContinue;
-    };
-    auto startRecord = [&] {
-        flush();
         recordStart = static_cast<uint32_t>(out.size());
     };
-    recordStart = static_cast<uint32_t>(out.size());
-
     for (size_t i = m_originalCount; i < m_strings.size(); ++i) {
         const QString& text = m_strings[i];
         const bool compressed = fitsCompressed(text);
@@ -105,8 +101,9 @@ QByteArray SharedStringTable::serialize(const QByteArray& stream)
                 appendU16(payload, text[c].unicode());
         }
     }
-    if (!m_original || !payload.isEmpty())
-        flush();
+    appendRecord(out, payloadType, payload);
+    writeU32(out.data() + kRecordHeaderSize, m_totalReferences);
+    writeU32(out.data() + kRecordHeaderSize + 4, static_cast<uint32_t>(m_strings.size()));
     return out;
 }
 

@@ -92,6 +92,11 @@ public:
     // The built-in text number format "@".
     void setTextFormat(int row, int column);
 
+    // What the automation reads back of a cell's format: its font colour as
+    // a ColorIndex (0 automatic) and whether its number format is "@".
+    int fontColorIndex(int row, int column) const;
+    bool hasTextFormat(int row, int column) const;
+
 private:
     friend class Workbook;
     Worksheet(WorkbookData& book, int sheetIndex);

@@ -303,6 +303,27 @@ void Worksheet::setFontColorIndex(int row, int column, int colorIndex)
     edit.reformat(derived);
 }
 
+namespace {
+uint16_t formatOfCell(WorkbookData& book, int sheetIndex, int row, int column)
+{
+    checkCell(row, column);
+    const SheetSlot& slot = book.worksheet(sheetIndex);
+    const Cell* cell = findCell(slot, row, column);
+    return cell ? cell->xf
+                : formatOfNewCell(book.stream, slot, static_cast<size_t>(row - 1), static_cast<uint16_t>(column - 1));
+}
+}  // namespace
+
+int Worksheet::fontColorIndex(int row, int column) const
+{
+    return m_book->formats.colorIndex(formatOfCell(*m_book, m_index, row, column));
+}
+
+bool Worksheet::hasTextFormat(int row, int column) const
+{
+    return m_book->formats.numberFormat(formatOfCell(*m_book, m_index, row, column)) == kTextFormatIndex;
+}
+
 void Worksheet::setTextFormat(int row, int column)
 {
     CellEdit edit = editOf(*m_book, m_index, row, column);
