@@ -58,6 +58,22 @@ void call(const Hook& hook, Args&&... args)
         hook(std::forward<Args>(args)...);
 }
 
+// Rows 1 … lastRow, with the progress text and the event hook between rows.
+void convertRows(RowConverter& rows, int lastRow, const RunHooks& hooks)
+{
+    int blankRun = 0;
+    for (int row = 1;; ++row) {
+        const bool wasEmpty = rows.行変換(row);
+        blankRun = wasEmpty ? blankRun + 1 : 0;
+        if (row >= lastRow)
+            return;
+        const QString progress = progressText(row + 1, blankRun);
+        if (!progress.isEmpty())
+            call(hooks.showProgress, progress);
+        call(hooks.afterRow, row, lastRow);
+    }
+}
+
 }  // namespace
 
 ReferenceData loadReferenceData(refdb::ReferenceDatabase database)
@@ -76,7 +92,8 @@ QString progressText(int row, int blankRun)
 
 RunOutcome ヌペラ処理(const 変換設定& settings, int グリッド行数, RunEnvironment& environment)
 {
-    PreviewSink& preview = *environment.preview;
+    NullPreviewSink noPreview(1);
+    PreviewSink& preview = environment.preview ? *environment.preview : noPreview;
     const int columnsBefore = preview.columnCount();
     int columnsAfter = widenedColumnCount(columnsBefore, settings.outputColumn);
     columnsAfter = widenedColumnCount(columnsAfter, settings.postalColumn);
@@ -92,18 +109,7 @@ RunOutcome ヌペラ処理(const 変換設定& settings, int グリッド行数,
     RowConverter rows(settings, workbook->worksheet(settings.sheetName), reference.variants, reference.addresses,
                       preview);
 
-    const int lastRow = std::clamp(グリッド行数 - 1, 1, kLastRow);
-    int blankRun = 0;
-    for (int row = 1;; ++row) {
-        const bool wasEmpty = rows.行変換(row);
-        blankRun = wasEmpty ? blankRun + 1 : 0;
-        if (row >= lastRow)
-            break;
-        const QString progress = progressText(row + 1, blankRun);
-        if (!progress.isEmpty())
-            call(environment.hooks.showProgress, progress);
-        call(environment.hooks.afterRow, row, lastRow);
-    }
+    convertRows(rows, std::clamp(グリッド行数 - 1, 1, kLastRow), environment.hooks);
 
     finishGrid(preview, rows, settings, columnsBefore, columnsAfter);
     call(environment.hooks.beforeSave);
