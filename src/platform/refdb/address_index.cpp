@@ -6,9 +6,11 @@ namespace nupera::refdb {
 
 void AddressIndex::addInTableOrder(const QString& key, AddressRecord record)
 {
-    if (m_records.contains(key))
-        return;
-    m_records.insert(key, std::move(record));
+    const qsizetype before = m_records.size();
+    AddressRecord& slot = m_records[key];
+    if (m_records.size() == before)
+        return;  // a later record of a key already held
+    slot = std::move(record);
     m_keyLengths |= std::uint64_t(1) << std::min(key.size(), kLengthBits - 1);
 }
 
