@@ -1,11 +1,11 @@
 #include "cli/nupera_convert_session.h"
 
+#include "engine/database_start_check.h"
 #include "platform/error.h"
 #include "platform/refdb/database_password.h"
 #include "platform/refdb/reference_database.h"
 #include "shell/program_title.h"
 
-#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 
@@ -63,27 +63,15 @@ QString settingsPathOf(const ConvertOptions& options)
 
 std::optional<QString> databaseFileMissingMessage(const QString& databasePath)
 {
-    if (QFileInfo(databasePath).isFile())
-        return std::nullopt;
-    return QStringLiteral("★ ") + databasePath + QStringLiteral(" が存在しません ★\r\n\r\n < ") + executableName() +
-           QStringLiteral(" > と同じフォルダ配下に ") + databasePath + QStringLiteral(" を置いて下さい");
+    return nupera::databaseFileMissingMessage(databasePath, executableName());
 }
 
 CheckedReference checkAndLoadReference(const QString& databasePath, const QByteArray& password)
 {
-    std::optional<refdb::ReferenceDatabase> database;
-    try {
-        database.emplace(refdb::ReferenceDatabase::open(databasePath, password));
-        if (database->readTargetPrefecture() != QStringLiteral("北海道"))
-            database.reset();
-    } catch (const Error&) {
-        // Whatever went wrong, the user is told the same: the file is broken.
-        database.reset();
-    }
+    std::optional<refdb::ReferenceDatabase> database = openServingDatabase(databasePath, password);
     CheckedReference checked;
     if (!database) {
-        checked.refusal = QStringLiteral("この　") + QFileInfo(databasePath).fileName() +
-                          QStringLiteral("　は壊れています。　再度ダウンロードしてください");
+        checked.refusal = databaseBrokenMessage(databasePath);
         return checked;
     }
     try {

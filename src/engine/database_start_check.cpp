@@ -1,0 +1,35 @@
+#include "engine/database_start_check.h"
+
+#include "platform/error.h"
+
+#include <QFileInfo>
+
+namespace nupera {
+
+std::optional<QString> databaseFileMissingMessage(const QString& databasePath, const QString& executableName)
+{
+    if (QFileInfo(databasePath).isFile())
+        return std::nullopt;
+    return QStringLiteral("★ ") + databasePath + QStringLiteral(" が存在しません ★\r\n\r\n < ") + executableName +
+           QStringLiteral(" > と同じフォルダ配下に ") + databasePath + QStringLiteral(" を置いて下さい");
+}
+
+QString databaseBrokenMessage(const QString& databasePath)
+{
+    return QStringLiteral("この　") + QFileInfo(databasePath).fileName() +
+           QStringLiteral("　は壊れています。　再度ダウンロードしてください");
+}
+
+std::optional<refdb::ReferenceDatabase> openServingDatabase(const QString& databasePath, const QByteArray& password)
+{
+    try {
+        refdb::ReferenceDatabase database = refdb::ReferenceDatabase::open(databasePath, password);
+        if (database.readTargetPrefecture() == QStringLiteral("北海道"))
+            return database;
+    } catch (const Error&) {
+        // Whatever went wrong, the user is told the same: the file is broken.
+    }
+    return std::nullopt;
+}
+
+}  // namespace nupera

@@ -1,0 +1,27 @@
+#pragma once
+
+// The checks of the reference database before any work starts: the file is
+// there, it opens with the password, and it serves 北海道. The desktop
+// program and the converter show the same messages.
+
+#include "platform/refdb/reference_database.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <optional>
+
+namespace nupera {
+
+// The message when no file is at databasePath; executableName is the
+// program the user is told to put the file beside.
+std::optional<QString> databaseFileMissingMessage(const QString& databasePath, const QString& executableName);
+
+// The message for a database that does not open or does not serve 北海道.
+QString databaseBrokenMessage(const QString& databasePath);
+
+// The open database when it opens and names 北海道; nullopt for any failure,
+// which the user is told as a broken file, never as a password problem.
+std::optional<refdb::ReferenceDatabase> openServingDatabase(const QString& databasePath, const QByteArray& password);
+
+}  // namespace nupera
