@@ -5,5 +5,6 @@ cd "$(dirname "$0")/.."
 bash tools/build.sh
 jobs=$(nproc 2>/dev/null || echo 2)
 ctest --test-dir BUILD --output-on-failure -j "$jobs"
-# A short run of the workbook reader's fuzzer in its own clang build (BUILD-fuzz).
-bash tests/fuzz/run_fuzz.sh 60
+# Short runs of the workbook fuzzers (reading; editing and saving) in their own clang build (BUILD-fuzz).
+bash tests/fuzz/run_fuzz.sh 60 1 xls_reader_fuzzer
+bash tests/fuzz/run_fuzz.sh 30 1 xls_edit_fuzzer

@@ -6,9 +6,6 @@
 #include "platform/xls/workbook.h"
 
 #include <QByteArray>
-#include <QCoreApplication>
-#include <QDir>
-#include <QFile>
 
 #include <cstddef>
 #include <cstdint>
@@ -17,30 +14,6 @@
 namespace {
 
 using nupera::xls::Workbook;
-
-#ifdef NUPERA_XLS_HAS_OPEN_FROM_BYTES
-std::unique_ptr<Workbook> openInput(const QByteArray& bytes)
-{
-    return Workbook::openFromBytes(bytes);
-}
-#else
-// One scratch file a fuzzing process, rewritten for every input.
-QString scratchPath()
-{
-    return QDir::temp().filePath(QStringLiteral("xls-reader-fuzzer-%1.xls").arg(QCoreApplication::applicationPid()));
-}
-
-std::unique_ptr<Workbook> openInput(const QByteArray& bytes)
-{
-    static const QString path = scratchPath();
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size()) {
-        qFatal("cannot write the fuzzer's scratch file");
-    }
-    file.close();
-    return Workbook::open(path);
-}
-#endif
 
 // Reads every cell, so that a grid that lies about its size is caught here.
 void readEverySheet(Workbook& book)
@@ -69,7 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     const QByteArray bytes(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
     try {
-        const std::unique_ptr<Workbook> book = openInput(bytes);
+        const std::unique_ptr<Workbook> book = Workbook::openFromBytes(bytes);
         readEverySheet(*book);
     } catch (const nupera::Error&) {
         // A refusal with the engine's own error is the expected answer to bad bytes.
