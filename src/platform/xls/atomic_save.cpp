@@ -101,6 +101,11 @@ void writeAll(int fd, const QByteArray& bytes, const QString& target)
 
 void writeFileAtomically(const QString& path, const QByteArray& bytes)
 {
+    writeFileAtomically(path, [&](int fd) { writeAll(fd, bytes, path); });
+}
+
+void writeFileAtomically(const QString& path, const std::function<void(int fd)>& writeContents)
+{
     const QString target = resolvedTarget(path);
     const QFileInfo targetInfo(target);
     const std::string targetPath = QFile::encodeName(target).toStdString();
@@ -118,7 +123,7 @@ void writeFileAtomically(const QString& path, const QByteArray& bytes)
     TemporaryFile temporary(pattern);
     FileDescriptor file(fd);
 
-    writeAll(file.get(), bytes, path);
+    writeContents(file.get());
     const mode_t mode = exists ? (existing.st_mode & 07777) : newFileMode();
     if (::fchmod(file.get(), mode) != 0)
         throwSaveFailed(path, "chmod", errno);

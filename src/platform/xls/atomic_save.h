@@ -9,9 +9,14 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
+
 namespace nupera::xls {
 
-// Throws WorkbookSaveFailed; no temporary file is left behind.
+// `writeContents` writes the whole new file into the descriptor it is given
+// (and throws on failure). Throws WorkbookSaveFailed; no temporary file is
+// left behind.
+void writeFileAtomically(const QString& path, const std::function<void(int fd)>& writeContents);
 void writeFileAtomically(const QString& path, const QByteArray& bytes);
 
 }  // namespace nupera::xls

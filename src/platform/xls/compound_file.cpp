@@ -9,10 +9,12 @@
 #include <gsf/gsf-input-memory.h>
 #include <gsf/gsf-outfile-msole.h>
 #include <gsf/gsf-outfile.h>
-#include <gsf/gsf-output-memory.h>
+#include <gsf/gsf-output-stdio.h>
 #include <gsf/gsf-utils.h>
 
+#include <cstdio>
 #include <memory>
+#include <unistd.h>
 
 namespace nupera::xls {
 namespace {
@@ -29,6 +31,31 @@ using GsfPtr = std::unique_ptr<T, GObjectUnref>;
 
 struct GErrorFree {
     void operator()(GError* error) const { g_error_free(error); }
+};
+
+// libgsf reports damaged files through GLib's log as well; the engine
+// reports them itself, as an Error, so the log stays quiet meanwhile.
+class QuietGsfLog {
+public:
+    QuietGsfLog()
+    {
+        for (size_t i = 0; i < kDomains; ++i)
+            m_handlers[i] = g_log_set_handler(kDomainNames[i],
+                                              static_cast<GLogLevelFlags>(G_LOG_LEVEL_MASK & ~G_LOG_LEVEL_ERROR),
+                                              [](const gchar*, GLogLevelFlags, const gchar*, gpointer) {}, nullptr);
+    }
+    ~QuietGsfLog()
+    {
+        for (size_t i = 0; i < kDomains; ++i)
+            g_log_remove_handler(kDomainNames[i], m_handlers[i]);
+    }
+    QuietGsfLog(const QuietGsfLog&) = delete;
+    QuietGsfLog& operator=(const QuietGsfLog&) = delete;
+
+private:
+    static constexpr size_t kDomains = 4;
+    static constexpr const char* kDomainNames[kDomains] = {"libgsf:msole", "libgsf", "GLib-GObject", nullptr};
+    guint m_handlers[kDomains] = {};
 };
 
 constexpr int kMaxDepth = 32;   // storages nest only a few levels in real files
@@ -79,9 +106,11 @@ void writeChildren(GsfOutfile* storage, const CompoundEntry& from)
                 gsf_outfile_msole_set_class_id(GSF_OUTFILE_MSOLE(child.get()),
                                                reinterpret_cast<const guint8*>(entry.classId.constData()));
             writeChildren(GSF_OUTFILE(child.get()), entry);
-        } else if (!entry.data.isEmpty()) {
-            gsf_output_write(child.get(), static_cast<size_t>(entry.data.size()),
-                             reinterpret_cast<const guint8*>(entry.data.constData()));
+        } else if (!entry.data.isEmpty()
+                   && !gsf_output_write(child.get(), static_cast<size_t>(entry.data.size()),
+                                        reinterpret_cast<const guint8*>(entry.data.constData()))) {
+            throw Error(ErrorCode::WorkbookSaveFailed,
+                        QStringLiteral("ストリーム「%1」を書き込めません。").arg(entry.name));
         }
         gsf_output_close(child.get());
     }
@@ -114,6 +143,7 @@ CompoundFile CompoundFile::parse(const QByteArray& fileBytes)
         throw Error(ErrorCode::NotCompoundFile,
                     QStringLiteral("Excel 97-2003 ブック（.xls）ではありません。"
                                    "ファイルの形式を確かめて下さい（.xlsx の名前を変えただけのファイルは読めません）。"));
+    const QuietGsfLog quiet;
     gsf_init();
     CompoundFile file;
     const int sectorShift = readU16(fileBytes.constData() + 0x1E);
@@ -142,25 +172,35 @@ CompoundEntry* CompoundFile::findRootStream(const QString& name)
     return nullptr;
 }
 
-QByteArray CompoundFile::serialize() const
+void CompoundFile::writeTo(int fd) const
 {
+    const QuietGsfLog quiet;
     gsf_init();
-    GsfPtr<GsfOutput> memory(gsf_output_memory_new());
-    const guint bigBlock = static_cast<guint>(sectorSize);
-    GsfPtr<GsfOutfile> outfile(gsf_outfile_msole_new_full(memory.get(), bigBlock, 64));
+    const int copy = ::dup(fd);
+    FILE* stream = copy >= 0 ? ::fdopen(copy, "wb") : nullptr;
+    if (stream == nullptr) {
+        if (copy >= 0)
+            ::close(copy);
+        throw Error(ErrorCode::WorkbookSaveFailed, QStringLiteral("保存用の一時ファイルに書き込めません。"));
+    }
+    GsfPtr<GsfOutput> sink(gsf_output_stdio_new_FILE("workbook", stream, FALSE));   // closes `stream`
+    if (!sink) {
+        std::fclose(stream);
+        throw Error(ErrorCode::WorkbookSaveFailed, QStringLiteral("保存用の一時ファイルに書き込めません。"));
+    }
+    GsfPtr<GsfOutfile> outfile(gsf_outfile_msole_new_full(sink.get(), static_cast<guint>(sectorSize), 64));
     if (!outfile)
         throw Error(ErrorCode::WorkbookSaveFailed, QStringLiteral("複合ファイルを作れません。"));
     if (root.classId.size() == 16)
         gsf_outfile_msole_set_class_id(GSF_OUTFILE_MSOLE(outfile.get()),
                                        reinterpret_cast<const guint8*>(root.classId.constData()));
     writeChildren(outfile.get(), root);
-    if (!gsf_output_close(GSF_OUTPUT(outfile.get())))
-        throw Error(ErrorCode::WorkbookSaveFailed, QStringLiteral("複合ファイルを書き終えられません。"));
+    const bool written = gsf_output_close(GSF_OUTPUT(outfile.get()));
     outfile.reset();
-    if (!gsf_output_is_closed(memory.get()))
-        gsf_output_close(memory.get());
-    const auto* bytes = gsf_output_memory_get_bytes(GSF_OUTPUT_MEMORY(memory.get()));
-    return QByteArray(reinterpret_cast<const char*>(bytes), static_cast<qsizetype>(gsf_output_size(memory.get())));
+    const bool closed = gsf_output_is_closed(sink.get()) || gsf_output_close(sink.get());
+    if (!written || !closed || gsf_output_error(sink.get()) != nullptr)
+        throw Error(ErrorCode::WorkbookSaveFailed,
+                    QStringLiteral("ブックを書き込めませんでした。保存先の空き容量と書き込み権限を確かめて下さい。"));
 }
 
 }  // namespace nupera::xls

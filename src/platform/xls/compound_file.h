@@ -27,7 +27,8 @@ struct CompoundFile {
     static CompoundFile parse(const QByteArray& fileBytes);
     // A stream directly below the root, the name compared without regard to case.
     CompoundEntry* findRootStream(const QString& name);
-    QByteArray serialize() const;
+    // Writes the compound file into an open file; throws WorkbookSaveFailed.
+    void writeTo(int fd) const;
 };
 
 // The first bytes of every compound file.

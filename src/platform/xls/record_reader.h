@@ -12,6 +12,9 @@ namespace nupera::xls {
 
 namespace record_type {
 inline constexpr uint16_t kFormula = 0x0006;
+// FORMULA under its BIFF3 and BIFF4 numbers, which some writers still put in BIFF8 sheets.
+inline constexpr uint16_t kOldFormula = 0x0406;
+inline constexpr uint16_t kOlderFormula = 0x0206;
 inline constexpr uint16_t kEof = 0x000A;
 inline constexpr uint16_t kFilePass = 0x002F;
 inline constexpr uint16_t kDateMode = 0x0022;
@@ -52,10 +55,10 @@ inline constexpr int kMaxRecordPayload = 8224;
 
 // One record, as a view into the stream it came from.
 struct Record {
-    uint16_t type = 0;
-    uint32_t offset = 0;    // stream position of the header
-    uint16_t size = 0;      // payload bytes
     const char* payload = nullptr;
+    uint32_t offset = 0;    // stream position of the header
+    uint16_t type = 0;
+    uint16_t size = 0;      // payload bytes
 
     uint32_t end() const { return offset + kRecordHeaderSize + size; }
 };

@@ -4,6 +4,8 @@
 #include "platform/xls/byte_io.h"
 #include "platform/xls/xls_errors.h"
 
+#include <QHashFunctions>
+
 namespace nupera::xls {
 namespace {
 constexpr int kSstHeaderSize = 8;
@@ -36,20 +38,46 @@ const QString& SharedStringTable::at(uint32_t index) const
     return m_strings[index];
 }
 
+void SharedStringTable::insertSlot(uint32_t hash, uint32_t index)
+{
+    const size_t mask = m_slots.size() - 1;
+    size_t at = hash & mask;
+    while (m_slots[at].indexPlusOne != 0)
+        at = (at + 1) & mask;
+    m_slots[at] = Slot{hash, index + 1};
+}
+
+void SharedStringTable::growSlots()
+{
+    size_t capacity = 1024;
+    while (capacity < 2 * m_strings.size() + 2)
+        capacity *= 2;
+    std::vector<Slot> old = std::move(m_slots);
+    m_slots.assign(capacity, Slot{});
+    if (old.empty()) {
+        for (uint32_t i = 0; i < m_strings.size(); ++i)
+            insertSlot(static_cast<uint32_t>(qHash(m_strings[i])), i);
+        return;
+    }
+    for (const Slot& slot : old)
+        if (slot.indexPlusOne != 0)
+            insertSlot(slot.hash, slot.indexPlusOne - 1);
+}
+
 uint32_t SharedStringTable::indexOf(const QString& text)
 {
-    if (!m_lookupBuilt) {
-        m_lookup.reserve(static_cast<qsizetype>(m_strings.size()));
-        for (uint32_t i = 0; i < m_strings.size(); ++i)
-            m_lookup.insert(m_strings[i], i);   // QHash keeps the last; any equal index serves
-        m_lookupBuilt = true;
+    if (m_slots.size() < 2 * m_strings.size() + 2)
+        growSlots();
+    const auto hash = static_cast<uint32_t>(qHash(text));
+    const size_t mask = m_slots.size() - 1;
+    for (size_t at = hash & mask; m_slots[at].indexPlusOne != 0; at = (at + 1) & mask) {
+        const Slot& slot = m_slots[at];
+        if (slot.hash == hash && m_strings[slot.indexPlusOne - 1] == text)
+            return slot.indexPlusOne - 1;
     }
-    const auto found = m_lookup.constFind(text);
-    if (found != m_lookup.constEnd())
-        return found.value();
     const auto index = static_cast<uint32_t>(m_strings.size());
     m_strings.push_back(text);
-    m_lookup.insert(text, index);
+    insertSlot(hash, index);
     return index;
 }
 

@@ -8,7 +8,6 @@
 #include "platform/xls/record_reader.h"
 
 #include <QByteArray>
-#include <QHash>
 #include <QString>
 
 #include <cstdint>
@@ -50,8 +49,15 @@ private:
     uint32_t m_originalTotal = 0;
     uint32_t m_totalReferences = 0;
     std::optional<ContinuedRecord> m_original;
-    QHash<QString, uint32_t> m_lookup;   // built on the first append
-    bool m_lookupBuilt = false;
+    // Open addressing over the strings' indexes, built on the first append:
+    // each slot holds a string's hash and its index + 1 (0: free).
+    struct Slot {
+        uint32_t hash = 0;
+        uint32_t indexPlusOne = 0;
+    };
+    std::vector<Slot> m_slots;
+    void insertSlot(uint32_t hash, uint32_t index);
+    void growSlots();
 };
 
 }  // namespace nupera::xls

@@ -50,7 +50,13 @@ bool readCellHeader(const Record& record, uint32_t minimumSize, CellStart& start
     return start.cell.column < 256;   // cells past the last column are not part of the sheet
 }
 
-void readFormulaResult(const char* value, const QString& cachedString, Cell& cell)
+uint32_t keepText(SheetCells& sheet, QString text)
+{
+    sheet.texts.push_back(std::move(text));
+    return static_cast<uint32_t>(sheet.texts.size() - 1);
+}
+
+void readFormulaResult(SheetCells& sheet, const char* value, const QString& cachedString, Cell& cell)
 {
     if (readU16(value + 6) != kFormulaResultMarker) {
         cell.kind = CellKind::FormulaNumber;
@@ -60,7 +66,7 @@ void readFormulaResult(const char* value, const QString& cachedString, Cell& cel
     switch (readU8(value)) {
     case 0:
         cell.kind = CellKind::FormulaString;
-        cell.text = cachedString;
+        cell.sstIndex = keepText(sheet, cachedString);
         break;
     case 1:
         cell.kind = CellKind::FormulaBoolean;
@@ -72,7 +78,7 @@ void readFormulaResult(const char* value, const QString& cachedString, Cell& cel
         break;
     default:
         cell.kind = CellKind::FormulaString;   // an empty string result
-        cell.text = QLatin1String("");
+        cell.sstIndex = keepText(sheet, QLatin1String(""));
         break;
     }
 }
@@ -110,8 +116,7 @@ void parseMulRk(SheetCells& sheet, const Record& record)
         Cell cell;
         cell.column = static_cast<uint16_t>(firstColumn + i);
         cell.xf = readU16(record.payload + 4 + 6 * i);
-        cell.rk = readU32(record.payload + 6 + 6 * i);
-        cell.number = rkNumber(cell.rk);
+        cell.number = rkNumber(readU32(record.payload + 6 + 6 * i));
         cell.kind = CellKind::Number;
         cell.origin = CellOrigin::MulRk;
         cell.source = record.offset;
@@ -176,6 +181,8 @@ SheetCells scanSheet(const QByteArray& stream, uint32_t begin)
     if (!reader.next(record) || record.type != record_type::kBof || record.size < 4)
         throwDamaged(QStringLiteral("シートの先頭に BOF レコードがありません"));
     sheet.substreamType = readU16(record.payload + 2);
+    // Reserved, not touched: only the pages the records fill are used.
+    sheet.records.reserve((stream.size() - begin) / 12 + 16);
     sheet.records.push_back({record, false, false});
     int depth = 1;
     bool afterCell = false;
@@ -234,8 +241,7 @@ void parseCells(const QByteArray& stream, SheetCells& sheet)
         case record_type::kRk:
             if (readCellHeader(record, 10, start)) {
                 start.cell.kind = CellKind::Number;
-                start.cell.rk = readU32(record.payload + 6);
-                start.cell.number = rkNumber(start.cell.rk);
+                start.cell.number = rkNumber(readU32(record.payload + 6));
                 placeCell(sheet, start.row, std::move(start.cell));
             }
             break;
@@ -254,7 +260,7 @@ void parseCells(const QByteArray& stream, SheetCells& sheet)
             start.cell.sourceLength = records[last].record.end() - record.offset;
             if (inSheet) {
                 start.cell.kind = CellKind::InlineString;
-                start.cell.text = stringOfPieces(std::move(pieces), 6);
+                start.cell.sstIndex = keepText(sheet, stringOfPieces(std::move(pieces), 6));
                 placeCell(sheet, start.row, std::move(start.cell));
             }
             i = last;
@@ -270,8 +276,10 @@ void parseCells(const QByteArray& stream, SheetCells& sheet)
                 placeCell(sheet, start.row, std::move(start.cell));
             }
             break;
-        case record_type::kFormula: {
-            const bool inSheet = readCellHeader(record, 20, start);
+        case record_type::kFormula:
+        case record_type::kOldFormula:
+        case record_type::kOlderFormula: {
+            const bool inSheet = readCellHeader(record, record.type == record_type::kFormula ? 20 : 18, start);
             QString cachedString;
             size_t last = i;
             while (last + 1 < records.size() && records[last + 1].cellTable
@@ -285,7 +293,7 @@ void parseCells(const QByteArray& stream, SheetCells& sheet)
             }
             start.cell.sourceLength = records[last].record.end() - record.offset;
             if (inSheet) {
-                readFormulaResult(record.payload + 6, cachedString, start.cell);
+                readFormulaResult(sheet, record.payload + 6, cachedString, start.cell);
                 placeCell(sheet, start.row, std::move(start.cell));
             }
             i = last;

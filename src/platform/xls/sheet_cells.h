@@ -10,6 +10,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 namespace nupera::xls {
@@ -18,11 +19,11 @@ enum class CellKind : uint8_t {
     Blank,
     Number,
     SharedString,     // sstIndex
-    InlineString,     // text (LABEL, RSTRING)
+    InlineString,     // SheetCells::texts[sstIndex] (LABEL, RSTRING)
     Boolean,          // code 0 / 1
     Error,            // code
     FormulaNumber,    // number
-    FormulaString,    // text, from the STRING record after the formula
+    FormulaString,    // SheetCells::texts[sstIndex], from the STRING record after the formula
     FormulaBoolean,   // code
     FormulaError,     // code
 };
@@ -34,19 +35,18 @@ enum class CellOrigin : uint8_t {
     New,        // written by an edit: its record is made anew
 };
 
+// Kept small: a full sheet holds hundreds of thousands of them.
 struct Cell {
-    uint16_t column = 0;   // 0-based
+    double number = 0;
+    uint32_t sstIndex = 0;      // the shared string, or the sheet's own text
+    uint32_t source = 0;        // stream position of the first record
+    uint32_t sourceLength = 0;  // bytes of the record and those that belong to it
+    uint16_t column = 0;        // 0-based
     uint16_t xf = 0;
     CellKind kind = CellKind::Blank;
     CellOrigin origin = CellOrigin::New;
     bool xfChanged = false;
     uint8_t code = 0;
-    uint32_t sstIndex = 0;
-    uint32_t rk = 0;
-    double number = 0;
-    uint32_t source = 0;        // stream position of the first record
-    uint32_t sourceLength = 0;  // bytes of the record and those that belong to it
-    QString text;
 
     bool hasValue() const { return kind != CellKind::Blank; }
 };
@@ -71,6 +71,10 @@ struct SheetCells {
     uint16_t substreamType = 0;   // from the BOF: 0x0010 worksheet, 0x0020 chart, 0x0040 macro
     bool isDialog = false;
     std::vector<SheetRecord> records;
+    // Set once the cell-table records are dropped from `records` (they live
+    // on in `rows`): where the new cell table goes among those left.
+    std::optional<size_t> cellTableAt;
+    std::vector<QString> texts;   // strings stored in the sheet itself
     std::vector<SheetRow> rows;   // by 0-based row number, as far as the last row seen
     uint16_t defaultRowHeight = 0x00FF;
     struct ColumnFormat {
@@ -94,6 +98,8 @@ inline bool isCellRecordType(uint16_t type)
     case record_type::kLabel:
     case record_type::kBoolErr:
     case record_type::kFormula:
+    case record_type::kOldFormula:
+    case record_type::kOlderFormula:
     case record_type::kRk:
     case record_type::kMulRk:
     case record_type::kMulBlank:

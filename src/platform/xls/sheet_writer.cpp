@@ -4,6 +4,7 @@
 #include "platform/xls/byte_io.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace nupera::xls {
 namespace {
@@ -42,48 +43,95 @@ size_t cellTablePosition(const SheetCells& sheet)
     return sheet.records.size();
 }
 
-void appendCellHeader(QByteArray& payload, size_t row, const Cell& cell)
-{
-    appendU16(payload, static_cast<uint16_t>(row));
-    appendU16(payload, cell.column);
-    appendU16(payload, cell.xf);
-}
+// A small record built in place: header, then the cell's row, column and format.
+class SmallRecord {
+public:
+    SmallRecord(uint16_t type, size_t row, const Cell& cell) : m_type(type)
+    {
+        put16(static_cast<uint16_t>(row));
+        put16(cell.column);
+        put16(cell.xf);
+    }
+    void put8(uint8_t value) { m_bytes[kRecordHeaderSize + m_size++] = static_cast<char>(value); }
+    void put16(uint16_t value)
+    {
+        writeU16(m_bytes + kRecordHeaderSize + m_size, value);
+        m_size += 2;
+    }
+    void put32(uint32_t value)
+    {
+        writeU32(m_bytes + kRecordHeaderSize + m_size, value);
+        m_size += 4;
+    }
+    void putDouble(double value)
+    {
+        uint64_t bits;
+        std::memcpy(&bits, &value, sizeof bits);
+        put32(static_cast<uint32_t>(bits & 0xFFFFFFFFu));
+        put32(static_cast<uint32_t>(bits >> 32));
+    }
+    void appendTo(QByteArray& out)
+    {
+        writeU16(m_bytes, m_type);
+        writeU16(m_bytes + 2, static_cast<uint16_t>(m_size));
+        out.append(m_bytes, kRecordHeaderSize + m_size);
+    }
 
-void appendNewCell(QByteArray& out, size_t row, const Cell& cell)
+private:
+    uint16_t m_type;
+    int m_size = 0;
+    char m_bytes[32];
+};
+
+void appendNewCell(QByteArray& out, const SheetCells& sheet, size_t row, const Cell& cell)
 {
-    QByteArray payload;
-    appendCellHeader(payload, row, cell);
     switch (cell.kind) {
     case CellKind::Blank:
-        appendRecord(out, record_type::kBlank, payload);
+        SmallRecord(record_type::kBlank, row, cell).appendTo(out);
         break;
     case CellKind::Number:
-    case CellKind::FormulaNumber:
-        appendDouble(payload, cell.number);
-        appendRecord(out, record_type::kNumber, payload);
-        break;
-    case CellKind::SharedString:
-        appendU32(payload, cell.sstIndex);
-        appendRecord(out, record_type::kLabelSst, payload);
-        break;
-    case CellKind::InlineString:
-    case CellKind::FormulaString:
-        payload.append(encodeUnicodeString(cell.text.left(255)));
-        appendRecord(out, record_type::kLabel, payload);
-        break;
-    case CellKind::Boolean:
-    case CellKind::FormulaBoolean:
-        appendU8(payload, cell.code);
-        appendU8(payload, 0);
-        appendRecord(out, record_type::kBoolErr, payload);
-        break;
-    case CellKind::Error:
-    case CellKind::FormulaError:
-        appendU8(payload, cell.code);
-        appendU8(payload, 1);
-        appendRecord(out, record_type::kBoolErr, payload);
+    case CellKind::FormulaNumber: {
+        SmallRecord record(record_type::kNumber, row, cell);
+        record.putDouble(cell.number);
+        record.appendTo(out);
         break;
     }
+    case CellKind::SharedString: {
+        SmallRecord record(record_type::kLabelSst, row, cell);
+        record.put32(cell.sstIndex);
+        record.appendTo(out);
+        break;
+    }
+    case CellKind::InlineString:
+    case CellKind::FormulaString: {
+        // Not made by any edit (they become shared strings); kept for completeness.
+        QByteArray payload;
+        appendU16(payload, static_cast<uint16_t>(row));
+        appendU16(payload, cell.column);
+        appendU16(payload, cell.xf);
+        payload.append(encodeUnicodeString(sheet.texts[cell.sstIndex].left(255)));
+        appendRecord(out, record_type::kLabel, payload);
+        break;
+    }
+    case CellKind::Boolean:
+    case CellKind::FormulaBoolean:
+    case CellKind::Error:
+    case CellKind::FormulaError: {
+        SmallRecord record(record_type::kBoolErr, row, cell);
+        record.put8(cell.code);
+        record.put8(cell.kind == CellKind::Error || cell.kind == CellKind::FormulaError ? 1 : 0);
+        record.appendTo(out);
+        break;
+    }
+    }
+}
+
+// The RK value of one cell of a MULRK, from the record it came from.
+uint32_t rkOf(const QByteArray& stream, const Cell& cell)
+{
+    const char* payload = stream.constData() + cell.source + kRecordHeaderSize;
+    const uint16_t firstColumn = readU16(payload + 2);
+    return readU32(payload + 6 + 6 * (cell.column - firstColumn));
 }
 
 // Cells [first, last) of a row that came from one MULRK or MULBLANK.
@@ -101,30 +149,31 @@ void appendMultipleGroup(QByteArray& out, const QByteArray& stream, size_t row, 
         out.append(stream.constData() + head.source, head.sourceLength);
         return;
     }
-    QByteArray payload;
     if (count == 1) {
-        appendCellHeader(payload, row, head);
         if (head.origin == CellOrigin::MulRk) {
-            appendU32(payload, head.rk);
-            appendRecord(out, record_type::kRk, payload);
+            SmallRecord record(record_type::kRk, row, head);
+            record.put32(rkOf(stream, head));
+            record.appendTo(out);
         } else {
-            appendRecord(out, record_type::kBlank, payload);
+            SmallRecord(record_type::kBlank, row, head).appendTo(out);
         }
         return;
     }
+    QByteArray payload;
     appendU16(payload, static_cast<uint16_t>(row));
     appendU16(payload, head.column);
     for (size_t i = first; i < last; ++i) {
         appendU16(payload, cells[i].xf);
         if (head.origin == CellOrigin::MulRk)
-            appendU32(payload, cells[i].rk);
+            appendU32(payload, rkOf(stream, cells[i]));
     }
     appendU16(payload, cells[last - 1].column);
     appendRecord(out, head.origin == CellOrigin::MulRk ? record_type::kMulRk : record_type::kMulBlank, payload);
 }
 
-void appendRowCells(QByteArray& out, const QByteArray& stream, size_t row, const std::vector<Cell>& cells)
+void appendRowCells(QByteArray& out, const QByteArray& stream, const SheetCells& sheet, size_t row)
 {
+    const std::vector<Cell>& cells = sheet.rows[row].cells;
     for (size_t i = 0; i < cells.size();) {
         const Cell& cell = cells[i];
         if (cell.origin == CellOrigin::MulRk || cell.origin == CellOrigin::MulBlank) {
@@ -142,7 +191,7 @@ void appendRowCells(QByteArray& out, const QByteArray& stream, size_t row, const
             if (cell.xfChanged)
                 writeU16(out.data() + at + kRecordHeaderSize + 4, cell.xf);
         } else {
-            appendNewCell(out, row, cell);
+            appendNewCell(out, sheet, row, cell);
         }
         ++i;
     }
@@ -163,15 +212,15 @@ void appendRowRecord(QByteArray& out, const QByteArray& stream, const SheetCells
         }
         return;
     }
-    QByteArray payload;
-    appendU16(payload, static_cast<uint16_t>(row));
-    appendU16(payload, firstColumn);
-    appendU16(payload, columnEnd);
-    appendU16(payload, sheet.defaultRowHeight);
-    appendU16(payload, 0);
-    appendU16(payload, 0);
-    appendU32(payload, kNewRowFlags);
-    appendRecord(out, record_type::kRow, payload);
+    Cell columns;
+    columns.column = firstColumn;
+    columns.xf = columnEnd;
+    SmallRecord record(record_type::kRow, row, columns);   // row, first column, column after the last
+    record.put16(sheet.defaultRowHeight);
+    record.put16(0);
+    record.put16(0);
+    record.put32(kNewRowFlags);
+    record.appendTo(out);
 }
 
 struct CellTableLayout {
@@ -193,7 +242,7 @@ CellTableLayout appendCellTable(QByteArray& out, const QByteArray& stream, const
         std::vector<uint32_t> cellStarts;
         for (size_t i = begin; i < end; ++i) {
             cellStarts.push_back(static_cast<uint32_t>(out.size()));
-            appendRowCells(out, stream, rows[i], sheet.rows[rows[i]].cells);
+            appendRowCells(out, stream, sheet, rows[i]);
         }
         const auto dbCellAt = static_cast<uint32_t>(out.size());
         QByteArray payload;
@@ -237,16 +286,26 @@ QByteArray dimensionsPayload(const SheetCells& sheet)
 
 }  // namespace
 
-QByteArray writeEditedSheet(const QByteArray& stream, const SheetCells& sheet, uint32_t newBegin)
+void dropCellTableRecords(SheetCells& sheet)
+{
+    if (sheet.cellTableAt)
+        return;
+    const size_t position = cellTablePosition(sheet);
+    size_t before = 0;
+    for (size_t i = 0; i < position && i < sheet.records.size(); ++i)
+        before += sheet.records[i].cellTable ? 0 : 1;
+    std::erase_if(sheet.records, [](const SheetRecord& entry) { return entry.cellTable; });
+    sheet.records.shrink_to_fit();
+    sheet.cellTableAt = before;
+}
+
+void appendEditedSheet(QByteArray& out, const QByteArray& stream, const SheetCells& sheet)
 {
     std::vector<size_t> rows;
     for (size_t r = 0; r < sheet.rows.size(); ++r)
         if (sheet.rows[r].hasRowRecord || !sheet.rows[r].cells.empty())
             rows.push_back(r);
-    const size_t insertAt = cellTablePosition(sheet);
-
-    QByteArray out;
-    out.reserve(static_cast<qsizetype>(sheet.end - sheet.begin) + 1024);
+    const size_t insertAt = sheet.cellTableAt ? *sheet.cellTableAt : cellTablePosition(sheet);
     qsizetype indexAt = -1;
     uint32_t defColWidthAt = 0;
     CellTableLayout layout;
@@ -280,26 +339,26 @@ QByteArray writeEditedSheet(const QByteArray& stream, const SheetCells& sheet, u
         // their positions are known, and move everything after it along.
         const auto growth = static_cast<uint32_t>(4 * layout.dbCellPositions.size());
         QByteArray positions;
-        auto shifted = [&](uint32_t at) { return newBegin + at + (at > static_cast<uint32_t>(indexAt) ? growth : 0); };
+        auto shifted = [&](uint32_t at) { return at + (at > static_cast<uint32_t>(indexAt) ? growth : 0); };
         for (uint32_t at : layout.dbCellPositions)
             appendU32(positions, shifted(at));
         out.insert(indexAt + kRecordHeaderSize + kIndexFixedSize, positions);
         writeU16(out.data() + indexAt + 2, static_cast<uint16_t>(kIndexFixedSize + growth));
         writeU32(out.data() + indexAt + kRecordHeaderSize + 12, defColWidthAt ? shifted(defColWidthAt) : 0);
     }
-    return out;
 }
 
-QByteArray copyMovedSheet(const QByteArray& stream, const SheetCells& sheet, uint32_t newBegin)
+void appendMovedSheet(QByteArray& out, const QByteArray& stream, const SheetCells& sheet)
 {
-    QByteArray out = stream.mid(sheet.begin, sheet.end - sheet.begin);
+    const auto newBegin = static_cast<uint32_t>(out.size());
+    out.append(stream.constData() + sheet.begin, sheet.end - sheet.begin);
     const int64_t delta = static_cast<int64_t>(newBegin) - static_cast<int64_t>(sheet.begin);
     if (delta == 0)
-        return out;
+        return;
     for (const SheetRecord& entry : sheet.records) {
         if (entry.nested || entry.record.type != record_type::kIndex || entry.record.size < kIndexFixedSize)
             continue;
-        char* payload = out.data() + (entry.record.offset - sheet.begin) + kRecordHeaderSize;
+        char* payload = out.data() + newBegin + (entry.record.offset - sheet.begin) + kRecordHeaderSize;
         auto move = [&](char* field) {
             const uint32_t value = readU32(field);
             if (value != 0)
@@ -309,7 +368,6 @@ QByteArray copyMovedSheet(const QByteArray& stream, const SheetCells& sheet, uin
         for (uint32_t at = kIndexFixedSize; at + 4 <= entry.record.size; at += 4)
             move(payload + at);
     }
-    return out;
 }
 
 }  // namespace nupera::xls

@@ -12,8 +12,12 @@
 
 namespace nupera::xls {
 
-// The sheet as it will stand at stream position `newBegin`.
-QByteArray writeEditedSheet(const QByteArray& stream, const SheetCells& sheet, uint32_t newBegin);
-QByteArray copyMovedSheet(const QByteArray& stream, const SheetCells& sheet, uint32_t newBegin);
+// Appends the sheet to `out`, the new stream, where it begins at out.size().
+void appendEditedSheet(QByteArray& out, const QByteArray& stream, const SheetCells& sheet);
+void appendMovedSheet(QByteArray& out, const QByteArray& stream, const SheetCells& sheet);
+
+// Once the cells are parsed, the cell-table records are not needed any more:
+// drops them from sheet.records and notes where the cell table stood.
+void dropCellTableRecords(SheetCells& sheet);
 
 }  // namespace nupera::xls

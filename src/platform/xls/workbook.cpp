@@ -82,13 +82,13 @@ void Workbook::save()
         throw Error(ErrorCode::WorkbookSaveFailed,
                     QStringLiteral("メモリから開いたブックには元のファイルがないため、上書き保存できません。"
                                    "保存先を指定して保存して下さい。"));
-    writeFileAtomically(m_data->path, m_data->serialize());
+    writeFileAtomically(m_data->path, [this](int fd) { m_data->writeTo(fd); });
     m_data->modified = false;
 }
 
 void Workbook::saveAs(const QString& path)
 {
-    writeFileAtomically(path, m_data->serialize());
+    writeFileAtomically(path, [this](int fd) { m_data->writeTo(fd); });
     m_data->path = path;
     m_data->fromBytes = false;
     m_data->modified = false;

@@ -70,14 +70,17 @@ std::unique_ptr<WorkbookData> WorkbookData::parse(const QByteArray& fileBytes, c
     book->path = path;
     book->fromBytes = fromBytes;
     book->file = CompoundFile::parse(fileBytes);
+    // Excel 95 and before wrote a "Book" stream; a few writers put BIFF8 in one
+    // all the same, so its BOF decides.
     CompoundEntry* workbook = book->file.findRootStream(QStringLiteral("Workbook"));
+    if (workbook == nullptr)
+        workbook = book->file.findRootStream(QStringLiteral("Book"));
     if (workbook == nullptr) {
-        if (book->file.findRootStream(QStringLiteral("Book")) != nullptr)
-            throwFormatTooOld();
         throw Error(ErrorCode::NoWorkbookStream,
                     QStringLiteral("ファイルの中にブックのデータ（Workbook ストリーム）がありません。"
                                    "Excel 97-2003 ブック（.xls）を指定して下さい。"));
     }
+    book->streamName = workbook->name;
     book->stream = std::move(workbook->data);
     workbook->data.clear();
     book->globals = parseGlobals(book->stream);
@@ -93,13 +96,14 @@ SheetSlot& WorkbookData::worksheet(int index)
     SheetSlot& slot = sheets[worksheets[static_cast<size_t>(index)]];
     if (!slot.parsed) {
         parseCells(stream, slot.cells);
+        dropCellTableRecords(slot.cells);
         countValues(slot);
         slot.parsed = true;
     }
     return slot;
 }
 
-QString WorkbookData::cellText(const Cell& cell) const
+QString WorkbookData::cellText(const SheetSlot& slot, const Cell& cell) const
 {
     switch (cell.kind) {
     case CellKind::Blank:
@@ -118,7 +122,7 @@ QString WorkbookData::cellText(const Cell& cell) const
         return strings.at(cell.sstIndex);
     case CellKind::InlineString:
     case CellKind::FormulaString:
-        return cell.text;
+        return cell.sstIndex < slot.cells.texts.size() ? slot.cells.texts[cell.sstIndex] : QString();
     case CellKind::Boolean:
     case CellKind::FormulaBoolean:
         return cell.code ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
@@ -197,22 +201,23 @@ GlobalsLayout writeGlobals(WorkbookData& book)
     return layout;
 }
 
-}  // namespace
-
-QByteArray WorkbookData::serialize()
+QByteArray assembleStream(WorkbookData& book)
 {
-    GlobalsLayout globalsLayout = writeGlobals(*this);
+    GlobalsLayout globalsLayout = writeGlobals(book);
     QByteArray out = std::move(globalsLayout.bytes);
-    out.reserve(stream.size() + (out.size() - static_cast<qsizetype>(globals.end)) + 65536);
+    // Reserved generously: pages the stream does not fill are never used.
+    out.reserve(2 * book.stream.size() + (out.size() - static_cast<qsizetype>(book.globals.end)) + 65536);
 
+    const std::vector<SheetSlot>& sheets = book.sheets;
     std::vector<size_t> order(sheets.size());
     for (size_t i = 0; i < order.size(); ++i)
         order[i] = i;
     std::stable_sort(order.begin(), order.end(),
                      [&](size_t a, size_t b) { return sheets[a].entry.position < sheets[b].entry.position; });
 
+    const QByteArray& stream = book.stream;
     std::vector<uint32_t> newPosition(sheets.size(), 0);
-    uint32_t cursor = globals.end;
+    uint32_t cursor = book.globals.end;
     for (size_t k = 0; k < order.size(); ++k) {
         const SheetSlot& slot = sheets[order[k]];
         if (slot.entry.position < cursor)
@@ -220,10 +225,10 @@ QByteArray WorkbookData::serialize()
         out.append(stream.constData() + cursor, slot.entry.position - cursor);
         newPosition[order[k]] = static_cast<uint32_t>(out.size());
         if (slot.edited) {
-            out.append(writeEditedSheet(stream, slot.cells, static_cast<uint32_t>(out.size())));
+            appendEditedSheet(out, stream, slot.cells);
             cursor = slot.cells.end;
         } else if (slot.scanned) {
-            out.append(copyMovedSheet(stream, slot.cells, static_cast<uint32_t>(out.size())));
+            appendMovedSheet(out, stream, slot.cells);
             cursor = slot.cells.end;
         } else {
             const uint32_t next = k + 1 < order.size() ? sheets[order[k + 1]].entry.position
@@ -235,12 +240,28 @@ QByteArray WorkbookData::serialize()
     out.append(stream.constData() + cursor, stream.size() - cursor);
     for (size_t s = 0; s < sheets.size(); ++s)
         writeU32(out.data() + globalsLayout.boundSheetAt[s] + kRecordHeaderSize, newPosition[s]);
+    return out;
+}
 
-    CompoundEntry* workbook = file.findRootStream(QStringLiteral("Workbook"));
-    workbook->data = std::move(out);
-    QByteArray fileBytes = file.serialize();
-    workbook->data.clear();
-    return fileBytes;
+// Lends the new stream to the compound file's tree while it is written.
+class LentStream {
+public:
+    LentStream(CompoundEntry& entry, QByteArray bytes) : m_entry(entry) { m_entry.data = std::move(bytes); }
+    ~LentStream() { m_entry.data = QByteArray(); }
+    LentStream(const LentStream&) = delete;
+    LentStream& operator=(const LentStream&) = delete;
+
+private:
+    CompoundEntry& m_entry;
+};
+
+}  // namespace
+
+void WorkbookData::writeTo(int fd)
+{
+    CompoundEntry* entry = file.findRootStream(streamName);
+    LentStream lent(*entry, assembleStream(*this));
+    file.writeTo(fd);
 }
 
 }  // namespace nupera::xls

@@ -41,6 +41,7 @@ public:
     bool modified = false;
 
     CompoundFile file;
+    QString streamName;  // "Workbook", in the case the file spells it
     QByteArray stream;   // the Workbook stream; never changed after parse
     Globals globals;
     SharedStringTable strings;
@@ -50,11 +51,11 @@ public:
 
     // The worksheet's slot with its cells parsed.
     SheetSlot& worksheet(int index);
-    QString cellText(const Cell& cell) const;
+    QString cellText(const SheetSlot& slot, const Cell& cell) const;
     ValueKind cellKind(const Cell& cell) const;
 
-    // The whole compound file with the edits.
-    QByteArray serialize();
+    // The whole compound file with the edits, into an open file.
+    void writeTo(int fd);
 };
 
 // Throws WorkbookTooLarge past what the engine accepts.

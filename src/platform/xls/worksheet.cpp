@@ -100,7 +100,7 @@ SheetGrid Worksheet::readGrid() const
         for (const Cell& cell : slot.cells.rows[static_cast<size_t>(r)].cells) {
             if (!cell.hasValue() || cell.column >= columns)
                 continue;
-            grid.set(r + 1, cell.column + 1, m_book->cellText(cell), m_book->cellKind(cell) == ValueKind::Error);
+            grid.set(r + 1, cell.column + 1, m_book->cellText(slot, cell), m_book->cellKind(cell) == ValueKind::Error);
         }
     }
     return grid;
@@ -116,14 +116,16 @@ ValueKind Worksheet::kind(int row, int column) const
 QString Worksheet::displayText(int row, int column) const
 {
     checkCell(row, column);
-    const Cell* cell = findCell(m_book->worksheet(m_index), row, column);
-    return cell ? m_book->cellText(*cell) : QString();
+    const SheetSlot& slot = m_book->worksheet(m_index);
+    const Cell* cell = findCell(slot, row, column);
+    return cell ? m_book->cellText(slot, *cell) : QString();
 }
 
 QString Worksheet::valueText(int row, int column) const
 {
     checkCell(row, column);
-    const Cell* cell = findCell(m_book->worksheet(m_index), row, column);
+    const SheetSlot& slot = m_book->worksheet(m_index);
+    const Cell* cell = findCell(slot, row, column);
     if (cell == nullptr)
         return {};
     if (m_book->cellKind(*cell) == ValueKind::Error)
@@ -132,8 +134,8 @@ QString Worksheet::valueText(int row, int column) const
                         .arg(name())
                         .arg(row)
                         .arg(column)
-                        .arg(m_book->cellText(*cell)));
-    return m_book->cellText(*cell);
+                        .arg(m_book->cellText(slot, *cell)));
+    return m_book->cellText(slot, *cell);
 }
 
 namespace {
@@ -188,7 +190,6 @@ struct CellEdit {
         target.number = number;
         target.sstIndex = sstIndex;
         target.code = code;
-        target.text.clear();
         target.origin = CellOrigin::New;
         target.xfChanged = false;
         target.source = target.sourceLength = 0;
@@ -276,7 +277,7 @@ void Worksheet::copyValue(int fromRow, int fromColumn, int toRow, int toColumn)
         break;
     case CellKind::InlineString:
     case CellKind::FormulaString:
-        edit.assign(CellKind::SharedString, 0, m_book->strings.indexOf(source.text), 0);
+        edit.assign(CellKind::SharedString, 0, m_book->strings.indexOf(edit.slot.cells.texts[source.sstIndex]), 0);
         break;
     case CellKind::Boolean:
     case CellKind::FormulaBoolean:

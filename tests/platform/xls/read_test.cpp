@@ -1,5 +1,7 @@
 #include "test_support.h"
 
+#include "platform/xls/compound_file.h"
+
 #include <QDir>
 #include <QFileInfo>
 
@@ -136,6 +138,20 @@ TEST(WorkbookRead, The1904DateSystem)
     EXPECT_EQ(xlwt->worksheet(QStringLiteral("Dates")).displayText(1, 2), QStringLiteral("2021/01/01 06:00:00"));
     auto libreOffice = Workbook::open(fixture(QStringLiteral("libreoffice1904.xls")));
     EXPECT_EQ(libreOffice->worksheet(QStringLiteral("Dates")).displayText(1, 1), QStringLiteral("2021/01/01"));
+}
+
+TEST(WorkbookRead, ABiff8StreamUnderTheOldNameOpensAndKeepsItsName)
+{
+    QTemporaryDir folder;
+    auto book = Workbook::open(fixture(QStringLiteral("biff8_in_book_stream.xls")));
+    EXPECT_EQ(book->worksheetNames(), (QStringList{QStringLiteral("First"), QStringLiteral("Second")}));
+    book->worksheet(QStringLiteral("First")).setText(3, 1, QStringLiteral("追加"));
+    const QString path = folder.filePath(QStringLiteral("saved.xls"));
+    book->saveAs(path);
+    const CompoundFile saved = CompoundFile::parse(test::fileBytes(path));
+    ASSERT_EQ(saved.root.children.size(), 1u);
+    EXPECT_EQ(saved.root.children.front().name, QStringLiteral("BOOK"));
+    EXPECT_EQ(Workbook::open(path)->worksheet(QStringLiteral("First")).displayText(3, 1), QStringLiteral("追加"));
 }
 
 TEST(WorkbookRead, TheFileIsNotHeldOpen)

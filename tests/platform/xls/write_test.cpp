@@ -106,6 +106,18 @@ TEST(WorkbookWrite, AFormulaAndItsStringRecordAreReplacedTogether)
     EXPECT_EQ(cellAt(after, 2, 1)->kind, CellKind::FormulaNumber);   // the other formula stays a formula
 }
 
+TEST(WorkbookWrite, AFormulaUnderItsOldRecordNumberIsReplacedToo)
+{
+    QTemporaryDir folder;
+    auto book = Workbook::open(fixture(QStringLiteral("formula_string.xls")));
+    book->worksheet(QStringLiteral("Formulas")).setText(2, 1, QStringLiteral("置換"));
+    auto again = savedAndReopened(*book, folder);
+    EXPECT_EQ(again->worksheet(QStringLiteral("Formulas")).displayText(2, 1), QStringLiteral("置換"));
+    const SheetCells after = firstSheetCells(folder.filePath(QStringLiteral("saved.xls")));
+    for (const SheetRecord& record : after.records)
+        EXPECT_NE(record.record.type, record_type::kOldFormula);
+}
+
 TEST(WorkbookWrite, EmptyingACellKeepsItsFormatOrDropsADefaultOne)
 {
     QTemporaryDir folder;
