@@ -10,6 +10,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -75,6 +76,9 @@ struct SheetCells {
     // on in `rows`): where the new cell table goes among those left.
     std::optional<size_t> cellTableAt;
     std::vector<QString> texts;   // strings stored in the sheet itself
+    // Records that replace a cell's original ones (by row << 8 | column), for
+    // formulas whose shared formula moved to them.
+    std::map<uint32_t, QByteArray> replacedRecords;
     std::vector<SheetRow> rows;   // by 0-based row number, as far as the last row seen
     uint16_t defaultRowHeight = 0x00FF;
     struct ColumnFormat {
@@ -89,6 +93,8 @@ SheetCells scanSheet(const QByteArray& stream, uint32_t begin);
 void parseCells(const QByteArray& stream, SheetCells& sheet);
 
 double rkNumber(uint32_t rk);
+
+inline uint32_t cellKey(size_t row, uint16_t column) { return static_cast<uint32_t>(row << 8) | column; }
 
 inline bool isCellRecordType(uint16_t type)
 {

@@ -187,7 +187,11 @@ void appendRowCells(QByteArray& out, const QByteArray& stream, const SheetCells&
         }
         if (cell.origin == CellOrigin::Record) {
             const auto at = out.size();
-            out.append(stream.constData() + cell.source, cell.sourceLength);
+            const auto replaced = sheet.replacedRecords.find(cellKey(row, cell.column));
+            if (replaced != sheet.replacedRecords.end())
+                out.append(replaced->second);
+            else
+                out.append(stream.constData() + cell.source, cell.sourceLength);
             if (cell.xfChanged)
                 writeU16(out.data() + at + kRecordHeaderSize + 4, cell.xf);
         } else {

@@ -1,6 +1,7 @@
 #include "platform/xls/workbook.h"
 
 #include "platform/xls/byte_io.h"
+#include "platform/xls/shared_formula.h"
 #include "platform/xls/workbook_data.h"
 #include "platform/xls/xls_errors.h"
 
@@ -182,8 +183,17 @@ struct CellEdit {
     }
 
     // The cell's value is replaced; its record is made anew, its format stays.
+    // A formula that carries a shared formula's body hands it on first.
+    void releaseFormula()
+    {
+        if (Cell* found = existing(); found != nullptr && found->origin == CellOrigin::Record
+                                      && found->kind >= CellKind::FormulaNumber)
+            handOverSharedFormula(book.stream, slot.cells, row, column);
+    }
+
     void assign(CellKind kind, double number, uint32_t sstIndex, uint8_t code)
     {
+        releaseFormula();
         Cell& target = cell();
         const bool had = target.hasValue();
         target.kind = kind;
@@ -201,6 +211,7 @@ struct CellEdit {
 
     void remove()
     {
+        releaseFormula();
         std::vector<Cell>& cells = sheetRow().cells;
         auto at = findInRow(cells, column);
         if (at == cells.end() || at->column != column)

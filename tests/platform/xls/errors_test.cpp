@@ -35,6 +35,14 @@ TEST(WorkbookErrors, EveryKindOfUnusableFileHasItsNumber)
     }
 }
 
+TEST(WorkbookErrors, DamagedFilesLeaveNothingButTheErrorOnTheConsole)
+{
+    ::testing::internal::CaptureStderr();
+    for (const char* file : {"sector_loop.xls", "record_overrun.xls", "sheet_offset.xls"})
+        errorNumberOf([&] { Workbook::open(fixture(QString::fromLatin1(file))); });
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+}
+
 TEST(WorkbookErrors, TheOldFormatMessageTellsHowToSaveItAgain)
 {
     try {

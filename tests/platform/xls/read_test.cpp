@@ -17,7 +17,8 @@ TEST(WorkbookRead, WorksheetsAreListedInOrderWithTheirNamesAsShown)
                            QStringLiteral("Long"), QStringLiteral("Numbers")}));
     // The named range Prices is no worksheet.
     EXPECT_EQ(Workbook::open(fixture(QStringLiteral("libreoffice.xls")))->worksheetNames(),
-              (QStringList{QStringLiteral("住所 一覧"), QStringLiteral("It's"), QStringLiteral("Data")}));
+              (QStringList{QStringLiteral("住所 一覧"), QStringLiteral("It's"), QStringLiteral("Data"),
+                           QStringLiteral("Formulas")}));
     EXPECT_EQ(Workbook::open(fixture(QStringLiteral("chart_sheet.xls")))->worksheetNames(),
               QStringList{QStringLiteral("First")});
 }

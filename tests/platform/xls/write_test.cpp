@@ -1,5 +1,6 @@
 #include "test_support.h"
 
+#include "platform/xls/byte_io.h"
 #include "platform/xls/globals.h"
 #include "platform/xls/sheet_cells.h"
 
@@ -16,16 +17,18 @@ std::unique_ptr<Workbook> savedAndReopened(Workbook& book, const QTemporaryDir& 
     return Workbook::open(path);
 }
 
-// The cells of the saved workbook's first sheet, as the engine parses them.
-SheetCells firstSheetCells(const QString& path)
+// The cells of one sheet of a saved workbook, as the engine parses them.
+SheetCells sheetCells(const QString& path, size_t sheet = 0)
 {
     static QByteArray stream;   // the views below point into it
     stream = test::workbookStream(test::fileBytes(path));
     const Globals globals = parseGlobals(stream);
-    SheetCells cells = scanSheet(stream, globals.sheets.front().position);
+    SheetCells cells = scanSheet(stream, globals.sheets.at(sheet).position);
     parseCells(stream, cells);
     return cells;
 }
+
+SheetCells firstSheetCells(const QString& path) { return sheetCells(path, 0); }
 
 const Cell* cellAt(const SheetCells& cells, int row, int column)
 {
@@ -116,6 +119,47 @@ TEST(WorkbookWrite, AFormulaUnderItsOldRecordNumberIsReplacedToo)
     const SheetCells after = firstSheetCells(folder.filePath(QStringLiteral("saved.xls")));
     for (const SheetRecord& record : after.records)
         EXPECT_NE(record.record.type, record_type::kOldFormula);
+}
+
+// The shared formula's first cell goes: the body moves on to the next user.
+TEST(WorkbookWrite, ReplacingTheFirstCellOfASharedFormulaKeepsTheOthersWhole)
+{
+    QTemporaryDir folder;
+    const SheetCells before = sheetCells(fixture(QStringLiteral("libreoffice.xls")), 3);
+    size_t bodies = 0;
+    for (const SheetRecord& record : before.records)
+        bodies += record.record.type == record_type::kShrFmla ? 1 : 0;
+    ASSERT_EQ(bodies, 1u);
+    auto book = Workbook::open(fixture(QStringLiteral("libreoffice.xls")));
+    Worksheet& sheet = book->worksheet(QStringLiteral("Formulas"));
+    sheet.setText(1, 2, QStringLiteral("先頭"));
+    sheet.setText(2, 2, QStringLiteral("二番目"));
+    auto again = savedAndReopened(*book, folder);
+    Worksheet& reread = again->worksheet(QStringLiteral("Formulas"));
+    EXPECT_EQ(reread.displayText(1, 2), QStringLiteral("先頭"));
+    EXPECT_EQ(reread.displayText(2, 2), QStringLiteral("二番目"));
+    for (int r = 3; r <= 10; ++r) {
+        EXPECT_EQ(reread.displayText(r, 2), QString::number(2 * r));
+        EXPECT_EQ(reread.kind(r, 2), ValueKind::Number);
+    }
+    const SheetCells after = sheetCells(folder.filePath(QStringLiteral("saved.xls")), 3);
+    std::vector<std::pair<uint16_t, QByteArray>> records;
+    for (const SheetRecord& record : after.records)
+        if (record.record.type == record_type::kFormula || record.record.type == record_type::kShrFmla)
+            records.emplace_back(record.record.type, QByteArray(record.record.payload, record.record.size));
+    ASSERT_EQ(records.size(), 9u);   // eight formulas and their one body
+    EXPECT_EQ(records[0].first, record_type::kFormula);
+    ASSERT_EQ(records[1].first, record_type::kShrFmla);
+    EXPECT_EQ(readU16(records[1].second.constData()), 2);   // the body's range starts at row 3
+    EXPECT_EQ(readU16(records[1].second.constData() + 2), 9);
+    for (size_t i = 0; i < records.size(); ++i) {
+        if (records[i].first != record_type::kFormula)
+            continue;
+        const char* tokens = records[i].second.constData() + 22;
+        EXPECT_EQ(readU8(tokens), 0x01);
+        EXPECT_EQ(readU16(tokens + 1), 2) << i;   // every formula points at row 3 now
+        EXPECT_EQ(readU16(tokens + 3), 1) << i;
+    }
 }
 
 TEST(WorkbookWrite, EmptyingACellKeepsItsFormatOrDropsADefaultOne)
