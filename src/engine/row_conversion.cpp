@@ -51,26 +51,22 @@ bool RowConverter::行変換(int row)
     }
     ++m_statistics.targetRows;
     const NormalizedAddress normalized = normalizeAddress(cellText, m_variants);
-    const Match match = findLongestPrefix(normalized.key);
-    if (match.record == nullptr) {
+    const std::optional<refdb::PrefixMatch> match = findLongestPrefix(normalized.key);
+    if (!match) {
         ++m_statistics.unsupportedRows;
         writeNotFound(row, cellText);
     } else {
-        writeFound(row, cellText, normalized.restSource, match);
+        writeFound(row, cellText, normalized.restSource, *match);
     }
     return false;
 }
 
-RowConverter::Match RowConverter::findLongestPrefix(const QString& key) const
+std::optional<refdb::PrefixMatch> RowConverter::findLongestPrefix(const QString& key) const
 {
-    qsizetype length = key.size();
-    if (length > kLongestSearchedKey)
-        length = kLongKeyStart;
-    for (; length >= kShortestSearchedKey; --length) {
-        if (const refdb::AddressRecord* record = m_addresses.find(QStringView(key).first(length)))
-            return Match{record, length};
-    }
-    return {};
+    const qsizetype start = key.size() > kLongestSearchedKey ? kLongKeyStart : key.size();
+    if (start < kShortestSearchedKey)
+        return std::nullopt;
+    return m_addresses.findLongestPrefix(QStringView(key).first(start), kShortestSearchedKey);
 }
 
 void RowConverter::writeNotFound(int row, const QString& cellText)
@@ -89,18 +85,24 @@ void RowConverter::writeNotFound(int row, const QString& cellText)
     }
 }
 
-void RowConverter::writeFound(int row, const QString& cellText, const QString& restSource, const Match& match)
+void RowConverter::writeFound(int row, const QString& cellText, const QString& restSource,
+                              const refdb::PrefixMatch& match)
 {
-    QString corrected = match.record->postalAddress + restSource.mid(match.prefixLength, kRestLimit);
+    const QStringView tail = QStringView(restSource).sliced(match.length).first(
+        std::min<qsizetype>(restSource.size() - match.length, kRestLimit));
+    QString corrected;
+    corrected.reserve(kPrefecture.size() + match.record.postalAddress.size() + tail.size());
     if (m_withPrefecture)
-        corrected.prepend(kPrefecture);
+        corrected.append(kPrefecture);
+    corrected.append(match.record.postalAddress);
+    corrected.append(tail);
     m_sheet.setText(row, m_columns.target, corrected);
 
     int colorIndex = xls::color_index::kBlack;
     Rgb previewColor = preview_color::kUnchanged;
     if (corrected == cellText) {
         ++m_statistics.unchangedRows;
-    } else if (match.record->mergerFlag == 1) {
+    } else if (match.record.mergerFlag == 1) {
         colorIndex = xls::color_index::kGreen;
         previewColor = preview_color::kMergerCorrected;
         ++m_statistics.mergerCorrectedRows;
@@ -113,7 +115,7 @@ void RowConverter::writeFound(int row, const QString& cellText, const QString& r
     mirror(row, m_columns.target, corrected, previewColor);
 
     if (m_writePostalCode) {
-        const QString postal = postalCodeText(match.record->postalCode);
+        const QString postal = postalCodeText(match.record.postalCode);
         m_sheet.setTextFormat(row, m_columns.postal);
         m_sheet.setText(row, m_columns.postal, postal);
         m_sheet.setFontColorIndex(row, m_columns.postal, xls::color_index::kAutomatic);
@@ -124,11 +126,16 @@ void RowConverter::writeFound(int row, const QString& cellText, const QString& r
     }
 }
 
-QString RowConverter::postalCodeText(const QString& code) const
+QString RowConverter::postalCodeText(QStringView code) const
 {
     if (!m_withHyphen)
-        return code;
-    return code.left(3) + QStringLiteral("-") + code.mid(3, 4);
+        return code.toString();
+    QString text;
+    text.reserve(8);
+    text.append(code.left(3));
+    text.append(QChar(u'-'));
+    text.append(code.mid(3, 4));
+    return text;
 }
 
 void RowConverter::mirror(int row, int column, const QString& text, Rgb color)

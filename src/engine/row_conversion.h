@@ -11,6 +11,8 @@
 #include "platform/refdb/address_index.h"
 #include "settings/conversion_settings.h"
 
+#include <optional>
+
 namespace nupera {
 
 // The sheet columns a confirmed setting names.
@@ -37,15 +39,10 @@ public:
     const RowColumns& columns() const { return m_columns; }
 
 private:
-    struct Match {
-        const refdb::AddressRecord* record = nullptr;
-        qsizetype prefixLength = 0;
-    };
-
-    Match findLongestPrefix(const QString& key) const;
+    std::optional<refdb::PrefixMatch> findLongestPrefix(const QString& key) const;
     void writeNotFound(int row, const QString& cellText);
-    void writeFound(int row, const QString& cellText, const QString& restSource, const Match& match);
-    QString postalCodeText(const QString& code) const;
+    void writeFound(int row, const QString& cellText, const QString& restSource, const refdb::PrefixMatch& match);
+    QString postalCodeText(QStringView code) const;
     void mirror(int row, int column, const QString& text, Rgb color);
     void noteWidth(const QString& text);
 

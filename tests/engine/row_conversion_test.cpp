@@ -31,7 +31,7 @@ protected:
 
     void add(const QString& key, const QString& code, const QString& address, int merger)
     {
-        addresses.addInTableOrder(key, refdb::AddressRecord{code, address, merger});
+        addresses.addInTableOrder(key, code, address, merger);
     }
 
     RowConverter& converter()

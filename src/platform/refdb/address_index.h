@@ -1,42 +1,84 @@
 #pragma once
 
-// The address table 大合併 held in memory for one run. Every prefix of every
-// row is looked up (up to 40 per row), which a query per prefix could not
-// serve fast enough; lookups take a view of the key, so trying a prefix
-// copies nothing.
+// The address table 大合併 held in memory for one run. Every row tries up to
+// 40 prefixes of its key, longest first; a query per prefix could not serve
+// that fast enough, nor could a general-purpose hash that hashes each prefix
+// anew. Here the prefixes of one key are hashed in a single pass, keys of a
+// length no record has are skipped, and all texts share one buffer.
 
-#include <QHash>
 #include <QString>
 #include <QStringView>
 
 #include <cstdint>
+#include <optional>
+#include <vector>
 
 namespace nupera::refdb {
 
+// Views into the index: valid while the index lives and is not added to.
 struct AddressRecord {
-    QString postalCode;     // 郵便番号: seven digits, no hyphen
-    QString postalAddress;  // 郵政住所: without the prefecture name
-    qint64 mergerFlag = 0;  // 合併F: 1 for an old municipality name replaced by a merger
+    QStringView postalCode;     // 郵便番号: seven digits, no hyphen
+    QStringView postalAddress;  // 郵政住所: without the prefecture name
+    qint64 mergerFlag = 0;      // 合併F: 1 for an old municipality name replaced by a merger
+};
+
+struct PrefixMatch {
+    AddressRecord record;
+    qsizetype length = 0;  // of the matched prefix
 };
 
 class AddressIndex {
 public:
     // Records must come in table order: for a repeated key the first one stays.
-    void addInTableOrder(const QString& key, AddressRecord record);
+    void addInTableOrder(QStringView key, QStringView postalCode, QStringView postalAddress, qint64 mergerFlag);
 
-    // The record the table's first row with exactly this 住所 holds, or null.
-    const AddressRecord* find(QStringView key) const;
+    // The record of the table's first row with exactly this 住所.
+    std::optional<AddressRecord> find(QStringView key) const;
 
-    qsizetype size() const { return m_records.size(); }
-    void reserve(qsizetype records) { m_records.reserve(records); }
+    // The longest prefix of text, at least minLength long, that is a key:
+    // the same as trying find() on the prefixes from the whole text down.
+    std::optional<PrefixMatch> findLongestPrefix(QStringView text, qsizetype minLength) const;
+
+    qsizetype size() const { return qsizetype(m_entries.size()); }
+    void reserve(qsizetype records);
 
 private:
-    static constexpr qsizetype kLengthBits = 64;
+    struct Span {
+        qsizetype offset = 0;
+        qsizetype length = 0;
+    };
+    struct Entry {
+        Span key;
+        Span postalCode;
+        Span postalAddress;
+        qint64 mergerFlag = 0;
+    };
+    struct Slot {
+        std::uint64_t hash = 0;
+        qint32 entry = -1;  // -1: empty
+    };
 
-    QHash<QString, AddressRecord> m_records;
-    // Bit n is set when some key is n code units long (the last bit: any
-    // longer). Keys are short, and most tried prefixes are longer than any.
+    static constexpr qsizetype kLengthBits = 64;
+    static constexpr qsizetype kLongestHashedPrefix = 64;
+
+    std::optional<AddressRecord> lookup(QStringView key, std::uint64_t hash) const;
+    qint32 findEntry(QStringView key, std::uint64_t hash) const;
+    void insertSlot(std::uint64_t hash, qint32 entry);
+    void grow();
+    bool hasKeyOfLength(qsizetype length) const;
+    bool mayHold(std::uint64_t hash) const;
+    Span store(QStringView text);
+    QStringView view(Span span) const;
+    AddressRecord recordOf(const Entry& entry) const;
+
+    QString m_texts;  // every key and result text, back to back
+    std::vector<Entry> m_entries;
+    std::vector<Slot> m_slots;  // open addressing, a power of two long
+    // Bit n is set when some key is n code units long (the last bit: any longer).
     std::uint64_t m_keyLengths = 0;
+    // One bit per key hash, small enough to stay in the cache: most tried
+    // prefixes are no key, and this tells so without touching the slots.
+    std::vector<std::uint64_t> m_filter;
 };
 
 }  // namespace nupera::refdb

@@ -145,7 +145,7 @@ AddressIndex ReferenceDatabase::loadAddressIndex()
         // A null 住所 equals no key, as in the engine's own comparison.
         if (query.isNull(0))
             continue;
-        index.addInTableOrder(query.text(0), AddressRecord{query.text(1), query.text(2), query.integer(3)});
+        index.addInTableOrder(query.text(0), query.text(1), query.text(2), query.integer(3));
     }
     return index;
 }

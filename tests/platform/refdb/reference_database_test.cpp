@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <random>
 
 namespace nupera::refdb {
 namespace {
@@ -144,14 +145,14 @@ TEST_F(ReferenceDatabaseTest, AddressIndexFindsExactKeysOnlyAndTheFirstRecordWin
     };
     ReferenceDatabase db = write(content);
     const AddressIndex index = db.loadAddressIndex();
-    const AddressRecord* hit = index.find(QStringLiteral("甲町"));
-    ASSERT_NE(hit, nullptr);
-    EXPECT_EQ(hit->postalCode, "0123456");
+    const std::optional<AddressRecord> hit = index.find(QStringLiteral("甲町"));
+    ASSERT_TRUE(hit);
+    EXPECT_EQ(hit->postalCode, QStringLiteral("0123456"));
     EXPECT_EQ(hit->postalAddress, QStringLiteral("乙町"));
     EXPECT_EQ(hit->mergerFlag, 1);
-    EXPECT_EQ(index.find(QStringLiteral("札幌市中央")), nullptr);
-    EXPECT_EQ(index.find(QStringLiteral("札幌市中央区北")), nullptr);
-    EXPECT_EQ(index.find(QStringLiteral("甲")), nullptr);
+    EXPECT_FALSE(index.find(QStringLiteral("札幌市中央")));
+    EXPECT_FALSE(index.find(QStringLiteral("札幌市中央区北")));
+    EXPECT_FALSE(index.find(QStringLiteral("甲")));
 }
 
 // The index must answer as the query on the table itself would, rowid order
@@ -182,19 +183,59 @@ TEST_F(ReferenceDatabaseTest, AddressIndexAgreesWithTheQueryOnTheTable)
         sqlite3_stmt* statement = nullptr;
         const QByteArray sql = QStringLiteral("SELECT * FROM 大合併 WHERE 住所 = '%1'").arg(key).toUtf8();
         ASSERT_EQ(sqlite3_prepare_v2(raw, sql.constData(), -1, &statement, nullptr), SQLITE_OK);
-        const AddressRecord* found = index.find(key);
+        const std::optional<AddressRecord> found = index.find(key);
         if (sqlite3_step(statement) == SQLITE_ROW) {
-            ASSERT_NE(found, nullptr) << key.toStdString();
+            ASSERT_TRUE(found) << key.toStdString();
             EXPECT_EQ(found->postalCode, QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement, 1))));
             EXPECT_EQ(found->postalAddress,
                       QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement, 2))));
             EXPECT_EQ(found->mergerFlag, sqlite3_column_int(statement, 3));
         } else {
-            EXPECT_EQ(found, nullptr) << key.toStdString();
+            EXPECT_FALSE(found) << key.toStdString();
         }
         sqlite3_finalize(statement);
     }
     sqlite3_close_v2(raw);
+}
+
+// The one-pass prefix search must find what trying every prefix, longest
+// first, finds: also for texts and keys longer than the prefixes it hashes
+// in one pass, and for a repeated key.
+TEST(AddressIndex, LongestPrefixAgreesWithTryingEveryPrefix)
+{
+    std::mt19937 random(2008);
+    auto randomText = [&](int length) {
+        QString text;
+        for (int i = 0; i < length; ++i)
+            text.append(QChar(char16_t(u'あ' + random() % 3)));
+        return text;
+    };
+    AddressIndex index;
+    std::vector<QString> keys;
+    for (int k = 0; k < 3000; ++k) {
+        const int length = k % 10 == 0 ? 60 + int(random() % 20) : 1 + int(random() % 12);
+        keys.push_back(randomText(length));
+        index.addInTableOrder(keys.back(), QString::number(k), QStringLiteral("住所%1").arg(k), k % 2);
+    }
+    index.addInTableOrder(keys[5], QStringLiteral("later"), QStringLiteral("later"), 0);
+    EXPECT_EQ(index.find(keys[5])->postalCode, QString::number(5));
+
+    for (int t = 0; t < 3000; ++t) {
+        const QString text = t % 7 == 0 ? keys[std::size_t(t) % keys.size()] + randomText(int(random() % 20))
+                                        : randomText(1 + int(random() % 90));
+        const qsizetype minLength = 1 + qsizetype(random() % 3);
+        std::optional<PrefixMatch> expected;
+        for (qsizetype length = text.size(); length >= minLength && !expected; --length) {
+            if (const std::optional<AddressRecord> record = index.find(QStringView(text).first(length)))
+                expected = PrefixMatch{*record, length};
+        }
+        const std::optional<PrefixMatch> found = index.findLongestPrefix(text, minLength);
+        ASSERT_EQ(found.has_value(), expected.has_value()) << text.toStdString();
+        if (found) {
+            EXPECT_EQ(found->length, expected->length) << text.toStdString();
+            EXPECT_EQ(found->record.postalCode, expected->record.postalCode);
+        }
+    }
 }
 
 TEST_F(ReferenceDatabaseTest, RecordWithAnEmptyResultFieldIsDamaged)
