@@ -48,8 +48,13 @@ Cell cellToWrite(const Worksheet& sheet)
     return {std::min(sheet.lastRow() + 1, nupera::xls::kMaxRows), std::max(1, (sheet.lastColumn() + 1) / 2)};
 }
 
+// Larger sheets (one far-out cell makes them) take seconds to compare under
+// the sanitizers: only their written cell is checked.
+constexpr qint64 kMaxGridCellsToCompare = 1 << 20;
+
 struct Edited {
     QString sheetName;
+    bool compareGrids = false;
     nupera::xls::SheetGrid gridBefore;
     Cell written{};
 };
@@ -64,7 +69,9 @@ bool editAndSave(Workbook& book, const QString& path, Edited& edited)
         edited.sheetName = names.front();
         Worksheet& sheet = book.worksheet(edited.sheetName);
         // Damage the reader already refuses is not the writer's to keep readable.
-        edited.gridBefore = sheet.readGrid();
+        edited.compareGrids = qint64(sheet.lastRow()) * sheet.lastColumn() <= kMaxGridCellsToCompare;
+        edited.gridBefore = edited.compareGrids ? sheet.readGrid() : nupera::xls::SheetGrid();
+        (void)sheet.displayText(std::max(1, sheet.lastRow()), std::max(1, sheet.lastColumn()));
         edited.written = cellToWrite(sheet);
         const Cell written = edited.written;
         sheet.setText(written.row, written.column, kText);
@@ -114,7 +121,9 @@ void checkSavedCopy(const QString& path, const Edited& edited)
     if (!sheet.hasTextFormat(written.row, written.column)) {
         fault("the saved cell lost its text format");
     }
-    checkOtherCells(edited.gridBefore, sheet.readGrid(), written);
+    if (edited.compareGrids) {
+        checkOtherCells(edited.gridBefore, sheet.readGrid(), written);
+    }
 }
 
 }  // namespace

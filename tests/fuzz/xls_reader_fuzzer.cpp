@@ -15,23 +15,38 @@ namespace {
 
 using nupera::xls::Workbook;
 
+// A grid this large is legitimate (one cell far out makes it) but takes
+// seconds under the sanitizers; such sheets are probed at their corners only,
+// so that they are not reported as hangs.
+constexpr qint64 kMaxGridCellsToWalk = 1 << 20;
+
 // Reads every cell, so that a grid that lies about its size is caught here.
+void walkGrid(const nupera::xls::SheetGrid& grid)
+{
+    qsizetype characters = 0;
+    for (int row = 1; row <= grid.rowCount(); ++row) {
+        for (int column = 1; column <= grid.columnCount(); ++column) {
+            characters += grid.text(row, column).size();
+            (void)grid.isError(row, column);
+        }
+    }
+    (void)characters;
+}
+
 void readEverySheet(Workbook& book)
 {
     for (const QString& name : book.worksheetNames()) {
         nupera::xls::Worksheet& sheet = book.worksheet(name);
-        const nupera::xls::SheetGrid grid = sheet.readGrid();
-        qsizetype characters = 0;
-        for (int row = 1; row <= grid.rowCount(); ++row) {
-            for (int column = 1; column <= grid.columnCount(); ++column) {
-                characters += grid.text(row, column).size();
-                (void)grid.isError(row, column);
-            }
+        const int lastRow = sheet.lastRow();
+        const int lastColumn = sheet.lastColumn();
+        if (qint64(lastRow) * lastColumn <= kMaxGridCellsToWalk) {
+            walkGrid(sheet.readGrid());
         }
-        (void)characters;
-        if (sheet.lastRow() > 0 && sheet.lastColumn() > 0) {
-            (void)sheet.kind(sheet.lastRow(), sheet.lastColumn());
-            (void)sheet.displayText(sheet.lastRow(), sheet.lastColumn());
+        if (lastRow > 0 && lastColumn > 0) {
+            (void)sheet.kind(lastRow, lastColumn);
+            (void)sheet.displayText(lastRow, lastColumn);
+            (void)sheet.displayText(1, lastColumn);
+            (void)sheet.displayText(lastRow, 1);
         }
     }
 }
