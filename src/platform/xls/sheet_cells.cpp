@@ -181,8 +181,6 @@ SheetCells scanSheet(const QByteArray& stream, uint32_t begin)
     if (!reader.next(record) || record.type != record_type::kBof || record.size < 4)
         throwDamaged(QStringLiteral("シートの先頭に BOF レコードがありません"));
     sheet.substreamType = readU16(record.payload + 2);
-    // Reserved, not touched: only the pages the records fill are used.
-    sheet.records.reserve((stream.size() - begin) / 12 + 16);
     sheet.records.push_back({record, false, false});
     int depth = 1;
     bool afterCell = false;

@@ -27,13 +27,25 @@ void countValues(SheetSlot& slot)
     }
 }
 
+// Sheets are walked in the order of their positions and may not overlap, so
+// that a file naming one sheet many times cannot make the work grow past
+// its own size.
 void scanSheets(WorkbookData& book)
 {
-    for (const SheetEntry& entry : book.globals.sheets) {
-        SheetSlot slot;
+    const std::vector<SheetEntry>& entries = book.globals.sheets;
+    std::vector<size_t> order(entries.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::stable_sort(order.begin(), order.end(),
+                     [&](size_t a, size_t b) { return entries[a].position < entries[b].position; });
+    book.sheets.resize(entries.size());
+    uint32_t cursor = book.globals.end;
+    for (size_t index : order) {
+        const SheetEntry& entry = entries[index];
+        SheetSlot& slot = book.sheets[index];
         slot.entry = entry;
-        if (entry.position < book.globals.end || entry.position >= static_cast<uint32_t>(book.stream.size()))
-            throwDamaged(QStringLiteral("シート「%1」の位置がストリームの外です").arg(entry.name));
+        if (entry.position < cursor || entry.position >= static_cast<uint32_t>(book.stream.size()))
+            throwDamaged(QStringLiteral("シート「%1」の位置がストリームの外か、他のシートと重なっています").arg(entry.name));
         if (entry.type == 0) {
             slot.cells = scanSheet(book.stream, entry.position);
             slot.scanned = true;
@@ -48,10 +60,11 @@ void scanSheets(WorkbookData& book)
                 slot.scanned = false;
             }
         }
-        if (slot.isWorksheet)
-            book.worksheets.push_back(book.sheets.size());
-        book.sheets.push_back(std::move(slot));
+        cursor = slot.scanned ? slot.cells.end : entry.position + 1;
     }
+    for (size_t i = 0; i < book.sheets.size(); ++i)
+        if (book.sheets[i].isWorksheet)
+            book.worksheets.push_back(i);
 }
 
 }  // namespace

@@ -25,6 +25,7 @@ TEST(WorkbookErrors, EveryKindOfUnusableFileHasItsNumber)
         {"password.xls", ErrorCode::WorkbookPasswordProtected},
         {"record_overrun.xls", ErrorCode::WorkbookDamaged},
         {"sheet_offset.xls", ErrorCode::WorkbookDamaged},
+        {"sheets_overlap.xls", ErrorCode::WorkbookDamaged},
         {"sector_loop.xls", ErrorCode::WorkbookDamaged},
     };
     for (const auto& c : cases) {
