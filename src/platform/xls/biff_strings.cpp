@@ -140,10 +140,11 @@ QString readUnicodeString(const char* payload, uint32_t size, uint32_t& offset, 
 
 bool fitsCompressed(const QString& text)
 {
-    for (QChar c : text)
-        if (c.unicode() > 0xFF)
-            return false;
-    return true;
+    const auto* characters = reinterpret_cast<const char16_t*>(text.utf16());
+    char16_t highest = 0;
+    for (qsizetype i = 0; i < text.size(); ++i)
+        highest |= characters[i];
+    return highest <= 0xFF;
 }
 
 QByteArray encodeUnicodeString(const QString& text)

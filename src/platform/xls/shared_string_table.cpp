@@ -118,15 +118,28 @@ QByteArray SharedStringTable::serialize(const QByteArray& stream)
         m_stringRecord.push_back(recordStart);
         appendU16(payload, static_cast<uint16_t>(text.size()));
         appendU8(payload, compressed ? 0 : 1);
-        for (qsizetype c = 0; c < text.size(); ++c) {
-            if (payload.size() + width > kMaxRecordPayload) {
+        // As many characters as the record holds, then the rest after a fresh option byte.
+        const auto* characters = reinterpret_cast<const char16_t*>(text.utf16());
+        qsizetype left = text.size();
+        while (left > 0) {
+            qsizetype room = (kMaxRecordPayload - payload.size()) / width;
+            if (room == 0) {
                 startRecord();
                 appendU8(payload, compressed ? 0 : 1);
+                room = (kMaxRecordPayload - payload.size()) / width;
             }
-            if (compressed)
-                appendU8(payload, static_cast<uint8_t>(text[c].unicode()));
-            else
-                appendU16(payload, text[c].unicode());
+            const qsizetype take = left < room ? left : room;
+            const qsizetype at = payload.size();
+            payload.resize(at + take * width);
+            char* bytes = payload.data() + at;
+            for (qsizetype c = 0; c < take; ++c) {
+                if (compressed)
+                    bytes[c] = static_cast<char>(characters[c]);
+                else
+                    writeU16(bytes + 2 * c, characters[c]);
+            }
+            characters += take;
+            left -= take;
         }
     }
     appendRecord(out, payloadType, payload);
