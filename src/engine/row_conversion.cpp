@@ -91,10 +91,10 @@ void RowConverter::writeFound(int row, const QString& cellText, const QString& r
     const QStringView tail = QStringView(restSource).sliced(match.length).first(
         std::min<qsizetype>(restSource.size() - match.length, kRestLimit));
     QString corrected;
-    corrected.reserve(kPrefecture.size() + match.record.postalAddress.size() + tail.size());
+    corrected.reserve(kPrefecture.size() + match.record->postalAddress.size() + tail.size());
     if (m_withPrefecture)
         corrected.append(kPrefecture);
-    corrected.append(match.record.postalAddress);
+    corrected.append(match.record->postalAddress);
     corrected.append(tail);
     m_sheet.setText(row, m_columns.target, corrected);
 
@@ -102,7 +102,7 @@ void RowConverter::writeFound(int row, const QString& cellText, const QString& r
     Rgb previewColor = preview_color::kUnchanged;
     if (corrected == cellText) {
         ++m_statistics.unchangedRows;
-    } else if (match.record.mergerFlag == 1) {
+    } else if (match.record->mergerFlag == 1) {
         colorIndex = xls::color_index::kGreen;
         previewColor = preview_color::kMergerCorrected;
         ++m_statistics.mergerCorrectedRows;
@@ -115,7 +115,7 @@ void RowConverter::writeFound(int row, const QString& cellText, const QString& r
     mirror(row, m_columns.target, corrected, previewColor);
 
     if (m_writePostalCode) {
-        const QString postal = postalCodeText(match.record.postalCode);
+        const QString postal = postalCodeText(match.record->postalCode);
         m_sheet.setTextFormat(row, m_columns.postal);
         m_sheet.setText(row, m_columns.postal, postal);
         m_sheet.setFontColorIndex(row, m_columns.postal, xls::color_index::kAutomatic);

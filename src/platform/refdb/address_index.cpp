@@ -56,7 +56,7 @@ void AddressIndex::reserve(qsizetype records)
     }
 }
 
-void AddressIndex::addInTableOrder(QStringView key, QStringView postalCode, QStringView postalAddress,
+void AddressIndex::addInTableOrder(QStringView key, const QString& postalCode, const QString& postalAddress,
                                    qint64 mergerFlag)
 {
     const std::uint64_t hash = hashOf(key);
@@ -64,12 +64,7 @@ void AddressIndex::addInTableOrder(QStringView key, QStringView postalCode, QStr
         return;  // a later record of a key already held
     if ((m_entries.size() + 1) * 2 > m_slots.size())
         grow();
-    Entry entry;
-    entry.key = store(key);
-    entry.postalCode = store(postalCode);
-    entry.postalAddress = store(postalAddress);
-    entry.mergerFlag = mergerFlag;
-    m_entries.push_back(entry);
+    m_entries.push_back(Entry{store(key), AddressRecord{postalCode, postalAddress, mergerFlag}});
     insertSlot(hash, qint32(m_entries.size() - 1));
     if (m_filter.empty())
         m_filter.assign(kFilterWords, 0);
@@ -77,10 +72,10 @@ void AddressIndex::addInTableOrder(QStringView key, QStringView postalCode, QStr
     m_keyLengths |= std::uint64_t(1) << std::min(key.size(), kLengthBits - 1);
 }
 
-std::optional<AddressRecord> AddressIndex::find(QStringView key) const
+const AddressRecord* AddressIndex::find(QStringView key) const
 {
     if (!hasKeyOfLength(key.size()))
-        return std::nullopt;
+        return nullptr;
     return lookup(key, hashOf(key));
 }
 
@@ -90,8 +85,8 @@ std::optional<PrefixMatch> AddressIndex::findLongestPrefix(QStringView text, qsi
     const qsizetype longest = std::min(text.size(), kLongestHashedPrefix);
     // Prefixes longer than those hashed in one pass are tried one by one.
     for (qsizetype length = text.size(); length > longest && length >= minLength; --length) {
-        if (const std::optional<AddressRecord> record = find(text.first(length)))
-            return PrefixMatch{*record, length};
+        if (const AddressRecord* record = find(text.first(length)))
+            return PrefixMatch{record, length};
     }
     std::array<std::uint64_t, kLongestHashedPrefix + 1> running{};
     std::uint64_t hash = kHashStart;
@@ -104,20 +99,18 @@ std::optional<PrefixMatch> AddressIndex::findLongestPrefix(QStringView text, qsi
         if (!hasKeyOfLength(length))
             continue;
         const QStringView prefix = text.first(length);
-        if (const std::optional<AddressRecord> record = lookup(prefix, finish(running[std::size_t(length)], length)))
-            return PrefixMatch{*record, length};
+        if (const AddressRecord* record = lookup(prefix, finish(running[std::size_t(length)], length)))
+            return PrefixMatch{record, length};
     }
     return std::nullopt;
 }
 
-std::optional<AddressRecord> AddressIndex::lookup(QStringView key, std::uint64_t hash) const
+const AddressRecord* AddressIndex::lookup(QStringView key, std::uint64_t hash) const
 {
     if (!mayHold(hash))
-        return std::nullopt;
+        return nullptr;
     const qint32 entry = findEntry(key, hash);
-    if (entry < 0)
-        return std::nullopt;
-    return recordOf(m_entries[std::size_t(entry)]);
+    return entry < 0 ? nullptr : &m_entries[std::size_t(entry)].record;
 }
 
 qint32 AddressIndex::findEntry(QStringView key, std::uint64_t hash) const
@@ -160,19 +153,14 @@ bool AddressIndex::hasKeyOfLength(qsizetype length) const
 
 AddressIndex::Span AddressIndex::store(QStringView text)
 {
-    const Span span{m_texts.size(), text.size()};
-    m_texts.append(text);
+    const Span span{m_keys.size(), text.size()};
+    m_keys.append(text);
     return span;
 }
 
 QStringView AddressIndex::view(Span span) const
 {
-    return QStringView(m_texts).sliced(span.offset, span.length);
-}
-
-AddressRecord AddressIndex::recordOf(const Entry& entry) const
-{
-    return AddressRecord{view(entry.postalCode), view(entry.postalAddress), entry.mergerFlag};
+    return QStringView(m_keys).sliced(span.offset, span.length);
 }
 
 }  // namespace nupera::refdb

@@ -15,25 +15,26 @@
 
 namespace nupera::refdb {
 
-// Views into the index: valid while the index lives and is not added to.
 struct AddressRecord {
-    QStringView postalCode;     // 郵便番号: seven digits, no hyphen
-    QStringView postalAddress;  // 郵政住所: without the prefecture name
-    qint64 mergerFlag = 0;      // 合併F: 1 for an old municipality name replaced by a merger
+    QString postalCode;     // 郵便番号: seven digits, no hyphen
+    QString postalAddress;  // 郵政住所: without the prefecture name
+    qint64 mergerFlag = 0;  // 合併F: 1 for an old municipality name replaced by a merger
 };
 
+// Records are owned by the index: valid while it lives and is not added to.
 struct PrefixMatch {
-    AddressRecord record;
+    const AddressRecord* record = nullptr;
     qsizetype length = 0;  // of the matched prefix
 };
 
 class AddressIndex {
 public:
     // Records must come in table order: for a repeated key the first one stays.
-    void addInTableOrder(QStringView key, QStringView postalCode, QStringView postalAddress, qint64 mergerFlag);
+    void addInTableOrder(QStringView key, const QString& postalCode, const QString& postalAddress,
+                         qint64 mergerFlag);
 
-    // The record of the table's first row with exactly this 住所.
-    std::optional<AddressRecord> find(QStringView key) const;
+    // The record of the table's first row with exactly this 住所, or null.
+    const AddressRecord* find(QStringView key) const;
 
     // The longest prefix of text, at least minLength long, that is a key:
     // the same as trying find() on the prefixes from the whole text down.
@@ -49,9 +50,7 @@ private:
     };
     struct Entry {
         Span key;
-        Span postalCode;
-        Span postalAddress;
-        qint64 mergerFlag = 0;
+        AddressRecord record;
     };
     struct Slot {
         std::uint64_t hash = 0;
@@ -61,7 +60,7 @@ private:
     static constexpr qsizetype kLengthBits = 64;
     static constexpr qsizetype kLongestHashedPrefix = 64;
 
-    std::optional<AddressRecord> lookup(QStringView key, std::uint64_t hash) const;
+    const AddressRecord* lookup(QStringView key, std::uint64_t hash) const;
     qint32 findEntry(QStringView key, std::uint64_t hash) const;
     void insertSlot(std::uint64_t hash, qint32 entry);
     void grow();
@@ -69,9 +68,8 @@ private:
     bool mayHold(std::uint64_t hash) const;
     Span store(QStringView text);
     QStringView view(Span span) const;
-    AddressRecord recordOf(const Entry& entry) const;
 
-    QString m_texts;  // every key and result text, back to back
+    QString m_keys;  // every key, back to back
     std::vector<Entry> m_entries;
     std::vector<Slot> m_slots;  // open addressing, a power of two long
     // Bit n is set when some key is n code units long (the last bit: any longer).

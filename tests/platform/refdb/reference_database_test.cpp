@@ -145,7 +145,7 @@ TEST_F(ReferenceDatabaseTest, AddressIndexFindsExactKeysOnlyAndTheFirstRecordWin
     };
     ReferenceDatabase db = write(content);
     const AddressIndex index = db.loadAddressIndex();
-    const std::optional<AddressRecord> hit = index.find(QStringLiteral("甲町"));
+    const AddressRecord* hit = index.find(QStringLiteral("甲町"));
     ASSERT_TRUE(hit);
     EXPECT_EQ(hit->postalCode, QStringLiteral("0123456"));
     EXPECT_EQ(hit->postalAddress, QStringLiteral("乙町"));
@@ -183,7 +183,7 @@ TEST_F(ReferenceDatabaseTest, AddressIndexAgreesWithTheQueryOnTheTable)
         sqlite3_stmt* statement = nullptr;
         const QByteArray sql = QStringLiteral("SELECT * FROM 大合併 WHERE 住所 = '%1'").arg(key).toUtf8();
         ASSERT_EQ(sqlite3_prepare_v2(raw, sql.constData(), -1, &statement, nullptr), SQLITE_OK);
-        const std::optional<AddressRecord> found = index.find(key);
+        const AddressRecord* found = index.find(key);
         if (sqlite3_step(statement) == SQLITE_ROW) {
             ASSERT_TRUE(found) << key.toStdString();
             EXPECT_EQ(found->postalCode, QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement, 1))));
@@ -226,14 +226,14 @@ TEST(AddressIndex, LongestPrefixAgreesWithTryingEveryPrefix)
         const qsizetype minLength = 1 + qsizetype(random() % 3);
         std::optional<PrefixMatch> expected;
         for (qsizetype length = text.size(); length >= minLength && !expected; --length) {
-            if (const std::optional<AddressRecord> record = index.find(QStringView(text).first(length)))
-                expected = PrefixMatch{*record, length};
+            if (const AddressRecord* record = index.find(QStringView(text).first(length)))
+                expected = PrefixMatch{record, length};
         }
         const std::optional<PrefixMatch> found = index.findLongestPrefix(text, minLength);
         ASSERT_EQ(found.has_value(), expected.has_value()) << text.toStdString();
         if (found) {
             EXPECT_EQ(found->length, expected->length) << text.toStdString();
-            EXPECT_EQ(found->record.postalCode, expected->record.postalCode);
+            EXPECT_EQ(found->record, expected->record);
         }
     }
 }
