@@ -2,39 +2,59 @@
 
 #include "platform/xls/xls_errors.h"
 
+#include <algorithm>
+
 namespace nupera::xls {
 
 SheetGrid::SheetGrid(int rowCount, int columnCount)
-    : m_rows(rowCount), m_columns(columnCount),
-      m_texts(static_cast<size_t>(rowCount) * static_cast<size_t>(columnCount)),
-      m_errors(static_cast<size_t>(rowCount) * static_cast<size_t>(columnCount), false)
+    : m_rows(rowCount), m_columns(columnCount), m_cells(static_cast<size_t>(rowCount > 0 ? rowCount : 0))
 {
 }
 
 namespace {
-size_t cellIndex(int rows, int columns, int row, int column)
+void checkInside(int rows, int columns, int row, int column)
 {
     if (row < 1 || row > rows || column < 1 || column > columns)
         throwCellOutOfRange(row, column);
-    return static_cast<size_t>(row - 1) * static_cast<size_t>(columns) + static_cast<size_t>(column - 1);
 }
 }  // namespace
 
+const SheetGrid::Entry* SheetGrid::find(int row, int column) const
+{
+    checkInside(m_rows, m_columns, row, column);
+    const std::vector<Entry>& cells = m_cells[static_cast<size_t>(row - 1)];
+    const auto at = std::lower_bound(cells.begin(), cells.end(), column,
+                                     [](const Entry& entry, int c) { return entry.column < c; });
+    return at != cells.end() && at->column == column ? &*at : nullptr;
+}
+
 const QString& SheetGrid::text(int row, int column) const
 {
-    return m_texts[cellIndex(m_rows, m_columns, row, column)];
+    static const QString kEmpty;
+    const Entry* entry = find(row, column);
+    return entry ? entry->text : kEmpty;
 }
 
 bool SheetGrid::isError(int row, int column) const
 {
-    return m_errors[cellIndex(m_rows, m_columns, row, column)];
+    const Entry* entry = find(row, column);
+    return entry && entry->isError;
 }
 
 void SheetGrid::set(int row, int column, QString text, bool isError)
 {
-    const size_t index = cellIndex(m_rows, m_columns, row, column);
-    m_texts[index] = std::move(text);
-    m_errors[index] = isError;
+    checkInside(m_rows, m_columns, row, column);
+    std::vector<Entry>& cells = m_cells[static_cast<size_t>(row - 1)];
+    if (cells.empty() || cells.back().column < column) {
+        cells.push_back({column, std::move(text), isError});
+        return;
+    }
+    const auto at = std::lower_bound(cells.begin(), cells.end(), column,
+                                     [](const Entry& entry, int c) { return entry.column < c; });
+    if (at != cells.end() && at->column == column)
+        *at = Entry{column, std::move(text), isError};
+    else
+        cells.insert(at, Entry{column, std::move(text), isError});
 }
 
 }  // namespace nupera::xls

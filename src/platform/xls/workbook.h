@@ -48,10 +48,16 @@ public:
     void set(int row, int column, QString text, bool isError);
 
 private:
+    // Sparse: a sheet with one cell far out costs one cell, not the whole rectangle.
+    struct Entry {
+        int column;
+        QString text;
+        bool isError;
+    };
+    const Entry* find(int row, int column) const;
     int m_rows = 0;
     int m_columns = 0;
-    std::vector<QString> m_texts;   // row-major, (row - 1) * columns + (column - 1)
-    std::vector<bool> m_errors;
+    std::vector<std::vector<Entry>> m_cells;   // by row - 1, sorted by column
 };
 
 class WorkbookData;   // the parsed workbook; private to the engine

@@ -60,6 +60,13 @@ TEST(WorkbookWrite, TextsGoAnywhereOnTheSheetAndStayAfterSaving)
     EXPECT_EQ(reread.displayText(65536, 256), QStringLiteral("隅"));
     EXPECT_EQ(reread.lastRow(), 65536);
     EXPECT_EQ(reread.lastColumn(), 256);
+    const SheetGrid grid = reread.readGrid();   // the whole sheet's rectangle, held sparsely
+    EXPECT_EQ(grid.rowCount(), 65536);
+    EXPECT_EQ(grid.columnCount(), 256);
+    EXPECT_EQ(grid.text(65536, 256), QStringLiteral("隅"));
+    EXPECT_EQ(grid.text(10, 5), QStringLiteral("北海道北見市"));
+    EXPECT_TRUE(grid.text(30000, 100).isEmpty());
+    EXPECT_FALSE(grid.isError(30000, 100));
 }
 
 TEST(WorkbookWrite, WritingIntoMulRkAndMulBlankKeepsTheirOtherCells)
