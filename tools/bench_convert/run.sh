@@ -14,6 +14,8 @@ build=${NUPERA_BENCH_BUILD_DIR:-BUILD-bench}
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DNUPERA_BUILD_TESTS=OFF >/dev/null
 cmake --build "$build" --target nupera-convert bench_lookups nupera_reference_database >/dev/null
 
+calc() { /usr/bin/python3 -c "print($1)"; }
+
 work=$(mktemp -d /tmp/bench-convert-XXXXXX)
 trap 'rm -rf "$work"' EXIT
 book="$work/addresses.xls"
@@ -32,7 +34,7 @@ start=$(date +%s.%N)
 "$build/bin/nupera-convert" "$book" --sheet 住所録 --address-column B --postal-column C \
   --database "$database" --settings "$settings" --output "$work/converted.xls" --report json
 end=$(date +%s.%N)
-ours=$(echo "$end - $start" | bc -l)
+ours=$(calc "$end - $start")
 printf 'convert_seconds=%.3f\n' "$ours"
 
 echo "== LibreOffice headless, open and save as .xls only"
@@ -43,9 +45,9 @@ start=$(date +%s.%N)
 soffice --headless "-env:UserInstallation=file://$work/lo-profile" --convert-to xls --outdir "$work/lo-out" \
   "$book" >/dev/null 2>&1
 end=$(date +%s.%N)
-theirs=$(echo "$end - $start" | bc -l)
+theirs=$(calc "$end - $start")
 printf 'libreoffice_seconds=%.3f\n' "$theirs"
 
 echo "== against the targets"
-printf 'convert / libreoffice = %.2f%% (target: at most 5%%)\n' "$(echo "100 * $ours / $theirs" | bc -l)"
+printf 'convert / libreoffice = %.2f%% (target: at most 5%%)\n' "$(calc "100 * $ours / $theirs")"
 printf 'lookups per second = %.0f (target: at least 1000000)\n' "$rate"
