@@ -3,6 +3,10 @@
 #include "platform/xls/byte_io.h"
 #include "platform/xls/xls_errors.h"
 
+#include <QtEndian>
+
+#include <cstring>
+
 namespace nupera::xls {
 namespace {
 constexpr uint8_t kWideCharacters = 0x01;
@@ -89,11 +93,12 @@ QString PieceReader::characters(uint32_t count, bool wide)
         const uint32_t take = count < available ? count : available;
         const char* bytes = piece.payload + m_offset;
         if (wide) {
-            for (uint32_t i = 0; i < take; ++i)
-                text.append(QChar(readU16(bytes + 2 * i)));
+            static_assert(Q_BYTE_ORDER == Q_LITTLE_ENDIAN, "16-bit characters are copied as they are stored");
+            const qsizetype at = text.size();
+            text.resize(at + static_cast<qsizetype>(take));
+            std::memcpy(text.data() + at, bytes, 2 * static_cast<size_t>(take));
         } else {
-            for (uint32_t i = 0; i < take; ++i)
-                text.append(QChar(static_cast<char16_t>(readU8(bytes + i))));
+            text.append(QLatin1StringView(bytes, static_cast<qsizetype>(take)));
         }
         m_offset += take * width;
         count -= take;
