@@ -30,13 +30,6 @@ void verifyKey(sqlite3* db)
         throw openFailed();
 }
 
-qsizetype countRecords(sqlite3* db, const QString& table)
-{
-    // The table name is one of our own constants, never outside text.
-    Statement query(db, QStringLiteral("SELECT count(*) FROM \"%1\"").arg(table));
-    return query.step() ? qsizetype(query.integer(0)) : 0;
-}
-
 }  // namespace
 
 ReferenceDatabase ReferenceDatabase::open(const QString& path, const QByteArray& password)
@@ -133,12 +126,10 @@ AddressIndex ReferenceDatabase::loadAddressIndex()
                                   QStringLiteral("合併F")});
     Statement query(db(), QStringLiteral("SELECT 住所, 郵便番号, 郵政住所, 合併F FROM 大合併 ORDER BY rowid"));
     AddressIndex index;
-    index.reserve(countRecords(db(), kAddressTable));
     qint64 recordNumber = 0;
     while (query.step()) {
         ++recordNumber;
-        if (query.isNull(1) || query.isNull(2) || query.isNull(3) || query.text(1).isEmpty() ||
-            query.text(2).isEmpty())
+        if (query.isNull(1) || query.isNull(2) || query.isNull(3) || query.isEmptyText(1) || query.isEmptyText(2))
             throw Error(ErrorCode::DatabaseRecordInvalid,
                         QStringLiteral("参照データベースのテーブル 大合併 の %1 件目のレコードに空のフィールドがあります。")
                             .arg(recordNumber));

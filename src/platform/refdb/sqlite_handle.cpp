@@ -57,6 +57,12 @@ QString Statement::text(int column) const
     return data ? QString::fromUtf8(data, size) : QString();
 }
 
+bool Statement::isEmptyText(int column) const
+{
+    sqlite3_column_text(m_statement.get(), column);  // the size is that of the text form
+    return sqlite3_column_bytes(m_statement.get(), column) == 0;
+}
+
 qint64 Statement::integer(int column) const
 {
     return sqlite3_column_int64(m_statement.get(), column);

@@ -30,6 +30,7 @@ public:
     int columnCount() const;
     bool isNull(int column) const;
     QString text(int column) const;
+    bool isEmptyText(int column) const;
     qint64 integer(int column) const;
 
 private:
