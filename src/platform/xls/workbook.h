@@ -85,6 +85,7 @@ public:
 
     // The cell holds this text as a string, whatever it held before (a
     // formula is replaced); its formatting stays. Creates the cell if needed.
+    // The empty text empties the cell, as setEmpty() does.
     void setText(int row, int column, const QString& text);
     // The cell loses its value and keeps its formatting.
     void setEmpty(int row, int column);

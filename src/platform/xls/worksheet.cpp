@@ -244,6 +244,10 @@ CellEdit editOf(WorkbookData& book, int sheetIndex, int row, int column)
 void Worksheet::setText(int row, int column, const QString& text)
 {
     CellEdit edit = editOf(*m_book, m_index, row, column);
+    if (text.isEmpty()) {
+        setEmpty(row, column);   // the automation empties a cell given the empty text
+        return;
+    }
     if (text.size() > kMaxCellTextLength)
         throw Error(ErrorCode::CellTextTooLong,
                     QStringLiteral("%1 行 %2 列に書く文字列が長すぎます（%3 文字）。1 つのセルには 32767 文字までです。")

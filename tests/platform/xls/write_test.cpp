@@ -177,14 +177,16 @@ TEST(WorkbookWrite, EmptyingACellKeepsItsFormatOrDropsADefaultOne)
     ASSERT_EQ(sheet.fontColorIndex(6, 2), 5);
     sheet.setEmpty(6, 2);
     sheet.setEmpty(20, 20);   // nothing there: nothing happens
+    sheet.setText(5, 2, QString());   // the empty text empties the cell too
+    EXPECT_EQ(sheet.kind(5, 2), ValueKind::Empty);
     EXPECT_EQ(sheet.kind(6, 2), ValueKind::Empty);
-    EXPECT_EQ(sheet.lastRow(), 5);
+    EXPECT_EQ(sheet.lastRow(), 4);
     EXPECT_EQ(sheet.fontColorIndex(6, 2), 5);
     auto again = savedAndReopened(*book, folder);
     Worksheet& reread = again->worksheet(QStringLiteral("Data"));
-    EXPECT_EQ(reread.lastRow(), 5);
+    EXPECT_EQ(reread.lastRow(), 4);
     EXPECT_EQ(reread.fontColorIndex(6, 2), 5);
-    EXPECT_EQ(reread.displayText(5, 2), QStringLiteral("太字と普通"));
+    EXPECT_EQ(reread.kind(5, 2), ValueKind::Empty);
 
     auto libreOffice = Workbook::open(fixture(QStringLiteral("libreoffice.xls")));
     const SheetCells before = firstSheetCells(fixture(QStringLiteral("libreoffice.xls")));
