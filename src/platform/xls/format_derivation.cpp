@@ -44,9 +44,8 @@ uint16_t paletteIndexOfColorIndex(int colorIndex)
     return static_cast<uint16_t>(colorIndex + 7);
 }
 
-FormatTable::FormatTable(const QByteArray& stream, const Globals& globals) : m_formats(globals.formats)
+FormatTable::FormatTable(const Globals& globals) : m_formats(globals.formats)
 {
-    (void)stream;
     for (size_t index : globals.fontRecords) {
         const Record& font = globals.records[index];
         m_fonts.emplace_back(font.payload, font.size);

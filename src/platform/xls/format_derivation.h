@@ -33,7 +33,7 @@ uint16_t paletteIndexOfColorIndex(int colorIndex);
 class FormatTable {
 public:
     FormatTable() = default;
-    FormatTable(const QByteArray& stream, const Globals& globals);
+    explicit FormatTable(const Globals& globals);
 
     DateStyle dateStyle(uint16_t xf) const;
     // The font colour as the automation's ColorIndex (0 for automatic).

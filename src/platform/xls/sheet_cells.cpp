@@ -207,9 +207,8 @@ SheetCells scanSheet(const QByteArray& stream, uint32_t begin)
     return sheet;
 }
 
-void parseCells(const QByteArray& stream, SheetCells& sheet)
+void parseCells(SheetCells& sheet)
 {
-    (void)stream;
     std::vector<SheetRecord>& records = sheet.records;
     for (size_t i = 0; i < records.size(); ++i) {
         if (records[i].nested)

@@ -90,7 +90,7 @@ struct SheetCells {
 // The substream's extent and records only (enough to list and copy it).
 SheetCells scanSheet(const QByteArray& stream, uint32_t begin);
 // Fills rows from the records scanSheet found.
-void parseCells(const QByteArray& stream, SheetCells& sheet);
+void parseCells(SheetCells& sheet);
 
 double rkNumber(uint32_t rk);
 

@@ -99,7 +99,7 @@ std::unique_ptr<WorkbookData> WorkbookData::parse(const QByteArray& fileBytes, c
     book->globals = parseGlobals(book->stream);
     if (book->globals.sst)
         book->strings.parse(*book->globals.sst);
-    book->formats = FormatTable(book->stream, book->globals);
+    book->formats = FormatTable(book->globals);
     scanSheets(*book);
     return book;
 }
@@ -108,7 +108,7 @@ SheetSlot& WorkbookData::worksheet(int index)
 {
     SheetSlot& slot = sheets[worksheets[static_cast<size_t>(index)]];
     if (!slot.parsed) {
-        parseCells(stream, slot.cells);
+        parseCells(slot.cells);
         dropCellTableRecords(slot.cells);
         countValues(slot);
         slot.parsed = true;

@@ -24,7 +24,7 @@ SheetCells sheetCells(const QString& path, size_t sheet = 0)
     stream = test::workbookStream(test::fileBytes(path));
     const Globals globals = parseGlobals(stream);
     SheetCells cells = scanSheet(stream, globals.sheets.at(sheet).position);
-    parseCells(stream, cells);
+    parseCells(cells);
     return cells;
 }
 
