@@ -1,6 +1,7 @@
 #include "platform/refdb/reference_database.h"
 
 #include "platform/error.h"
+#include "platform/refdb/address_table_loader.h"
 
 #include <QFileInfo>
 #include <QSet>
@@ -125,20 +126,7 @@ AddressIndex ReferenceDatabase::loadAddressIndex()
     requireFields(kAddressTable, {QStringLiteral("住所"), QStringLiteral("郵便番号"), QStringLiteral("郵政住所"),
                                   QStringLiteral("合併F")});
     Statement query(db(), QStringLiteral("SELECT 住所, 郵便番号, 郵政住所, 合併F FROM 大合併 ORDER BY rowid"));
-    AddressIndex index;
-    qint64 recordNumber = 0;
-    while (query.step()) {
-        ++recordNumber;
-        if (query.isNull(1) || query.isNull(2) || query.isNull(3) || query.isEmptyText(1) || query.isEmptyText(2))
-            throw Error(ErrorCode::DatabaseRecordInvalid,
-                        QStringLiteral("参照データベースのテーブル 大合併 の %1 件目のレコードに空のフィールドがあります。")
-                            .arg(recordNumber));
-        // A null 住所 equals no key, as in the engine's own comparison.
-        if (query.isNull(0))
-            continue;
-        index.addInTableOrder(query.text(0), query.text(1), query.text(2), query.integer(3));
-    }
-    return index;
+    return loadAddressTable(query);
 }
 
 }  // namespace nupera::refdb

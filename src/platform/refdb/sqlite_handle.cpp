@@ -57,6 +57,12 @@ QString Statement::text(int column) const
     return data ? QString::fromUtf8(data, size) : QString();
 }
 
+QByteArrayView Statement::utf8(int column) const
+{
+    const auto* data = reinterpret_cast<const char*>(sqlite3_column_text(m_statement.get(), column));
+    return QByteArrayView(data, data ? sqlite3_column_bytes(m_statement.get(), column) : 0);
+}
+
 bool Statement::isEmptyText(int column) const
 {
     sqlite3_column_text(m_statement.get(), column);  // the size is that of the text form

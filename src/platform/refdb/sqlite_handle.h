@@ -6,6 +6,7 @@
 #include <sqlite3.h>
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 
 #include <memory>
@@ -31,6 +32,8 @@ public:
     bool isNull(int column) const;
     QString text(int column) const;
     bool isEmptyText(int column) const;
+    // The text form as the engine stores it; valid until the next step.
+    QByteArrayView utf8(int column) const;
     qint64 integer(int column) const;
 
 private:

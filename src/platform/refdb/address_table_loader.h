@@ -1,0 +1,16 @@
+#pragma once
+
+// Reads 大合併 into an AddressIndex. The engine decrypts page after page on
+// the calling thread while a second thread decodes the texts and indexes
+// them, so that the two halves of the work overlap.
+
+#include "platform/refdb/address_index.h"
+#include "platform/refdb/sqlite_handle.h"
+
+namespace nupera::refdb {
+
+// query yields 住所, 郵便番号, 郵政住所, 合併F in table order. A record with an
+// empty result field is DatabaseRecordInvalid.
+AddressIndex loadAddressTable(Statement& query);
+
+}  // namespace nupera::refdb
