@@ -48,7 +48,9 @@ status=0
 LSAN_OPTIONS="suppressions=$PWD/tests/fuzz/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}" "$fuzzer" "${parallel[@]}" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=262144 \
   -print_final_stats=1 -artifact_prefix="$artifacts/" \
   "$work_corpus" "${seeds[@]}" >"$log" 2>&1 || status=$?
+# A single process prints its count in the final stats, fork mode only in its progress lines.
 runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)
+[ -n "$runs" ] || runs=$(sed -n 's/^#\([0-9][0-9]*\).*/\1/p' "$log" | tail -1)
 if [ "$status" -ne 0 ] || compgen -G "$artifacts/*" >/dev/null; then
   tail -n 80 "$log" >&2
   echo "$target: findings in $artifacts (full log $log)" >&2
