@@ -12,10 +12,12 @@
 #include <QFileInfo>
 #include <QString>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -24,6 +26,7 @@ using namespace nupera::xls;
 constexpr int kAddressColumn = 2;
 constexpr int kPostalCodeColumn = 3;
 constexpr int kResultColumn = 5;
+constexpr int kRuns = 5;
 
 // The process's peak resident memory (VmHWM) in kB, or -1 where /proc has none.
 long peakResidentKilobytes()
@@ -98,7 +101,14 @@ int main(int argc, char** argv)
     const double fileMegabytes = static_cast<double>(QFileInfo(path).size()) / (1024.0 * 1024.0);
     const long baselineKilobytes = peakResidentKilobytes();
     try {
-        const EditFigures figures = editWholeSheet(path, out, sheet);
+        // The median of a few runs, so that one disturbed run does not decide the figure.
+        std::vector<EditFigures> runs;
+        for (int run = 0; run < kRuns; ++run) {
+            runs.push_back(editWholeSheet(path, out, sheet));
+        }
+        std::sort(runs.begin(), runs.end(),
+                  [](const EditFigures& a, const EditFigures& b) { return a.totalSeconds() < b.totalSeconds(); });
+        const EditFigures& figures = runs[runs.size() / 2];
         const double peakMegabytes = static_cast<double>(peakResidentKilobytes()) / 1024.0;
         const double memoryTarget = 4.0 * fileMegabytes + 50.0;
         std::printf("rows edited           %d (%lld address characters read)\n", figures.rows,
@@ -107,6 +117,8 @@ int main(int argc, char** argv)
         std::printf("saved size            %.2f MB\n", static_cast<double>(QFileInfo(out).size()) / (1024.0 * 1024.0));
         std::printf("edit time             %.3f s (open, read, %d coloured texts, %d postal codes, save)\n",
                     figures.totalSeconds(), figures.rows, figures.rows);
+        std::printf("                      median of %d runs; fastest %.3f s, slowest %.3f s\n", kRuns,
+                    runs.front().totalSeconds(), runs.back().totalSeconds());
         std::printf("  open                %.3f s\n", figures.openSeconds);
         std::printf("  read and write rows %.3f s\n", figures.editSeconds);
         std::printf("  save                %.3f s\n", figures.saveSeconds);
