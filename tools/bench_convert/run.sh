@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Builds nupera-convert, the reference database and the lookup benchmark,
 # makes a 65,536-row workbook of Hokkaido addresses, times the whole
-# conversion with a postal-code column against LibreOffice's mere open and
-# save of the same workbook, measures prefix lookups a second, and prints the
-# figures beside the targets.
+# conversion with a postal-code column (median of five runs, and the peak
+# memory) against LibreOffice's mere open and save of the same workbook
+# (median of three after a warm-up), measures prefix lookups a second, and
+# prints the figures beside the targets.
 #
 #   tools/bench_convert/run.sh [ROWS]
 set -euo pipefail
@@ -29,24 +30,43 @@ lookups=$("$build/bin/bench_lookups" "$database" "$settings" "$work/addresses.tx
 echo "$lookups"
 rate=$(echo "$lookups" | sed -n 's/^lookups_per_second=//p')
 
-echo "== nupera-convert, $rows rows, postal-code column"
-start=$(date +%s.%N)
-"$build/bin/nupera-convert" "$book" --sheet 住所録 --address-column B --postal-column C \
-  --database "$database" --settings "$settings" --output "$work/converted.xls" --report json
-end=$(date +%s.%N)
-ours=$(calc "$end - $start")
-printf 'convert_seconds=%.3f\n' "$ours"
+echo "== nupera-convert, $rows rows, postal-code column (median of 5 runs)"
+# Each run converts the same workbook into a fresh file; GNU time gives the
+# wall time and the peak resident memory of the whole process.
+convert_times=()
+convert_peaks=()
+for run in 1 2 3 4 5; do
+  /usr/bin/time -f '%e %M' -o "$work/time-$run" \
+    "$build/bin/nupera-convert" "$book" --sheet 住所録 --address-column B --postal-column C \
+    --database "$database" --settings "$settings" --output "$work/converted-$run.xls" --report json \
+    >"$work/report-$run.json"
+  read -r seconds peak_kb <"$work/time-$run"
+  convert_times+=("$seconds")
+  convert_peaks+=("$peak_kb")
+done
+cat "$work/report-1.json"
+ours=$(printf '%s\n' "${convert_times[@]}" | sort -g | sed -n 3p)
+peak_kb=$(printf '%s\n' "${convert_peaks[@]}" | sort -g | tail -n 1)
+printf 'convert_seconds=%.3f (median of 5: %s s)\n' "$ours" "${convert_times[*]}"
+printf 'convert_peak_mb=%.1f\n' "$(calc "$peak_kb / 1024")"
 
 echo "== LibreOffice headless, open and save as .xls only"
-# A first conversion creates LibreOffice's profile; only the second is timed.
-soffice --headless "-env:UserInstallation=file://$work/lo-profile" --convert-to xls --outdir "$work/lo-warm" \
-  "$book" >/dev/null 2>&1
-start=$(date +%s.%N)
-soffice --headless "-env:UserInstallation=file://$work/lo-profile" --convert-to xls --outdir "$work/lo-out" \
-  "$book" >/dev/null 2>&1
-end=$(date +%s.%N)
-theirs=$(calc "$end - $start")
-printf 'libreoffice_seconds=%.3f\n' "$theirs"
+# A first conversion creates LibreOffice's profile; the median of the next three counts.
+lo_convert() {
+  soffice --headless "-env:UserInstallation=file://$work/lo-profile" --convert-to xls --outdir "$1" \
+    "$book" >/dev/null 2>&1
+}
+lo_convert "$work/lo-warm"
+lo_times=()
+for run in 1 2 3; do
+  start=$(date +%s.%N)
+  lo_convert "$work/lo-out-$run"
+  end=$(date +%s.%N)
+  [ -s "$work/lo-out-$run/addresses.xls" ] || { echo "LibreOffice wrote no file" >&2; exit 1; }
+  lo_times+=("$(calc "$end - $start")")
+done
+theirs=$(printf '%s\n' "${lo_times[@]}" | sort -g | sed -n 2p)
+printf 'libreoffice_seconds=%.3f (median of 3: %s s)\n' "$theirs" "${lo_times[*]}"
 
 echo "== against the targets"
 printf 'convert / libreoffice = %.2f%% (target: at most 5%%)\n' "$(calc "100 * $ours / $theirs")"
