@@ -46,6 +46,20 @@ WorkbookOpener openedWorkbook(std::unique_ptr<xls::Workbook>& workbook, const QS
     };
 }
 
+// While the database is still being unlocked: the sheet's cells parsed and
+// room made for what the run writes into every row (the converted address,
+// the postal code). A failure is handed back to be reported where reading the
+// sheet would have reported it.
+std::exception_ptr prepareSheet(xls::Workbook& workbook, const ConvertOptions& options)
+{
+    try {
+        workbook.worksheet(options.sheet).reserveForWrites(options.postalColumn ? 2 : 1);
+    } catch (...) {
+        return std::current_exception();
+    }
+    return nullptr;
+}
+
 int convert(const ConvertOptions& options)
 {
     if (const std::optional<Conflict> conflict = conflictOf(options)) {
@@ -65,8 +79,10 @@ int convert(const ConvertOptions& options)
         std::async(std::launch::async, [&] { return checkAndLoadReference(databasePath, password); });
     std::unique_ptr<xls::Workbook> workbook;
     std::exception_ptr workbookFailure;
+    std::exception_ptr sheetFailure;
     try {
         workbook = xls::Workbook::open(options.workbook);
+        sheetFailure = prepareSheet(*workbook, options);
     } catch (...) {
         workbookFailure = std::current_exception();
     }
@@ -77,6 +93,8 @@ int convert(const ConvertOptions& options)
     }
     if (workbookFailure)
         std::rethrow_exception(workbookFailure);
+    if (sheetFailure)
+        std::rethrow_exception(sheetFailure);
     const xls::Worksheet& sheet = workbook->worksheet(options.sheet);
     const int sheetRows = sheet.lastRow();
     const int sheetColumns = sheet.lastColumn();

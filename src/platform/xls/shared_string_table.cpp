@@ -47,10 +47,11 @@ void SharedStringTable::insertSlot(uint32_t hash, uint32_t index)
     m_slots[at] = Slot{hash, index + 1};
 }
 
-void SharedStringTable::growSlots()
+// Room for stringCount strings at most half full.
+void SharedStringTable::growSlots(size_t stringCount)
 {
     size_t capacity = 1024;
-    while (capacity < 2 * m_strings.size() + 2)
+    while (capacity < 2 * stringCount + 2)
         capacity *= 2;
     std::vector<Slot> old = std::move(m_slots);
     m_slots.assign(capacity, Slot{});
@@ -67,7 +68,7 @@ void SharedStringTable::growSlots()
 uint32_t SharedStringTable::indexOf(const QString& text)
 {
     if (m_slots.size() < 2 * m_strings.size() + 2)
-        growSlots();
+        growSlots(m_strings.size());
     const auto hash = static_cast<uint32_t>(qHash(text));
     const size_t mask = m_slots.size() - 1;
     for (size_t at = hash & mask; m_slots[at].indexPlusOne != 0; at = (at + 1) & mask) {
@@ -79,6 +80,14 @@ uint32_t SharedStringTable::indexOf(const QString& text)
     m_strings.push_back(text);
     insertSlot(hash, index);
     return index;
+}
+
+void SharedStringTable::reserveForAppends(uint32_t count)
+{
+    const size_t expected = m_strings.size() + count;
+    m_strings.reserve(expected);
+    if (m_slots.size() < 2 * expected + 2)
+        growSlots(expected);
 }
 
 QByteArray SharedStringTable::serialize(const QByteArray& stream)

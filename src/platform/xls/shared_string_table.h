@@ -27,6 +27,8 @@ public:
 
     // The index of an equal string, appending it when there is none.
     uint32_t indexOf(const QString& text);
+    // Builds the index now, sized for this many appended strings to come.
+    void reserveForAppends(uint32_t count);
     // One more cell refers to a string of the table.
     void addReference() { ++m_totalReferences; }
 
@@ -57,7 +59,7 @@ private:
     };
     std::vector<Slot> m_slots;
     void insertSlot(uint32_t hash, uint32_t index);
-    void growSlots();
+    void growSlots(size_t stringCount);
 };
 
 }  // namespace nupera::xls

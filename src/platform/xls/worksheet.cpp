@@ -319,6 +319,21 @@ void Worksheet::setFontColorIndex(int row, int column, int colorIndex)
     edit.reformat(derived);
 }
 
+void Worksheet::reserveForWrites(int cellsPerRow)
+{
+    if (cellsPerRow <= 0)
+        return;
+    cellsPerRow = std::min(cellsPerRow, kMaxColumns);
+    SheetSlot& slot = m_book->worksheet(m_index);
+    // The rows that hold a value all have their entry already.
+    const auto rows = static_cast<size_t>(slot.lastRow);
+    m_book->strings.reserveForAppends(static_cast<uint32_t>(rows * static_cast<size_t>(cellsPerRow)));
+    for (size_t row = 0; row < rows; ++row) {
+        std::vector<Cell>& cells = slot.cells.rows[row].cells;
+        cells.reserve(cells.size() + static_cast<size_t>(cellsPerRow));
+    }
+}
+
 namespace {
 uint16_t formatOfCell(WorkbookData& book, int sheetIndex, int row, int column)
 {
