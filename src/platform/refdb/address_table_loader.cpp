@@ -2,6 +2,7 @@
 
 #include "platform/error.h"
 
+#include <algorithm>
 #include <condition_variable>
 #include <deque>
 #include <exception>
@@ -14,6 +15,10 @@ namespace nupera::refdb {
 namespace {
 
 constexpr std::size_t kRowsPerBatch = 2048;
+// Room for the texts of a batch of typical records, so that it rarely grows.
+constexpr qsizetype kBatchTextBytes = qsizetype(kRowsPerBatch) * 128;
+// However many records a file claims, the index is not sized past this up front.
+constexpr qsizetype kMostReservedRecords = qsizetype(1) << 17;
 
 // Records as the engine hands them over: UTF-8, not yet decoded.
 struct RawBatch {
@@ -26,6 +31,12 @@ struct RawBatch {
     };
     QByteArray texts;
     std::vector<Row> rows;
+
+    RawBatch()
+    {
+        texts.reserve(kBatchTextBytes);
+        rows.reserve(kRowsPerBatch);
+    }
 };
 
 class BatchQueue {
@@ -108,9 +119,10 @@ void appendRow(RawBatch& batch, const Statement& query)
 
 }  // namespace
 
-AddressIndex loadAddressTable(Statement& query)
+AddressIndex loadAddressTable(Statement& query, qsizetype expectedRecords)
 {
     AddressIndex index;
+    index.reserve(std::clamp<qsizetype>(expectedRecords, 0, kMostReservedRecords));
     std::exception_ptr indexingFailure;
     BatchQueue queue;
     {

@@ -10,7 +10,8 @@
 namespace nupera::refdb {
 
 // query yields 住所, 郵便番号, 郵政住所, 合併F in table order. A record with an
-// empty result field is DatabaseRecordInvalid.
-AddressIndex loadAddressTable(Statement& query);
+// empty result field is DatabaseRecordInvalid. expectedRecords sizes the index
+// up front (a guess: more or fewer records only cost time).
+AddressIndex loadAddressTable(Statement& query, qsizetype expectedRecords);
 
 }  // namespace nupera::refdb

@@ -40,7 +40,10 @@ ReferenceDatabase ReferenceDatabase::open(const QString& path, const QByteArray&
         throw Error(ErrorCode::DatabaseNotFound,
                     QStringLiteral("参照データベース %1 が見つかりません。").arg(path));
     sqlite3* raw = nullptr;
-    const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &raw, SQLITE_OPEN_READONLY, nullptr);
+    // One thread at a time uses a connection (it may be opened on one and
+    // closed on another), so the engine's own locking on every call is not needed.
+    const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &raw,
+                                   SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
     ConnectionHandle connection(raw);
     if (rc != SQLITE_OK)
         throw Error(ErrorCode::DatabaseOpenFailed,
@@ -125,8 +128,12 @@ AddressIndex ReferenceDatabase::loadAddressIndex()
     requireTable(kAddressTable);
     requireFields(kAddressTable, {QStringLiteral("住所"), QStringLiteral("郵便番号"), QStringLiteral("郵政住所"),
                                   QStringLiteral("合併F")});
+    // The largest rowid comes straight from the table's last page, where a
+    // count would read the whole table once more.
+    Statement largestRowid(db(), QStringLiteral("SELECT max(rowid) FROM 大合併"));
+    const qsizetype expectedRecords = largestRowid.step() ? largestRowid.integer(0) : 0;
     Statement query(db(), QStringLiteral("SELECT 住所, 郵便番号, 郵政住所, 合併F FROM 大合併 ORDER BY rowid"));
-    return loadAddressTable(query);
+    return loadAddressTable(query, expectedRecords);
 }
 
 }  // namespace nupera::refdb
