@@ -92,16 +92,34 @@ void SharedStringTable::reserveForAppends(uint32_t count)
 
 QByteArray SharedStringTable::serialize(const QByteArray& stream)
 {
-    // The original records stay as they are; the new strings fill up the last
-    // of them and go on in new CONTINUE records.
     QByteArray out;
+    appendTo(out, stream);
+    return out;
+}
+
+qsizetype SharedStringTable::appendedSizeAtMost() const
+{
+    qsizetype bytes = 0;
+    for (size_t i = m_originalCount; i < m_strings.size(); ++i)
+        bytes += kStringHeaderSize + 2 * m_strings[i].size();
+    // Each record the strings spill into adds its header and an option byte.
+    const qsizetype records = bytes / (kMaxRecordPayload - kStringHeaderSize - 2) + 2;
+    return bytes + records * (kRecordHeaderSize + 1);
+}
+
+void SharedStringTable::appendTo(QByteArray& out, const QByteArray& stream)
+{
+    // The original records stay as they are; the new strings fill up the last
+    // of them and go on in new CONTINUE records. Positions are counted from
+    // the SST record, which starts at `base` in out.
+    const auto base = static_cast<uint32_t>(out.size());
     QByteArray payload;
     uint16_t payloadType = record_type::kSst;
-    uint32_t recordStart = 0;   // where the record being filled starts in `out`
+    uint32_t recordStart = 0;   // where the record being filled starts, from base
     if (m_original) {
         const uint32_t begin = m_original->first.offset;
         const Record& last = m_original->pieces.back();
-        out = stream.mid(begin, last.offset - begin);
+        out.append(stream.constData() + begin, last.offset - begin);
         payload = QByteArray(last.payload, last.size);
         payloadType = m_original->pieces.size() == 1 ? record_type::kSst : record_type::kContinue;
         recordStart = last.offset - begin;
@@ -115,7 +133,7 @@ QByteArray SharedStringTable::serialize(const QByteArray& stream)
         appendRecord(out, payloadType, payload);
         payload.clear();
         payloadType = record_type::kContinue;
-        recordStart = static_cast<uint32_t>(out.size());
+        recordStart = static_cast<uint32_t>(out.size()) - base;
     };
     for (size_t i = m_originalCount; i < m_strings.size(); ++i) {
         const QString& text = m_strings[i];
@@ -152,9 +170,8 @@ QByteArray SharedStringTable::serialize(const QByteArray& stream)
         }
     }
     appendRecord(out, payloadType, payload);
-    writeU32(out.data() + kRecordHeaderSize, m_totalReferences);
-    writeU32(out.data() + kRecordHeaderSize + 4, static_cast<uint32_t>(m_strings.size()));
-    return out;
+    writeU32(out.data() + base + kRecordHeaderSize, m_totalReferences);
+    writeU32(out.data() + base + kRecordHeaderSize + 4, static_cast<uint32_t>(m_strings.size()));
 }
 
 QByteArray SharedStringTable::serializeExtSst(uint32_t sstPosition) const

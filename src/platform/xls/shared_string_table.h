@@ -38,6 +38,11 @@ public:
     // The SST record and its CONTINUE records, from the original bytes of
     // `stream` and the appended strings.
     QByteArray serialize(const QByteArray& stream);
+    // The same records appended to out, so that a caller who has sized out
+    // for the whole stream writes them without a copy of their own.
+    void appendTo(QByteArray& out, const QByteArray& stream);
+    // At least as many bytes as the appended strings add to the original records.
+    qsizetype appendedSizeAtMost() const;
     // The EXTSST record for an SST written at `sstPosition` by serialize().
     QByteArray serializeExtSst(uint32_t sstPosition) const;
 

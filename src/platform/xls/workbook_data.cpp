@@ -168,11 +168,11 @@ ValueKind WorkbookData::cellKind(const Cell& cell) const
 namespace {
 
 struct GlobalsLayout {
-    QByteArray bytes;
     std::vector<uint32_t> boundSheetAt;   // by sheet, position of its BOUNDSHEET8 in bytes
 };
 
-GlobalsLayout writeGlobals(WorkbookData& book)
+// Appends to `out`, which the caller has sized for the whole stream.
+GlobalsLayout writeGlobals(WorkbookData& book, QByteArray& out)
 {
     const Globals& globals = book.globals;
     const bool rewriteStrings = book.strings.isModified();
@@ -182,15 +182,13 @@ GlobalsLayout writeGlobals(WorkbookData& book)
     for (size_t s = 0; s < globals.sheets.size(); ++s)
         sheetOfRecord[globals.sheets[s].boundSheetRecord] = static_cast<int>(s);
 
-    QByteArray& out = layout.bytes;
-    out.reserve(static_cast<qsizetype>(globals.end) + 4096);
     uint32_t sstAt = 0;
     for (size_t i = 0; i < globals.records.size(); ++i) {
         const Record& record = globals.records[i];
         if (rewriteStrings && globals.sstFirstRecord && i >= *globals.sstFirstRecord && i <= *globals.sstLastRecord) {
             if (i == *globals.sstFirstRecord) {
                 sstAt = static_cast<uint32_t>(out.size());
-                out.append(book.strings.serialize(book.stream));
+                book.strings.appendTo(out, book.stream);
             }
             continue;
         }
@@ -200,7 +198,7 @@ GlobalsLayout writeGlobals(WorkbookData& book)
         }
         if (rewriteStrings && !book.strings.existedInFile() && i == globals.eofRecord) {
             sstAt = static_cast<uint32_t>(out.size());
-            out.append(book.strings.serialize(book.stream));
+            book.strings.appendTo(out, book.stream);
             out.append(book.strings.serializeExtSst(sstAt));
         }
         if (sheetOfRecord[i] >= 0)
@@ -216,10 +214,12 @@ GlobalsLayout writeGlobals(WorkbookData& book)
 
 QByteArray assembleStream(WorkbookData& book)
 {
-    GlobalsLayout globalsLayout = writeGlobals(book);
-    QByteArray out = std::move(globalsLayout.bytes);
-    // Reserved generously: pages the stream does not fill are never used.
-    out.reserve(2 * book.stream.size() + (out.size() - static_cast<qsizetype>(book.globals.end)) + 65536);
+    // One buffer for the whole stream, reserved generously (edited sheets may
+    // grow; pages the stream does not fill are never touched), so that no
+    // part of it is copied again on the way.
+    QByteArray out;
+    out.reserve(2 * book.stream.size() + book.strings.appendedSizeAtMost() + 65536);
+    const GlobalsLayout globalsLayout = writeGlobals(book, out);
 
     const std::vector<SheetSlot>& sheets = book.sheets;
     std::vector<size_t> order(sheets.size());
