@@ -73,7 +73,8 @@ uint32_t SharedStringTable::indexOf(const QString& text)
     const size_t mask = m_slots.size() - 1;
     for (size_t at = hash & mask; m_slots[at].indexPlusOne != 0; at = (at + 1) & mask) {
         const Slot& slot = m_slots[at];
-        if (slot.hash == hash && m_strings[slot.indexPlusOne - 1] == text)
+        // Views test equality alone; QString's == walks the ordering comparison.
+        if (slot.hash == hash && QStringView(m_strings[slot.indexPlusOne - 1]) == QStringView(text))
             return slot.indexPlusOne - 1;
     }
     const auto index = static_cast<uint32_t>(m_strings.size());
