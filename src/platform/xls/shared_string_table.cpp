@@ -85,10 +85,11 @@ uint32_t SharedStringTable::indexOf(const QString& text)
 
 void SharedStringTable::reserveForAppends(uint32_t count)
 {
-    const size_t expected = m_strings.size() + count;
-    m_strings.reserve(expected);
-    if (m_slots.size() < 2 * expected + 2)
-        growSlots(expected);
+    m_strings.reserve(m_strings.size() + count);
+    // Indexed at the size the table has now: most writes repeat strings, and
+    // a table sized for every possible new one would miss the cache more.
+    if (m_slots.size() < 2 * m_strings.size() + 2)
+        growSlots(m_strings.size());
 }
 
 QByteArray SharedStringTable::serialize(const QByteArray& stream)

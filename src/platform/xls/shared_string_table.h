@@ -27,7 +27,7 @@ public:
 
     // The index of an equal string, appending it when there is none.
     uint32_t indexOf(const QString& text);
-    // Builds the index now, sized for this many appended strings to come.
+    // Builds the index now, and makes room for this many appended strings.
     void reserveForAppends(uint32_t count);
     // One more cell refers to a string of the table.
     void addReference() { ++m_totalReferences; }
