@@ -115,7 +115,7 @@ void RowConverter::writeFound(int row, const QString& cellText, const QString& r
     mirror(row, m_columns.target, corrected, previewColor);
 
     if (m_writePostalCode) {
-        const QString postal = postalCodeText(match.record->postalCode);
+        const QString& postal = postalCodeTextOf(*match.record);
         m_sheet.setTextFormat(row, m_columns.postal);
         m_sheet.setText(row, m_columns.postal, postal);
         m_sheet.setFontColorIndex(row, m_columns.postal, xls::color_index::kAutomatic);
@@ -126,15 +126,23 @@ void RowConverter::writeFound(int row, const QString& cellText, const QString& r
     }
 }
 
-QString RowConverter::postalCodeText(QStringView code) const
+const QString& RowConverter::postalCodeTextOf(const refdb::AddressRecord& record)
+{
+    auto [at, isNew] = m_postalCodeTexts.try_emplace(&record);
+    if (isNew)
+        at->second = postalCodeText(record.postalCode);
+    return at->second;
+}
+
+QString RowConverter::postalCodeText(const QString& code) const
 {
     if (!m_withHyphen)
-        return code.toString();
+        return code;   // shares the record's text: no copy for every row
     QString text;
     text.reserve(8);
-    text.append(code.left(3));
+    text.append(QStringView(code).left(3));
     text.append(QChar(u'-'));
-    text.append(code.mid(3, 4));
+    text.append(QStringView(code).mid(3, 4));
     return text;
 }
 

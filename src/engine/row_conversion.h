@@ -12,6 +12,7 @@
 #include "settings/conversion_settings.h"
 
 #include <optional>
+#include <unordered_map>
 
 namespace nupera {
 
@@ -42,7 +43,9 @@ private:
     std::optional<refdb::PrefixMatch> findLongestPrefix(const QString& key) const;
     void writeNotFound(int row, const QString& cellText);
     void writeFound(int row, const QString& cellText, const QString& restSource, const refdb::PrefixMatch& match);
-    QString postalCodeText(QStringView code) const;
+    QString postalCodeText(const QString& code) const;
+    // The postal code text of a record, made once per record and then shared.
+    const QString& postalCodeTextOf(const refdb::AddressRecord& record);
     void mirror(int row, int column, const QString& text, Rgb color);
     void noteWidth(const QString& text);
 
@@ -56,6 +59,8 @@ private:
     PreviewSink& m_preview;
     変換統計 m_statistics;
     int m_widestText = 0;
+    // Thousands of rows share a postal code; its text is made once.
+    std::unordered_map<const refdb::AddressRecord*, QString> m_postalCodeTexts;
 };
 
 }  // namespace nupera
