@@ -79,39 +79,43 @@ QString cutPrefecturePrefix(QString text)
 
 // The wide conversion; with dropQuotes the double quotes (which become
 // U+FF02) and U+FF02 itself are left out on the way.
+// No character widens into more than one, so the result is written straight
+// into a buffer of the input's length and cut to what was written.
 QString widen(const QString& text, bool dropQuotes)
 {
-    QString result;
-    result.reserve(text.size());
     const qsizetype length = text.size();
+    QString result(length, Qt::Uninitialized);
+    char16_t* out = reinterpret_cast<char16_t*>(result.data());
+    const char16_t* in = reinterpret_cast<const char16_t*>(text.utf16());
     for (qsizetype i = 0; i < length; ++i) {
-        const char16_t c = text.at(i).unicode();
+        const char16_t c = in[i];
         if (dropQuotes && (c == u'"' || c == kWideQuote)) {
             continue;
         } else if (c >= 0x0021 && c <= 0x007E) {
-            result.append(QChar(char16_t(c + 0xFEE0)));
+            *out++ = char16_t(c + 0xFEE0);
         } else if (isHalfWidthKana(c)) {
             const char16_t wide = kWideKana[c - 0xFF61];
-            const char16_t next = i + 1 < length ? text.at(i + 1).unicode() : 0;
+            const char16_t next = i + 1 < length ? in[i + 1] : 0;
             char16_t joined = 0;
             if (next == kHalfVoicedMark)
                 joined = withVoicedMark(wide);
             else if (next == kHalfSemiVoicedMark)
                 joined = withSemiVoicedMark(wide);
             if (joined != 0) {
-                result.append(QChar(joined));
+                *out++ = joined;
                 ++i;
             } else {
-                result.append(QChar(wide));
+                *out++ = wide;
             }
         } else if (c == kHalfVoicedMark) {
-            result.append(QChar(kWideVoicedMark));
+            *out++ = kWideVoicedMark;
         } else if (c == kHalfSemiVoicedMark) {
-            result.append(QChar(kWideSemiVoicedMark));
+            *out++ = kWideSemiVoicedMark;
         } else {
-            result.append(QChar(c));
+            *out++ = c;
         }
     }
+    result.truncate(out - reinterpret_cast<const char16_t*>(result.constData()));
     return result;
 }
 
@@ -121,12 +125,13 @@ QString gfnRemoveBlanks(const QString& text)
 {
     if (std::none_of(text.cbegin(), text.cend(), isBlank))
         return text;
-    QString result;
-    result.reserve(text.size());
+    QString result(text.size(), Qt::Uninitialized);
+    QChar* out = result.data();
     for (QChar c : text) {
         if (!isBlank(c))
-            result.append(c);
+            *out++ = c;
     }
+    result.truncate(out - result.constData());
     return result;
 }
 
