@@ -6,6 +6,8 @@
 #include "cli/nupera_convert_session.h"
 #include "engine/conversion_run.h"
 #include "engine/error_report.h"
+#include "engine/prepared_addresses.h"
+#include "engine/row_conversion.h"
 #include "engine/xls_run_workbook.h"
 #include "platform/refdb/database_password.h"
 #include "settings/column_checks.h"
@@ -60,6 +62,21 @@ std::exception_ptr prepareSheet(xls::Workbook& workbook, const ConvertOptions& o
     return nullptr;
 }
 
+// Also while waiting: the address cells read and normalised as far as they can
+// be without the database. Only a saving of time: should anything go wrong,
+// the run reads the cells itself and reports what it finds.
+PreparedAddresses prepareAddresses(xls::Workbook& workbook, const ConvertOptions& options)
+{
+    try {
+        xls::Worksheet& sheet = workbook.worksheet(options.sheet);
+        const XlsSheet cells(sheet);
+        const int column = rowColumnsOf(conversionSettingsOf(options)).address;
+        return PreparedAddresses::read(cells, column, sheet.lastRow());
+    } catch (...) {
+        return PreparedAddresses();
+    }
+}
+
 int convert(const ConvertOptions& options)
 {
     if (const std::optional<Conflict> conflict = conflictOf(options)) {
@@ -80,9 +97,12 @@ int convert(const ConvertOptions& options)
     std::unique_ptr<xls::Workbook> workbook;
     std::exception_ptr workbookFailure;
     std::exception_ptr sheetFailure;
+    PreparedAddresses preparedAddresses;
     try {
         workbook = xls::Workbook::open(options.workbook);
         sheetFailure = prepareSheet(*workbook, options);
+        if (!sheetFailure)
+            preparedAddresses = prepareAddresses(*workbook, options);
     } catch (...) {
         workbookFailure = std::current_exception();
     }
@@ -115,6 +135,7 @@ int convert(const ConvertOptions& options)
         return std::move(*checked.data);
     };
     environment.openWorkbook = openedWorkbook(workbook, options.output);
+    environment.preparedAddresses = &preparedAddresses;
     environment.preview = &preview;
     environment.hooks.afterRow = [&progress](int row, int lastRow) { progress.update(row, lastRow); };
     environment.hooks.beforeSave = [&progress] { progress.finish(); };

@@ -107,7 +107,7 @@ RunOutcome ヌペラ処理(const 変換設定& settings, int グリッド行数,
 
     std::unique_ptr<RunWorkbook> workbook = environment.openWorkbook(settings.workbookPath);
     RowConverter rows(settings, workbook->worksheet(settings.sheetName), reference.variants, reference.addresses,
-                      preview);
+                      preview, environment.preparedAddresses);
 
     convertRows(rows, std::clamp(グリッド行数 - 1, 1, kLastRow), environment.hooks);
 

@@ -6,6 +6,7 @@
 // plug in through the hooks; nothing here knows of them.
 
 #include "engine/conversion_statistics.h"
+#include "engine/prepared_addresses.h"
 #include "engine/preview_sink.h"
 #include "engine/sheet_access.h"
 #include "engine/variant_map.h"
@@ -50,6 +51,9 @@ struct RunEnvironment {
     // it read the workbook, say) instead of opening databasePath.
     ReferenceLoader loadReference;
     WorkbookOpener openWorkbook;
+    // Address cells of the run's sheet read ahead, if the caller did (it has
+    // to wait for the database anyway); not owned.
+    const PreparedAddresses* preparedAddresses = nullptr;
     PreviewSink* preview = nullptr;
     RunHooks hooks;
 };

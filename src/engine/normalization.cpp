@@ -145,10 +145,15 @@ QString toWide(const QString& text)
     return widen(text, false);
 }
 
+QString addressRestSource(const QString& cellText)
+{
+    return cutPrefecturePrefix(widen(gfnRemoveBlanks(cellText), true));
+}
+
 NormalizedAddress normalizeAddress(const QString& cellText, const VariantMap& variants)
 {
     NormalizedAddress result;
-    result.restSource = cutPrefecturePrefix(widen(gfnRemoveBlanks(cellText), true));
+    result.restSource = addressRestSource(cellText);
     result.key = variants.apply(result.restSource);
     return result;
 }

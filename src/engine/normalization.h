@@ -36,4 +36,8 @@ struct NormalizedAddress {
 // at most the 1000 characters after it), then the variants replaced.
 NormalizedAddress normalizeAddress(const QString& cellText, const VariantTable& variants);
 
+// The restSource of normalizeAddress alone: every step before the variants,
+// which need no reference data.
+QString addressRestSource(const QString& cellText);
+
 }  // namespace nupera

@@ -30,7 +30,8 @@ RowColumns rowColumnsOf(const 変換設定& settings)
 }
 
 RowConverter::RowConverter(const 変換設定& settings, SheetAccess& sheet, const VariantMap& variants,
-                           const refdb::AddressIndex& addresses, PreviewSink& preview)
+                           const refdb::AddressIndex& addresses, PreviewSink& preview,
+                           const PreparedAddresses* prepared)
     : m_columns(rowColumnsOf(settings)),
       m_writePostalCode(settings.writePostalCode),
       m_withPrefecture(settings.withPrefecture),
@@ -38,19 +39,23 @@ RowConverter::RowConverter(const 変換設定& settings, SheetAccess& sheet, con
       m_sheet(sheet),
       m_variants(variants),
       m_addresses(addresses),
-      m_preview(preview)
+      m_preview(preview),
+      m_prepared(prepared)
 {
 }
 
 bool RowConverter::行変換(int row)
 {
-    const QString cellText = m_sheet.valueText(row, m_columns.address);
+    const PreparedAddress* prepared = m_prepared ? m_prepared->find(row) : nullptr;
+    const QString cellText = prepared ? prepared->cellText : m_sheet.valueText(row, m_columns.address);
     if (cellText.isEmpty()) {
         writeNotFound(row, cellText);
         return true;
     }
     ++m_statistics.targetRows;
-    const NormalizedAddress normalized = normalizeAddress(cellText, m_variants);
+    const NormalizedAddress normalized = prepared ? NormalizedAddress{m_variants.apply(prepared->restSource),
+                                                                      prepared->restSource}
+                                                  : normalizeAddress(cellText, m_variants);
     const std::optional<refdb::PrefixMatch> match = findLongestPrefix(normalized.key);
     if (!match) {
         ++m_statistics.unsupportedRows;

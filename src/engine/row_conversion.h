@@ -5,6 +5,7 @@
 // outcome, mirror rows 1 … 5 into the preview, count.
 
 #include "engine/conversion_statistics.h"
+#include "engine/prepared_addresses.h"
 #include "engine/preview_sink.h"
 #include "engine/sheet_access.h"
 #include "engine/variant_map.h"
@@ -28,8 +29,11 @@ RowColumns rowColumnsOf(const 変換設定& settings);
 
 class RowConverter {
 public:
+    // prepared, when given, holds address cells read ahead; the rows it
+    // lacks are read from the sheet.
     RowConverter(const 変換設定& settings, SheetAccess& sheet, const VariantMap& variants,
-                 const refdb::AddressIndex& addresses, PreviewSink& preview);
+                 const refdb::AddressIndex& addresses, PreviewSink& preview,
+                 const PreparedAddresses* prepared = nullptr);
 
     // Returns whether the address cell was empty.
     bool 行変換(int row);
@@ -57,6 +61,7 @@ private:
     const VariantMap& m_variants;
     const refdb::AddressIndex& m_addresses;
     PreviewSink& m_preview;
+    const PreparedAddresses* m_prepared;
     変換統計 m_statistics;
     int m_widestText = 0;
     // Thousands of rows share a postal code; its text is made once.

@@ -1,0 +1,38 @@
+#pragma once
+
+// The address cells of a sheet read and normalised as far as the variant
+// replacement, ahead of the run. nupera-convert does it while it waits for
+// the reference database to be unlocked, so that the rows need only the
+// variants and the lookup once the database is there.
+
+#include "engine/sheet_access.h"
+
+#include <QString>
+
+#include <optional>
+#include <vector>
+
+namespace nupera {
+
+struct PreparedAddress {
+    QString cellText;    // the cell's value as text, as valueText() gives it
+    QString restSource;  // NormalizedAddress::restSource of that text
+};
+
+class PreparedAddresses {
+public:
+    // Rows 1 … lastRow of the column. A cell that cannot be read (an error
+    // value, a column outside the sheet) is left for the run to read, so that
+    // its failure comes at its own row.
+    static PreparedAddresses read(const SheetAccess& sheet, int column, int lastRow);
+
+    // The row's address as read ahead, or null when the run reads it itself.
+    // Valid only while no earlier write has reached the row's address cell;
+    // a run writes each row's own cells only after reading its address.
+    const PreparedAddress* find(int row) const;
+
+private:
+    std::vector<std::optional<PreparedAddress>> m_rows;  // by row - 1
+};
+
+}  // namespace nupera
