@@ -4,6 +4,7 @@
 #include "settings/column_text.h"
 
 #include <algorithm>
+#include <cstdint>
 
 namespace nupera {
 namespace {
@@ -133,10 +134,15 @@ void RowConverter::writeFound(int row, const QString& cellText, const QString& r
 
 const QString& RowConverter::postalCodeTextOf(const refdb::AddressRecord& record)
 {
-    auto [at, isNew] = m_postalCodeTexts.try_emplace(&record);
-    if (isNew)
-        at->second = postalCodeText(record.postalCode);
-    return at->second;
+    if (m_postalCodeTexts.empty())
+        m_postalCodeTexts.resize(std::size_t(1) << kPostalCodeSlotBits);
+    const auto address = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(&record));
+    PostalCodeText& slot = m_postalCodeTexts[(address * 0x9E3779B97F4A7C15ULL) >> (64 - kPostalCodeSlotBits)];
+    if (slot.record != &record) {
+        slot.record = &record;
+        slot.text = postalCodeText(record.postalCode);
+    }
+    return slot.text;
 }
 
 QString RowConverter::postalCodeText(const QString& code) const

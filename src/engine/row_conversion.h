@@ -13,7 +13,7 @@
 #include "settings/conversion_settings.h"
 
 #include <optional>
-#include <unordered_map>
+#include <vector>
 
 namespace nupera {
 
@@ -64,8 +64,15 @@ private:
     const PreparedAddresses* m_prepared;
     変換統計 m_statistics;
     int m_widestText = 0;
-    // Thousands of rows share a postal code; its text is made once.
-    std::unordered_map<const refdb::AddressRecord*, QString> m_postalCodeTexts;
+    // Thousands of rows share a postal code; its text is made once and kept
+    // in a small table by record (a record that meets another in its slot
+    // makes its text again), which stays in the cache where a map would not.
+    struct PostalCodeText {
+        const refdb::AddressRecord* record = nullptr;
+        QString text;
+    };
+    static constexpr int kPostalCodeSlotBits = 12;
+    std::vector<PostalCodeText> m_postalCodeTexts;
 };
 
 }  // namespace nupera
