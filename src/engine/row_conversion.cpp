@@ -4,7 +4,6 @@
 #include "settings/column_text.h"
 
 #include <algorithm>
-#include <cstdint>
 
 namespace nupera {
 namespace {
@@ -134,27 +133,14 @@ void RowConverter::writeFound(int row, const QString& cellText, const QString& r
 
 const QString& RowConverter::postalCodeTextOf(const refdb::AddressRecord& record)
 {
-    if (m_postalCodeTexts.empty())
-        m_postalCodeTexts.resize(std::size_t(1) << kPostalCodeSlotBits);
-    const auto address = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(&record));
-    PostalCodeText& slot = m_postalCodeTexts[(address * 0x9E3779B97F4A7C15ULL) >> (64 - kPostalCodeSlotBits)];
-    if (slot.record != &record) {
-        slot.record = &record;
-        slot.text = postalCodeText(record.postalCode);
-    }
-    return slot.text;
-}
-
-QString RowConverter::postalCodeText(const QString& code) const
-{
     if (!m_withHyphen)
-        return code;   // shares the record's text: no copy for every row
-    QString text;
-    text.reserve(8);
-    text.append(QStringView(code).left(3));
-    text.append(QChar(u'-'));
-    text.append(QStringView(code).mid(3, 4));
-    return text;
+        return record.postalCode;   // shared with the record: no copy for every row
+    const QStringView code(record.postalCode);
+    m_postalCodeText.resize(0);   // keeps the buffer unless the workbook shares it
+    m_postalCodeText.append(code.left(3));
+    m_postalCodeText.append(QChar(u'-'));
+    m_postalCodeText.append(code.mid(3, 4));
+    return m_postalCodeText;
 }
 
 void RowConverter::mirror(int row, int column, const QString& text, Rgb color)

@@ -13,7 +13,6 @@
 #include "settings/conversion_settings.h"
 
 #include <optional>
-#include <vector>
 
 namespace nupera {
 
@@ -47,8 +46,6 @@ private:
     std::optional<refdb::PrefixMatch> findLongestPrefix(const QString& key) const;
     void writeNotFound(int row, const QString& cellText);
     void writeFound(int row, const QString& cellText, const QString& restSource, const refdb::PrefixMatch& match);
-    QString postalCodeText(const QString& code) const;
-    // The postal code text of a record, made once per record and then shared.
     const QString& postalCodeTextOf(const refdb::AddressRecord& record);
     void mirror(int row, int column, const QString& text, Rgb color);
     void noteWidth(const QString& text);
@@ -64,15 +61,9 @@ private:
     const PreparedAddresses* m_prepared;
     変換統計 m_statistics;
     int m_widestText = 0;
-    // Thousands of rows share a postal code; its text is made once and kept
-    // in a small table by record (a record that meets another in its slot
-    // makes its text again), which stays in the cache where a map would not.
-    struct PostalCodeText {
-        const refdb::AddressRecord* record = nullptr;
-        QString text;
-    };
-    static constexpr int kPostalCodeSlotBits = 12;
-    std::vector<PostalCodeText> m_postalCodeTexts;
+    // The postal code text of the current row. One buffer serves every row:
+    // it is copied only when the workbook keeps a text it did not have.
+    QString m_postalCodeText;
 };
 
 }  // namespace nupera
