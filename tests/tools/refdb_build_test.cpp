@@ -63,6 +63,9 @@ const Expected kRecords[] = {
     {"亀田郡大野町本町", "0411201", "北斗市本町", 1},
     {"有珠郡大滝村本町", "0520301", "伊達市大滝区本町", 1},
     {"大滝村", "0520000", "伊達市大滝区", 1},
+    // Today's district still written with the old 字: today's place, no merger.
+    {"北見市常呂町字土佐", "0930213", "北見市常呂町土佐", 0},
+    {"伊達市大滝区大字本町", "0520301", "伊達市大滝区本町", 0},
     // Neither prefix nor codes: every town of the new municipality.
     {"虻田郡虻田町本町", "0495615", "虻田郡洞爺湖町本町", 1},
     // Town names the new municipality changed: 戸井町字小安 became 函館市小安町.

@@ -100,6 +100,26 @@ QStringList oldTownTexts(const Merger& merger, const QString& townKey)
     return texts;
 }
 
+// Today's address in a district named after an old municipality, still written
+// with the old 字 or 大字 after the district (北見市常呂町字土佐): the same place
+// as today's town, so it is a written form of today's name, not a merger.
+void addDistrictAreaWordForms(const Merger& merger, const PlaceRecord& town, std::vector<PlaceRecord>& records)
+{
+    const QString& prefix = merger.townPrefix;
+    if (!isDistrict(merger) || !town.townKey.startsWith(prefix) || town.townKey.size() <= prefix.size())
+        return;
+    QStringList municipalityKeys{merger.newMunicipality};
+    const QString withoutGun = withoutDistrict(merger.newMunicipality);
+    if (!withoutGun.isEmpty())
+        municipalityKeys.append(withoutGun);
+    const QString rest = town.townKey.mid(prefix.size());
+    for (const QString& key : municipalityKeys) {
+        for (auto word = kAreaWords.begin() + 1; word != kAreaWords.end(); ++word)
+            records.push_back({key, prefix + *word + rest, merger.newMunicipality, town.town, town.postalCode, 0,
+                               Priority::WrittenForm});
+    }
+}
+
 }  // namespace
 
 std::vector<PlaceRecord> mergerRecords(const std::vector<Merger>& mergers, const std::vector<PlaceRecord>& today)
@@ -118,6 +138,7 @@ std::vector<PlaceRecord> mergerRecords(const std::vector<Merger>& mergers, const
             if (town.municipality != merger.newMunicipality || town.municipalityKey != town.municipality
                 || town.town.isEmpty() || writtenWithAreaWord(town) || !belongsTo(merger, town, mergers))
                 continue;
+            addDistrictAreaWordForms(merger, town, records);
             for (const QString& text : oldTownTexts(merger, town.townKey)) {
                 for (const QString& name : names) {
                     for (const QString& word : kAreaWords)
