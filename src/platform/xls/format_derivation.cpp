@@ -32,6 +32,12 @@ QByteArray asCellFormat(QByteArray xf, uint16_t sourceIndex)
     return xf;
 }
 
+[[noreturn]] void throwTooManyFormats()
+{
+    throw Error(ErrorCode::TooManyCellFormats,
+                QStringLiteral("セルの書式の数が Excel 97-2003 形式の上限（約 4,000）を超えるため、書式を変更できません。"));
+}
+
 }  // namespace
 
 uint16_t paletteIndexOfColorIndex(int colorIndex)
@@ -120,12 +126,28 @@ uint16_t FormatTable::xfIndexFor(const QByteArray& xf)
     for (size_t i = 0; i < m_xfs.size(); ++i)
         if (m_xfs[i] == xf)
             return static_cast<uint16_t>(i);
+    padPastReferencedXfs();
     if (m_xfs.size() >= kMaxXfCount)
-        throw Error(ErrorCode::TooManyCellFormats,
-                    QStringLiteral("セルの書式の数が Excel 97-2003 形式の上限（約 4,000）を超えるため、書式を変更できません。"));
+        throwTooManyFormats();
     m_xfs.push_back(xf);
     m_xfDateStyles.push_back(styleOfFormat(readU16(xf.constData() + kXfFormatOffset)));
     return static_cast<uint16_t>(m_xfs.size() - 1);
+}
+
+// Cells that refer past the table keep showing the default format: the slots
+// up to the highest such index get copies of it before anything new is added.
+void FormatTable::padPastReferencedXfs()
+{
+    const size_t wanted = static_cast<size_t>(m_highestReferencedXf + 1);
+    if (m_xfs.size() >= wanted)
+        return;
+    if (wanted > kMaxXfCount)
+        throwTooManyFormats();
+    const QByteArray filler = xfBytes(kDefaultCellXf);
+    while (m_xfs.size() < wanted) {
+        m_xfs.push_back(filler);
+        m_xfDateStyles.push_back(styleOfFormat(readU16(filler.constData() + kXfFormatOffset)));
+    }
 }
 
 uint16_t FormatTable::withFontColor(uint16_t xf, uint16_t paletteIndex)

@@ -10,6 +10,7 @@
 #include "platform/xls/globals.h"
 #include "platform/xls/workbook.h"
 
+#include <algorithm>
 #include <QByteArray>
 #include <QHash>
 
@@ -42,6 +43,9 @@ public:
 
     uint16_t withFontColor(uint16_t xf, uint16_t paletteIndex);
     uint16_t withTextFormat(uint16_t xf);
+    // A damaged file's cells may refer to formats past the table; they show
+    // the default format, and so they must still after formats are appended.
+    void noteReferencedXf(int xf) { m_highestReferencedXf = std::max(m_highestReferencedXf, xf); }
 
     bool hasNewRecords() const { return m_fonts.size() > m_originalFonts || m_xfs.size() > m_originalXfs; }
     // FONT and XF records appended since the file was read, ready to write.
@@ -52,12 +56,14 @@ private:
     const QByteArray& xfBytes(uint16_t xf) const;
     uint16_t fontIndexFor(const QByteArray& font);
     uint16_t xfIndexFor(const QByteArray& xf);
+    void padPastReferencedXfs();
     DateStyle styleOfFormat(uint16_t formatIndex) const;
 
     std::vector<QByteArray> m_fonts;   // FONT payloads by position (index 4 is skipped in numbering)
     std::vector<QByteArray> m_xfs;     // XF payloads by index
     size_t m_originalFonts = 0;
     size_t m_originalXfs = 0;
+    int m_highestReferencedXf = -1;
     QHash<int, QString> m_formats;
     std::vector<DateStyle> m_xfDateStyles;
     std::map<std::pair<uint16_t, uint16_t>, uint16_t> m_colorDerived;

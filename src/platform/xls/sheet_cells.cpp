@@ -170,6 +170,39 @@ double rkNumber(uint32_t rk)
     return (rk & 0x01) ? value / 100 : value;
 }
 
+// The highest cell format index one record refers to, -1 for none.
+int highestXfOf(const Record& record)
+{
+    constexpr uint16_t kRowHasFormat = 0x0080;
+    int highest = -1;
+    auto note = [&](size_t offset) {
+        if (offset + 2 <= record.size)
+            highest = std::max<int>(highest, readU16(record.payload + offset));
+    };
+    switch (record.type) {
+    case record_type::kMulRk:
+        for (size_t offset = 4; offset + 6 <= record.size; offset += 6)
+            note(offset);
+        break;
+    case record_type::kMulBlank:
+        for (size_t offset = 4; offset + 4 <= record.size; offset += 2)
+            note(offset);
+        break;
+    case record_type::kRow:
+        if (record.size >= 16 && (readU16(record.payload + 12) & kRowHasFormat))
+            highest = readU16(record.payload + 14) & 0x0FFF;
+        break;
+    case record_type::kColInfo:
+        note(6);
+        break;
+    default:
+        if (isCellRecordType(record.type))
+            note(4);
+        break;
+    }
+    return highest;
+}
+
 SheetCells scanSheet(const QByteArray& stream, uint32_t begin)
 {
     if (begin >= static_cast<uint32_t>(stream.size()))
@@ -200,6 +233,7 @@ SheetCells scanSheet(const QByteArray& stream, uint32_t begin)
                 sheet.isDialog = (readU16(record.payload) & kDialogSheetBit) != 0;
             if (record.type == record_type::kDefaultRowHeight && record.size >= 4)
                 sheet.defaultRowHeight = readU16(record.payload + 2);
+            sheet.highestXf = std::max(sheet.highestXf, highestXfOf(record));
         }
         sheet.records.push_back(entry);
     }

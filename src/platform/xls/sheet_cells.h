@@ -85,6 +85,9 @@ struct SheetCells {
         uint16_t first, last, xf;
     };
     std::vector<ColumnFormat> columnFormats;
+    // The highest cell format (XF) index a record of the sheet refers to, -1
+    // for none; damaged files may point past the XF table.
+    int highestXf = -1;
 };
 
 // The substream's extent and records only (enough to list and copy it).

@@ -61,6 +61,8 @@ void scanSheets(WorkbookData& book)
             }
         }
         cursor = slot.scanned ? slot.cells.end : entry.position + 1;
+        if (slot.scanned)
+            book.formats.noteReferencedXf(slot.cells.highestXf);
     }
     for (size_t i = 0; i < book.sheets.size(); ++i)
         if (book.sheets[i].isWorksheet)
