@@ -1,5 +1,6 @@
 #include "engine/database_start_check.h"
 
+#include "engine/normalization.h"
 #include "platform/error.h"
 
 #include <QFileInfo>
@@ -24,7 +25,7 @@ std::optional<refdb::ReferenceDatabase> openServingDatabase(const QString& datab
 {
     try {
         refdb::ReferenceDatabase database = refdb::ReferenceDatabase::open(databasePath, password);
-        if (database.readTargetPrefecture() == QStringLiteral("北海道"))
+        if (database.readTargetPrefecture() == kTargetPrefecture)
             return database;
     } catch (const Error&) {
         // Whatever went wrong, the user is told the same: the file is broken.

@@ -68,11 +68,9 @@ bool isHalfWidthKana(char16_t c) { return c >= 0xFF61 && c <= 0xFF9D; }
 
 QString cutPrefecturePrefix(QString text)
 {
-    static constexpr qsizetype kRestLimit = 1000;
-    static constexpr QStringView kPrefecture = u"北海道";
-    if (text.size() > 2 && text.startsWith(kPrefecture)) {
-        text.remove(0, kPrefecture.size());
-        text.truncate(kRestLimit);
+    if (text.size() > 2 && text.startsWith(kTargetPrefecture)) {
+        text.remove(0, kTargetPrefecture.size());
+        text.truncate(kRestSourceLimit);
     }
     return text;
 }

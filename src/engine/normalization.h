@@ -27,6 +27,11 @@ QString gfnReplaceByTable(const QString& text, const VariantTable& pairs);
 // sound marks joined) to full-width katakana; everything else unchanged.
 QString toWide(const QString& text);
 
+// The prefecture the reference database serves and addresses may start with.
+inline constexpr QStringView kTargetPrefecture = u"北海道";
+// The most characters kept after the prefecture name, and appended after a match.
+inline constexpr qsizetype kRestSourceLimit = 1000;
+
 struct NormalizedAddress {
     QString key;         // variants replaced; looked up by its prefixes
     QString restSource;  // the same text before the variant replacement

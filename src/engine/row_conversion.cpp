@@ -1,5 +1,6 @@
 #include "engine/row_conversion.h"
 
+#include "engine/normalization.h"
 #include "platform/xls/workbook.h"
 #include "settings/column_text.h"
 
@@ -12,11 +13,8 @@ namespace {
 constexpr qsizetype kLongestSearchedKey = 41;
 constexpr qsizetype kLongKeyStart = 27;
 constexpr qsizetype kShortestSearchedKey = 2;
-constexpr qsizetype kRestLimit = 1000;
 constexpr int kPreviewRows = 5;
 constexpr int kWidestTextLimit = 32767;
-
-const QString kPrefecture = QStringLiteral("北海道");
 
 }  // namespace
 
@@ -94,11 +92,11 @@ void RowConverter::writeFound(int row, const QString& cellText, const QString& r
                               const refdb::PrefixMatch& match)
 {
     const QStringView tail = QStringView(restSource).sliced(match.length).first(
-        std::min<qsizetype>(restSource.size() - match.length, kRestLimit));
+        std::min<qsizetype>(restSource.size() - match.length, kRestSourceLimit));
     QString corrected;
-    corrected.reserve(kPrefecture.size() + match.record->postalAddress.size() + tail.size());
+    corrected.reserve(kTargetPrefecture.size() + match.record->postalAddress.size() + tail.size());
     if (m_withPrefecture)
-        corrected.append(kPrefecture);
+        corrected.append(kTargetPrefecture);
     corrected.append(match.record->postalAddress);
     corrected.append(tail);
     m_sheet.setText(row, m_columns.target, corrected);

@@ -3,6 +3,7 @@
 // The password is read from the settings file (never from the command line,
 // where every user of the machine could read it).
 
+#include "engine/normalization.h"
 #include "platform/error.h"
 #include "platform/refdb/database_password.h"
 #include "refdb_build/address_table.h"
@@ -21,8 +22,6 @@
 #include <cstdlib>
 
 namespace {
-
-const QString kPrefecture = QStringLiteral("北海道");
 
 struct Options {
     QString kenAll, mergers, variants, settings, output, settledReport;
@@ -71,7 +70,7 @@ int build(const Options& options)
     using namespace nupera::refdb_build;
     const QByteArray password = nupera::refdb::readDatabasePassword(options.settings);
     const nupera::VariantTable variants = readVariants(options.variants);
-    const std::vector<PostalRow> rows = readKenAll(options.kenAll, kPrefecture);
+    const std::vector<PostalRow> rows = readKenAll(options.kenAll, nupera::kTargetPrefecture.toString());
     if (rows.empty())
         throw nupera::Error(nupera::ErrorCode::DatabaseDamaged,
                             QStringLiteral("%1 に北海道の行がありません。").arg(options.kenAll));
@@ -79,7 +78,7 @@ int build(const Options& options)
     const std::vector<PlaceRecord> mergers = mergerRecords(readMergers(options.mergers), records);
     records.insert(records.end(), mergers.begin(), mergers.end());
     const AddressTable table = buildAddressTable(std::move(records), variants);
-    writeReferenceDatabase(options.output, password, {kPrefecture, variants, table.rows});
+    writeReferenceDatabase(options.output, password, {nupera::kTargetPrefecture.toString(), variants, table.rows});
     if (!options.settledReport.isEmpty())
         writeSettled(options.settledReport, table.settled);
 
