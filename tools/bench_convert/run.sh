@@ -51,22 +51,8 @@ printf 'convert_seconds=%.3f (median of 5: %s s)\n' "$ours" "${convert_times[*]}
 printf 'convert_peak_mb=%.1f\n' "$(calc "$peak_kb / 1024")"
 
 echo "== LibreOffice headless, open and save as .xls only"
-# A first conversion creates LibreOffice's profile; the median of the next three counts.
-lo_convert() {
-  soffice --headless "-env:UserInstallation=file://$work/lo-profile" --convert-to xls --outdir "$1" \
-    "$book" >/dev/null 2>&1
-}
-lo_convert "$work/lo-warm"
-lo_times=()
-for run in 1 2 3; do
-  start=$(date +%s.%N)
-  lo_convert "$work/lo-out-$run"
-  end=$(date +%s.%N)
-  [ -s "$work/lo-out-$run/addresses.xls" ] || { echo "LibreOffice wrote no file" >&2; exit 1; }
-  lo_times+=("$(calc "$end - $start")")
-done
-theirs=$(printf '%s\n' "${lo_times[@]}" | sort -g | sed -n 2p)
-printf 'libreoffice_seconds=%.3f (median of 3: %s s)\n' "$theirs" "${lo_times[*]}"
+read -r theirs lo_times <<<"$(bash tools/libreoffice_open_save_seconds.sh "$book" "$work")"
+printf 'libreoffice_seconds=%.3f (median of 3: %s s)\n' "$theirs" "$lo_times"
 
 echo "== against the targets"
 printf 'convert / libreoffice = %.2f%% (target: at most 5%%)\n' "$(calc "100 * $ours / $theirs")"

@@ -23,22 +23,8 @@ echo "$ours" | grep -v '^edit_seconds='
 our_seconds=$(echo "$ours" | sed -n 's/^edit_seconds=//p')
 
 echo "== LibreOffice headless, open and save as .xls only"
-# A first conversion creates LibreOffice's profile; the median of the next three counts.
-convert() {
-  soffice --headless "-env:UserInstallation=file://$work/lo-profile" --convert-to xls --outdir "$1" \
-    "$book" >/dev/null 2>&1
-}
-convert "$work/lo-warm"
-lo_times=()
-for run in 1 2 3; do
-  start=$(date +%s.%N)
-  convert "$work/lo-out-$run"
-  end=$(date +%s.%N)
-  [ -s "$work/lo-out-$run/addresses.xls" ] || { echo "LibreOffice wrote no file" >&2; exit 1; }
-  lo_times+=("$(awk -v a="$start" -v b="$end" 'BEGIN { print b - a }')")
-done
-lo_seconds=$(printf '%s\n' "${lo_times[@]}" | sort -g | sed -n 2p)
-printf 'open and save time    %.3f s (median of 3: %s s)\n' "$lo_seconds" "${lo_times[*]}"
+read -r lo_seconds lo_times <<<"$(bash tools/libreoffice_open_save_seconds.sh "$book" "$work")"
+printf 'open and save time    %.3f s (median of 3: %s s)\n' "$lo_seconds" "$lo_times"
 
 echo "== ratio"
 awk -v ours="$our_seconds" -v lo="$lo_seconds" 'BEGIN {
