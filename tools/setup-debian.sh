@@ -13,6 +13,7 @@ packages=(
   unicode-data
   clang libclang-rt-14-dev
   xvfb xauth
+  fonts-ipafont-gothic
 )
 
 missing=()

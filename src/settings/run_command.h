@@ -1,0 +1,28 @@
+#pragma once
+
+// Command2, the run command: the column checks, the preconditions and the
+// conflict rules, the confirmation, then the run in the window. It is the
+// error boundary of a whole conversion: an error is reported and ends the
+// program, leaving the workbook file as it was.
+
+#include "settings/conversion_settings.h"
+
+namespace nupera::ui {
+
+class c_n_gamen;
+
+class RunCommand {
+public:
+    explicit RunCommand(c_n_gamen& mainWindow);
+
+    void Command2_Click();
+
+    // The choices of the last acknowledged confirmation.
+    const 変換設定& settings() const { return m_settings; }
+
+private:
+    c_n_gamen& m_mainWindow;
+    変換設定 m_settings;
+};
+
+}  // namespace nupera::ui

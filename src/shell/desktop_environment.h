@@ -1,0 +1,26 @@
+#pragma once
+
+// What the desktop program finds around it. The program itself uses the
+// defaults; tests put their own files and probes in.
+
+#include "platform/spreadsheet_probe.h"
+
+#include <QString>
+
+#include <memory>
+
+namespace nupera::ui {
+
+struct DesktopEnvironment {
+    // Relative paths are taken from the working directory.
+    QString databasePath;
+    QString settingsPath;
+    // Names the spreadsheet application that is running, if any.
+    std::shared_ptr<const SpreadsheetProbe> spreadsheetProbe;
+    // The lock that keeps a second instance out.
+    QString instanceLockPath;
+
+    static DesktopEnvironment standard();
+};
+
+}  // namespace nupera::ui
