@@ -28,4 +28,14 @@ ColumnCheckResult 変換後住所列チェック(const QString& text);
 // The postal-code column: as the converted-address column.
 ColumnCheckResult 郵便番号列チェック(const QString& text);
 
+// After a pass (and the scroll bar's move it asks for): the run takes the
+// text's leading number as its column, and that has to be the column the
+// confirmation shows, the nearest integer. 0, negatives, 0.7, +5, 1e1 or a
+// 2.6 left beside a scroll bar already at 3 pass the checks above but would
+// send the run to no column or to another one; they fail with the check's
+// first message. An empty output column names none and passes.
+ColumnCheckResult 対象住所列番号チェック(const QString& text);
+ColumnCheckResult 変換後住所列番号チェック(const QString& text);
+ColumnCheckResult 郵便番号列番号チェック(const QString& text);
+
 }  // namespace nupera

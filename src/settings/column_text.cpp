@@ -40,18 +40,26 @@ int roundToColumnNumber(double value)
     return int(rounded);
 }
 
-int columnNumberOf(const QString& text)
+std::optional<int> leadingColumnNumber(const QString& text)
 {
     const QString trimmed = text.trimmed();
     qsizetype digits = 0;
     while (digits < trimmed.size() && digits < 6 && trimmed.at(digits).isDigit() && trimmed.at(digits).unicode() < 0x80)
         ++digits;
     if (digits == 0)
-        throw columnInvalid(text);
+        return std::nullopt;
     const int number = trimmed.left(digits).toInt();
     if (number < 1 || number > kLastSheetColumn)
-        throw columnInvalid(text);
+        return std::nullopt;
     return number;
+}
+
+int columnNumberOf(const QString& text)
+{
+    const std::optional<int> number = leadingColumnNumber(text);
+    if (!number)
+        throw columnInvalid(text);
+    return *number;
 }
 
 }  // namespace nupera

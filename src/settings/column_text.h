@@ -19,5 +19,7 @@ int roundToColumnNumber(double value);
 // The column a confirmed setting names: the leading decimal number of the
 // text, which must be a sheet column (1 … 256); otherwise ColumnInvalid.
 int columnNumberOf(const QString& text);
+// The same without the error: nullopt when the text names no sheet column.
+std::optional<int> leadingColumnNumber(const QString& text);
 
 }  // namespace nupera

@@ -2,7 +2,11 @@
 
 // Conflicts between the chosen columns, tested before a run in a fixed order;
 // the first that holds is shown and the run does not start. Column texts are
-// compared exactly: 5 and 05 do not conflict.
+// compared exactly: 5 and 05 do not conflict as address and converted-address
+// columns (the run would only overwrite the addresses, as if asked to). The
+// postal code is different: it would be written over the addresses, so R4
+// and R5 also hold when the columns the run takes from the texts (their
+// leading numbers) are the same, as for 5 and 05 or 5 and 5.4.
 
 #include <QString>
 

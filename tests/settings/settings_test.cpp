@@ -95,7 +95,8 @@ TEST(ColumnChecks, OutputColumns)
     EXPECT_EQ(変換後住所列チェック(QStringLiteral("07")).scrollPosition, 7);
     EXPECT_EQ(変換後住所列チェック(QStringLiteral("255")).scrollPosition, 255);
     EXPECT_EQ(郵便番号列チェック(QStringLiteral("4.5")).scrollPosition, 4);
-    for (const char* text : {"256", "0", "-3"}) {
+    // 0.3 and 255.7 lie inside the range but round to 0 and 256.
+    for (const char* text : {"256", "0", "-3", "0.3", "0.5", "255.5", "255.7"}) {
         const ColumnCheckResult address = 変換後住所列チェック(QString::fromLatin1(text));
         ASSERT_TRUE(address.failure) << text;
         EXPECT_EQ(address.failure->message, QStringLiteral("住所を出力する列を数字(255列以内)で指定して下さい"));
@@ -108,6 +109,35 @@ TEST(ColumnChecks, OutputColumns)
               QStringLiteral("住所を出力する列を数字で指定して下さい"));
     EXPECT_EQ(郵便番号列チェック(QStringLiteral("abc")).failure->message,
               QStringLiteral("郵便番号を出力する列を数字で指定して下さい"));
+}
+
+TEST(ColumnChecks, TheRunTakesTheColumnTheConfirmationShows)
+{
+    const QString address = QStringLiteral("対象の住所が記述されている列を数字で指定して下さい");
+    const QString output = QStringLiteral("住所を出力する列を数字で指定して下さい");
+    const QString postal = QStringLiteral("郵便番号を出力する列を数字で指定して下さい");
+    const struct {
+        const char* text;
+        bool passes;
+    } cases[] = {{"5", true},    {"05", true},  {" 7 ", true}, {"5.4", true}, {"2.5", true}, {"255", true},
+                 {"0", false},   {"-2", false}, {"0.3", false}, {"0.7", false}, {"+5", false}, {"1e1", false},
+                 {"2.6", false}, {"3.5", false}};
+    for (const auto& c : cases) {
+        const QString text = QString::fromLatin1(c.text);
+        const ColumnCheckResult results[] = {対象住所列番号チェック(text), 変換後住所列番号チェック(text),
+                                             郵便番号列番号チェック(text)};
+        const QString* messages[] = {&address, &output, &postal};
+        for (int box = 0; box < 3; ++box) {
+            ASSERT_EQ(!results[box].failure, c.passes) << c.text << " box " << box;
+            if (!c.passes) {
+                EXPECT_EQ(results[box].failure->message, *messages[box]);
+                EXPECT_EQ(results[box].failure->correctedText, box == 0 ? QStringLiteral("1") : QString());
+            }
+        }
+    }
+    EXPECT_TRUE(対象住所列番号チェック(QString()).failure);
+    EXPECT_FALSE(変換後住所列番号チェック(QString()).failure);
+    EXPECT_FALSE(郵便番号列番号チェック(QString()).failure);
 }
 
 TEST(ConflictRules, FirstRuleThatHoldsWins)
@@ -126,6 +156,13 @@ TEST(ConflictRules, FirstRuleThatHoldsWins)
         {{"5", "05", "", true, false}, std::nullopt},       // texts, not numbers
         {{"3", "5", "6", true, true}, std::nullopt},
         {{"3", "", "3", false, false}, std::nullopt},       // no postal code: R3 … R5 do not apply
+        // The postal code would land on the addresses: the columns count, not the texts.
+        {{"5", "", "05", false, true}, ConflictRule::R4},
+        {{"5", "", "5.4", false, true}, ConflictRule::R4},
+        {{"3", "5", "05", true, true}, ConflictRule::R5},
+        {{"3", "05", "5", true, true}, ConflictRule::R5},
+        {{"3", "05", "5", false, true}, std::nullopt},      // the leftover is not written to
+        {{"3", "5", "6", true, true}, std::nullopt},
     };
     for (const auto& c : cases) {
         const std::optional<Conflict> conflict = findConflict(c.choices);
