@@ -52,6 +52,19 @@ public:
     bool 対象住所列チェック(int sheetColumnCount);
     bool 変換後住所列チェック();
     bool 郵便番号列チェック();
+
+    // Run when the option becomes selected.
+    void Option1_Click();
+    void Option2_Click();
+    void Option3_Click();
+    void Option4_Click();
+
+private:
+    void createAddressGroup(QWidget& mainWindow);
+    void createOutputGroup(QWidget& mainWindow);
+    void createPostalGroup(QWidget& mainWindow);
+    void createFrames(QWidget& mainWindow);
+    void connectHandlers();
 };
 
 }  // namespace nupera::ui
