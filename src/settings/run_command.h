@@ -7,6 +7,12 @@
 
 #include "settings/conversion_settings.h"
 
+#include <QString>
+
+namespace nupera {
+class Error;
+}
+
 namespace nupera::ui {
 
 class c_n_gamen;
@@ -21,6 +27,17 @@ public:
     const 変換設定& settings() const { return m_settings; }
 
 private:
+    // Steps of one click; false where the click ends without a run.
+    bool columnChecksPass();
+    bool preconditionsHold();
+    bool noConflict(const 変換設定& choices);
+    void highlightAddressColumn();
+    void confirmAndRun();
+
+    // The panel's texts and options as they stand, with the workbook and sheet.
+    変換設定 currentChoices() const;
+    void reportErrorAndEnd(const Error& error);
+
     c_n_gamen& m_mainWindow;
     変換設定 m_settings;
 };

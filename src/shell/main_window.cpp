@@ -164,6 +164,11 @@ void c_n_gamen::gfnReleaseExcel()
     // of its failure; nothing is left open here and no other program is touched.
 }
 
+void c_n_gamen::closeByProgram()
+{
+    m_shutdown->closeAllWindows();
+}
+
 void c_n_gamen::closeEvent(QCloseEvent* event)
 {
     m_shutdown->closeRequested(*event);

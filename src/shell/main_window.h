@@ -79,6 +79,9 @@ public:
     // Discards the open, unsaved workbook of a failed run; never touches
     // another program.
     void gfnReleaseExcel();
+    // The end by the program itself (after a failed run): every other window
+    // closed, then this one, asking nothing.
+    void closeByProgram();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
