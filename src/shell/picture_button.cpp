@@ -1,5 +1,6 @@
 #include "shell/picture_button.h"
 
+#include <QKeyEvent>
 #include <QPainter>
 
 namespace nupera::ui {
@@ -33,6 +34,15 @@ void PictureButton::paintEvent(QPaintEvent*)
         painter.setPen(QPen(picture_color::kLettering, 1, Qt::DotLine));
         painter.drawRect(rect().adjusted(3, 3, -4, -4));
     }
+}
+
+void PictureButton::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        animateClick();
+        return;
+    }
+    QAbstractButton::keyPressEvent(event);
 }
 
 }  // namespace nupera::ui
