@@ -3,6 +3,7 @@
 #include "settings/column_letters.h"
 #include "settings/column_text.h"
 #include "settings/conflict_rules.h"
+#include "settings/run_confirmation.h"
 
 #include <gtest/gtest.h>
 
@@ -181,6 +182,42 @@ TEST(ConflictRules, MessagesHaveAnEmptyLineBetweenTheirTexts)
     EXPECT_EQ(findConflict({"3", "5", "5", true, true})->message,
               QStringLiteral("修正住所の列に郵便番号を書き込むように列が設定されています。"
                              "\r\n\r\nどちらかの書き込む列を変えて設定して下さい。"));
+}
+
+変換設定 confirmedChoices(const char* address, const char* output, const char* postal)
+{
+    変換設定 choices;
+    choices.addressColumn = QString::fromLatin1(address);
+    choices.outputColumn = QString::fromLatin1(output);
+    choices.postalColumn = QString::fromLatin1(postal);
+    return choices;
+}
+
+TEST(RunConfirmation, WorkedExample)
+{
+    変換設定 choices = confirmedChoices("3", "5", "6");
+    choices.writeToOtherColumn = choices.withPrefecture = choices.writePostalCode = choices.withHyphen = true;
+    EXPECT_EQ(runConfirmation(choices, 120, 8), QStringLiteral("対象ファイルは　120 行 8 列です。\r\n\r\n"
+                                                               "対象住所は 3 列(C列)で \r\n"
+                                                               "5 列(E列)に修正などした住所を書込みます。\r\n\r\n"
+                                                               "住所には県名から設定します。\r\n\r\n"
+                                                               "郵便番号を 6 列(F列)にハイフォン付きで設定します。"));
+}
+
+TEST(RunConfirmation, OverwriteWithoutPrefectureOrPostalCode)
+{
+    // The texts are shown as they stand; the letters come from their nearest integers.
+    変換設定 choices = confirmedChoices("05", "5", "");
+    choices.overwriteAddress = choices.withoutPrefecture = choices.noPostalCode = choices.withHyphen = true;
+    EXPECT_EQ(runConfirmation(choices, 3, 27), QStringLiteral("対象ファイルは　3 行 27 列です。\r\n\r\n"
+                                                              "対象住所は 05 列(E列)で \r\n"
+                                                              "修正などした住所を対象住所と同じ 05 列(E列)に上書きします。\r\n\r\n"
+                                                              "住所には県名を設定しません。"));
+    choices = confirmedChoices("27", "", "255");
+    choices.overwriteAddress = choices.withPrefecture = choices.writePostalCode = choices.withoutHyphen = true;
+    EXPECT_TRUE(runConfirmation(choices, 1, 30).endsWith(
+        QStringLiteral("\r\n\r\n郵便番号を 255 列(IU列)にハイフォン無しで設定します。")));
+    EXPECT_TRUE(runConfirmation(choices, 1, 30).contains(QStringLiteral("対象住所は 27 列(AA列)で ")));
 }
 
 }  // namespace

@@ -1,0 +1,72 @@
+#!/usr/bin/python3
+"""Workbooks for the window tests of the run, and what xlrd reads back.
+
+Usage:
+  run_workbook.py make OUT.xls        住所録: 番号, 住所, 備考 for four rows
+  run_workbook.py make-error OUT.xls  住所録 with #N/A as the second address
+  run_workbook.py make-long OUT.xls   住所録 of 60 rows
+  run_workbook.py dump IN.xls SHEET   JSON: {"r,c": [text, font colour, number format]}
+                                      for every cell, rows and columns 1-based
+"""
+import json
+import sys
+
+import xlrd
+import xlwt
+
+ADDRESSES = [
+    "北海道甲町1-2",   # merger-corrected
+    "髙町3",           # notation aligned (variant, wide digit, prefecture added)
+    "北海道高町５",     # already in postal notation
+    "東京都千代田区",   # not in the table
+]
+
+
+def write_rows(sheet, addresses):
+    for index, address in enumerate(addresses):
+        sheet.write(index, 0, index + 1)
+        if address is None:
+            sheet.row(index).set_cell_error(1, 0x2A)  # #N/A
+        else:
+            sheet.write(index, 1, address)
+        sheet.write(index, 2, "備考%d" % (index + 1))
+
+
+def make(path, addresses):
+    book = xlwt.Workbook(encoding="utf-8")
+    write_rows(book.add_sheet("住所録"), addresses)
+    book.add_sheet("空き")
+    book.save(path)
+
+
+def dump(path, sheet_name):
+    book = xlrd.open_workbook(path, formatting_info=True)
+    sheet = book.sheet_by_name(sheet_name)
+    cells = {}
+    for row in range(sheet.nrows):
+        for column in range(sheet.ncols):
+            cell = sheet.cell(row, column)
+            if cell.ctype == xlrd.XL_CELL_EMPTY:
+                continue
+            xf = book.xf_list[cell.xf_index]
+            colour = book.font_list[xf.font_index].colour_index
+            number_format = book.format_map[xf.format_key].format_str
+            value = cell.value
+            if cell.ctype == xlrd.XL_CELL_NUMBER:
+                value = ("%r" % value).rstrip("0").rstrip(".")
+            cells["%d,%d" % (row + 1, column + 1)] = [str(value), colour, number_format]
+    json.dump(cells, sys.stdout, ensure_ascii=False)
+
+
+if __name__ == "__main__":
+    command = sys.argv[1]
+    if command == "make":
+        make(sys.argv[2], ADDRESSES)
+    elif command == "make-error":
+        make(sys.argv[2], [ADDRESSES[0], None, ADDRESSES[2]])
+    elif command == "make-long":
+        make(sys.argv[2], [ADDRESSES[row % 4] for row in range(60)])
+    elif command == "dump":
+        dump(sys.argv[2], sys.argv[3])
+    else:
+        sys.exit("unknown command " + command)
