@@ -17,7 +17,9 @@ void place(QWidget& widget, TwipsPlace where)
 void paintCaption(QWidget& widget, bool fillBackground)
 {
     QPalette colours = widget.palette();
+    // Options fill with the button colour; it is the window's colour here too.
     colours.setColor(QPalette::Window, kPanelBackground);
+    colours.setColor(QPalette::Button, kPanelBackground);
     colours.setColor(QPalette::WindowText, kCaptionBlue);
     colours.setColor(QPalette::ButtonText, kCaptionBlue);
     widget.setPalette(colours);
