@@ -1,6 +1,8 @@
 #pragma once
 
-// Form1, the reading window shown while a sheet is read into the preview.
+// Form1, the reading window shown in place of the main window while a sheet
+// is read into the preview: the file, the sheet, and a request to wait. It
+// has no buttons and no window menu.
 
 #include <QLineEdit>
 #include <QWidget>

@@ -17,6 +17,9 @@ class ReadingWindow;
 
 class WorkbookSelection {
 public:
+    // The sheet list has room for this many names; further sheets cannot be chosen.
+    static constexpr int kSheetNameRoom = 256;
+
     explicit WorkbookSelection(c_n_gamen& mainWindow);
     ~WorkbookSelection();
 
@@ -37,6 +40,14 @@ public:
     bool hasForm1() const { return m_readingWindow != nullptr; }
 
 private:
+    void acceptWorkbook(const QString& path);
+    void listingFailed(const QString& message);
+    bool sheetChoiceRefused();
+    void loadChosenSheet();
+    void loadFailed(const QString& message);
+    void 読込中画面表示();
+    void 読込中画面消去();
+
     c_n_gamen& m_mainWindow;
     QStringList m_sheetNames;
     std::unique_ptr<FileChooser> m_fileChooser;
