@@ -7,6 +7,7 @@
 #include "shell/program_title.h"
 #include "shell/shutdown.h"
 #include "shell/twips.h"
+#include "shell/window_style.h"
 #include "workbook/preview_grid.h"
 #include "workbook/workbook_selection.h"
 
@@ -167,6 +168,11 @@ void c_n_gamen::gfnReleaseExcel()
 void c_n_gamen::closeByProgram()
 {
     m_shutdown->closeAllWindows();
+}
+
+void c_n_gamen::gfnEnableCloseButton(QWidget& window, int flag)
+{
+    setCloseButtonEnabled(window, flag != 0);
 }
 
 void c_n_gamen::closeEvent(QCloseEvent* event)

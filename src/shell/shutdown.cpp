@@ -1,19 +1,95 @@
 #include "shell/shutdown.h"
 
 #include "shell/main_window.h"
+#include "shell/message_box.h"
+#include "shell/message_window.h"
+#include "shell/picture_button.h"
+#include "shell/program_title.h"
+
+#include <QApplication>
+#include <QPointer>
 
 namespace nupera::ui {
+namespace {
 
-// Placeholder until the exit question is built.
-Shutdown::Shutdown(c_n_gamen& mainWindow) : m_mainWindow(mainWindow) {}
+// The program's own windows: the chooser, the reading and processing windows.
+// Menus, tooltips and lists that drop down belong to their controls.
+bool isProgramWindow(const QWidget& widget)
+{
+    const Qt::WindowType kind = widget.windowType();
+    return (kind == Qt::Window || kind == Qt::Dialog) && !qobject_cast<const MessageWindow*>(&widget);
+}
 
-void Shutdown::Command4_Click() {}
+}  // namespace
+
+Shutdown::Shutdown(c_n_gamen& mainWindow) : m_mainWindow(mainWindow)
+{
+    QObject::connect(m_mainWindow.Command4, &QAbstractButton::clicked, this, [this] { Command4_Click(); });
+    // The session ending, or the application asked to quit, closes the
+    // windows without a question.
+    QObject::connect(qApp, &QGuiApplication::commitDataRequest, this, [this] { m_closingByProgram = true; });
+    qApp->installEventFilter(this);
+}
+
+void Shutdown::Command4_Click()
+{
+    if (askToEnd())
+        closeAllWindows();
+}
 
 void Shutdown::closeRequested(QCloseEvent& event)
 {
+    if (m_closingByProgram) {
+        event.accept();
+        return;
+    }
+    if (!askToEnd()) {
+        event.ignore();
+        return;
+    }
+    m_closingByProgram = true;
+    closeOtherWindows();
     event.accept();
+    endProgram();
 }
 
-void Shutdown::closeAllWindows() {}
+void Shutdown::closeAllWindows()
+{
+    m_closingByProgram = true;
+    closeOtherWindows();
+    m_mainWindow.close();
+    endProgram();
+}
+
+bool Shutdown::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == qApp && event->type() == QEvent::Quit)
+        m_closingByProgram = true;
+    return QObject::eventFilter(watched, event);
+}
+
+bool Shutdown::askToEnd()
+{
+    return gfnMsgBox(QStringLiteral("終了して良いですか？"), button_set::kQuestion, programTitle()) == 1;
+}
+
+void Shutdown::closeOtherWindows()
+{
+    // Hidden windows are loaded all the same and are closed too.
+    QList<QPointer<QWidget>> others;
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (widget != &m_mainWindow && isProgramWindow(*widget))
+            others.append(widget);
+    }
+    for (const QPointer<QWidget>& widget : others) {
+        if (widget)
+            widget->close();
+    }
+}
+
+void Shutdown::endProgram()
+{
+    QCoreApplication::exit(0);
+}
 
 }  // namespace nupera::ui

@@ -2,15 +2,19 @@
 
 // The end of the program: Command4 and the user's own close of the main
 // window ask "終了して良いですか？"; on "了解" every other window is closed,
-// then the main window, and the program ends.
+// then the main window, and the program ends. A close by the program itself
+// (after a failed run, or when the session or the application quits) asks
+// nothing.
 
 #include <QCloseEvent>
+#include <QObject>
 
 namespace nupera::ui {
 
 class c_n_gamen;
 
-class Shutdown {
+class Shutdown : public QObject {
+    Q_OBJECT
 public:
     explicit Shutdown(c_n_gamen& mainWindow);
 
@@ -22,8 +26,17 @@ public:
     // asking nothing; the program ends.
     void closeAllWindows();
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    static bool askToEnd();
+    void closeOtherWindows();
+    static void endProgram();
+
     c_n_gamen& m_mainWindow;
+    // Set before the program closes its windows itself; every close after
+    // it goes ahead without the question.
     bool m_closingByProgram = false;
 };
 

@@ -36,4 +36,25 @@ void setTitleBarOnly(QWidget& window)
     window.setWindowFlags(kind | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
 }
 
+void setCloseButtonEnabled(QWidget& window, bool enabled)
+{
+    Qt::WindowFlags flags = window.windowFlags();
+    if (enabled && (!flags.testFlag(Qt::CustomizeWindowHint) || flags.testFlag(Qt::WindowCloseButtonHint)))
+        return;
+    if (!flags.testFlag(Qt::CustomizeWindowHint)) {
+        // Spell out what the window shows by default, less the close box.
+        flags |= Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint;
+        if (window.windowType() == Qt::Window)
+            flags |= Qt::WindowMinMaxButtonsHint;
+    }
+    flags.setFlag(Qt::WindowCloseButtonHint, enabled);
+    if (flags == window.windowFlags())
+        return;
+    // New flags hide a shown window; it comes back where it was.
+    const bool shown = window.isVisible();
+    window.setWindowFlags(flags);
+    if (shown)
+        window.show();
+}
+
 }  // namespace nupera::ui

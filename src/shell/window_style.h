@@ -20,4 +20,8 @@ void setTextColour(QWidget& widget, const QColor& colour);
 // A window whose title bar has no window menu, close, minimise or maximise box.
 void setTitleBarOnly(QWidget& window);
 
+// Takes the close box (and the close command) off a window's title bar, or
+// gives it back; a window that has its close box is left as it is.
+void setCloseButtonEnabled(QWidget& window, bool enabled);
+
 }  // namespace nupera::ui
