@@ -82,6 +82,7 @@ public:
 
     // Takes the close box off a window (flag 0) or gives it back (any other flag).
     void gfnEnableCloseButton(QWidget& window, int flag);
+
     // The end by the program itself (after a failed run): every other window
     // closed, then this one, asking nothing.
     void closeByProgram();
