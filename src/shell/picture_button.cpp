@@ -1,5 +1,6 @@
 #include "shell/picture_button.h"
 
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QPainter>
 
@@ -24,8 +25,11 @@ void PictureButton::paintEvent(QPaintEvent*)
 
     QFont lettering = font();
     lettering.setBold(true);
-    // The word fills most of the face's height, whatever the button's size.
-    lettering.setPixelSize(std::max(9, height() * 11 / 20));
+    // The word fills most of the face's height, and shrinks to fit a narrow face.
+    int pixelSize = std::max(9, height() * 11 / 20);
+    lettering.setPixelSize(pixelSize);
+    while (pixelSize > 9 && QFontMetrics(lettering).horizontalAdvance(m_word) > width() - 8)
+        lettering.setPixelSize(--pixelSize);
     painter.setFont(lettering);
     painter.setPen(isEnabled() ? picture_color::kLettering : picture_color::kDisabledLettering);
     painter.drawText(rect(), Qt::AlignCenter, m_word);
