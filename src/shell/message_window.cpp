@@ -159,6 +159,9 @@ int gfnMsgBox(const QString& message, int buttonSet, const QString& title)
 
     window.setWindowModality(Qt::ApplicationModal);
     window.exec();
+    // However the wait ended, only this window's own press answers it.
+    if (!window.pressed())
+        glngMsgBoxResult = 2;
     return glngMsgBoxResult;
 }
 

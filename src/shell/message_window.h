@@ -34,6 +34,7 @@ public:
     int gfnArrangeButtons(int top, const QString& first, const QString& second, const QString& third);
 
     void Command1_Click(int index);
+    bool pressed() const { return m_pressed; }
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -89,7 +89,9 @@ void Shutdown::closeOtherWindows()
 
 void Shutdown::endProgram()
 {
-    QCoreApplication::exit(0);
+    // Every window is closed by now, so the application's quit meets no
+    // refusal; outside the event loop (in a test) it does nothing.
+    QCoreApplication::quit();
 }
 
 }  // namespace nupera::ui
