@@ -76,6 +76,8 @@ public:
         setVerticalScrollMode(grid.verticalScrollMode());
         // The views follow the grid's scroll bars only, never the current cell.
         setAutoScroll(false);
+        setTextElideMode(Qt::ElideNone);
+        setWordWrap(false);
     }
 
 protected:
@@ -96,6 +98,10 @@ PreviewGrid::PreviewGrid(QWidget* parent) : QTableWidget(parent)
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setSelectionMode(QAbstractItemView::SingleSelection);
+    // A text wider than its column is cut at the column's edge, as the
+    // widths were designed for.
+    setTextElideMode(Qt::ElideNone);
+    setWordWrap(false);
     setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     QPalette colours = palette();
