@@ -23,6 +23,11 @@ struct LayoutCase {
     std::array<bool, 3> rounded;
 };
 
+void PrintTo(const LayoutCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
 class MessageLayoutTest : public ::testing::TestWithParam<LayoutCase> {};
 
 TEST_P(MessageLayoutTest, PlacesButtonsAndSizesTheWindow)

@@ -26,6 +26,11 @@ struct ProcessCase {
     std::optional<QString> application;
 };
 
+void PrintTo(const ProcessCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
 class SpreadsheetApplicationOf : public ::testing::TestWithParam<ProcessCase> {};
 
 TEST_P(SpreadsheetApplicationOf, NamesOnlySpreadsheetPrograms)
