@@ -70,13 +70,19 @@ void prepare(Database database, const QDir& folder)
         testing::writeSettingsFile(settings);
         return;
     }
-    case Database::PrefectureInSecondRecord:
-        testing::writeTestDatabase(path, {.prefecture = QStringLiteral("青森県")});
+    case Database::PrefectureInSecondRecord: {
+        testing::TestDatabaseContent content;
+        content.prefecture = QStringLiteral("青森県");
+        testing::writeTestDatabase(path, content);
         testing::executeOnTestDatabase(path, QStringLiteral("INSERT INTO 対象都道府県 VALUES ('北海道')"));
         break;
-    case Database::NoPrefecture:
-        testing::writeTestDatabase(path, {.prefecture = std::nullopt});
+    }
+    case Database::NoPrefecture: {
+        testing::TestDatabaseContent content;
+        content.prefecture = std::nullopt;
+        testing::writeTestDatabase(path, content);
         break;
+    }
     default:
         testing::writeTestDatabase(path, {});
         break;
