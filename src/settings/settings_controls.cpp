@@ -1,6 +1,7 @@
 #include "settings/settings_controls.h"
 
 #include "shell/twips.h"
+#include "shell/window_style.h"
 
 namespace nupera::ui {
 namespace {
@@ -41,9 +42,7 @@ QLineEdit* makeColumnBox(QWidget& parent, const QString& name, const QColor& col
 {
     auto* box = new QLineEdit(&parent);
     box->setObjectName(name);
-    QPalette colours = box->palette();
-    colours.setColor(QPalette::Base, colour);
-    box->setPalette(colours);
+    setBoxColour(*box, colour);
     place(*box, where);
     return box;
 }

@@ -4,6 +4,8 @@
 // window's own colour, the column boxes in their colours, and scroll bars
 // that write their position into their box.
 
+#include "shell/window_style.h"
+
 #include <QColor>
 #include <QGroupBox>
 #include <QLabel>
@@ -22,9 +24,9 @@ struct TwipsPlace {
     int height;
 };
 
-inline const QColor kPanelBackground{192, 192, 255};
-inline const QColor kCaptionBlue{0, 0, 255};
-inline const QColor kAddressBoxColour{255, 255, 128};
+inline const QColor kPanelBackground = window_colour::kLightViolet;
+inline const QColor kCaptionBlue = window_colour::kBlue;
+inline const QColor kAddressBoxColour = window_colour::kLightYellow;
 inline const QColor kOutputBoxColour{255, 192, 192};
 
 // Where the two options stand inside their frame.

@@ -8,6 +8,7 @@
 #include "shell/shutdown.h"
 #include "shell/twips.h"
 #include "shell/window_style.h"
+#include "shell/window_style.h"
 #include "workbook/preview_grid.h"
 #include "workbook/workbook_selection.h"
 
@@ -15,9 +16,6 @@
 
 namespace nupera::ui {
 namespace {
-
-const QColor kBackground{192, 192, 255};
-const QColor kLightYellow{255, 255, 128};
 
 QString mainWindowCaption()
 {
@@ -32,10 +30,7 @@ c_n_gamen::c_n_gamen(DesktopEnvironment environment, QWidget* parent)
 {
     setObjectName(QStringLiteral("c_n_gamen"));
     setWindowTitle(mainWindowCaption());
-    QPalette colours = palette();
-    colours.setColor(QPalette::Window, kBackground);
-    setPalette(colours);
-    setAutoFillBackground(true);
+    setBackgroundColour(*this, window_colour::kLightViolet);
     resize(pixels(8820), pixels(7200));
     move(0, 0);
 
@@ -84,9 +79,7 @@ void c_n_gamen::createSheetListControls()
     Combo1->setObjectName(QStringLiteral("Combo1"));
     Combo1->setEditable(true);
     Combo1->setInsertPolicy(QComboBox::NoInsert);
-    QPalette yellow = Combo1->palette();
-    yellow.setColor(QPalette::Base, kLightYellow);
-    Combo1->setPalette(yellow);
+    setBoxColour(*Combo1, window_colour::kLightYellow);
     placeAt(*Combo1, 120, 1440, 6900, 300);
     Combo1->hide();
 

@@ -6,6 +6,7 @@
 #include "shell/picture_button.h"
 #include "shell/round_window.h"
 #include "shell/twips.h"
+#include "shell/window_style.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -63,10 +64,7 @@ MessageWindow::MessageWindow()
     // A title bar without a window menu, close, minimise or maximise box.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     setWindowTitle(QString(13, QChar(0x3000)) + QStringLiteral("メッセージ"));
-    QPalette colours = palette();
-    colours.setColor(QPalette::Window, kBackground);
-    setPalette(colours);
-    setAutoFillBackground(true);
+    setBackgroundColour(*this, kBackground);
     resize(pixels(message_design::kClientWidth), pixels(message_design::kClientHeight));
 
     Label1 = new QLabel(this);

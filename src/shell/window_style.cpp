@@ -22,6 +22,13 @@ void setBackgroundColour(QWidget& widget, const QColor& colour)
     widget.setAutoFillBackground(true);
 }
 
+void setBoxColour(QWidget& widget, const QColor& colour)
+{
+    QPalette colours = widget.palette();
+    colours.setColor(QPalette::Base, colour);
+    widget.setPalette(colours);
+}
+
 void setTextColour(QWidget& widget, const QColor& colour)
 {
     QPalette colours = widget.palette();

@@ -9,10 +9,20 @@
 
 namespace nupera::ui {
 
+namespace window_colour {
+// The main window's background, which the small windows share.
+inline const QColor kLightViolet{192, 192, 255};
+inline const QColor kLightYellow{255, 255, 128};
+inline const QColor kBlue{0, 0, 255};
+}  // namespace window_colour
+
 // "ＭＳ Ｐゴシック", or IPAPGothic (the same widths) where it is missing.
 QFont msPGothicFont(double pointSize, bool bold);
 
 void setBackgroundColour(QWidget& widget, const QColor& colour);
+
+// The background of a text box or a list.
+void setBoxColour(QWidget& widget, const QColor& colour);
 
 // The text colour of a label or a text box.
 void setTextColour(QWidget& widget, const QColor& colour);

@@ -5,6 +5,7 @@
 #include "shell/program_title.h"
 #include "shell/round_window.h"
 #include "shell/twips.h"
+#include "shell/window_style.h"
 #include "workbook/directory_list.h"
 #include "workbook/drive_list.h"
 #include "workbook/xls_file_list.h"
@@ -15,28 +16,13 @@
 namespace nupera::ui {
 namespace {
 
-const QColor kLightBlue{192, 192, 255};
-const QColor kLightYellow{255, 255, 128};
-const QColor kBlueText{0, 0, 255};
+using window_colour::kBlue;
+using window_colour::kLightViolet;
+using window_colour::kLightYellow;
 
 QString chooserCaption()
 {
     return QString(29, QChar(0x3000)) + QStringLiteral("対象ファイル選択");
-}
-
-void paintBackground(QWidget& widget, const QColor& colour)
-{
-    QPalette colours = widget.palette();
-    colours.setColor(QPalette::Window, colour);
-    widget.setPalette(colours);
-    widget.setAutoFillBackground(true);
-}
-
-void paintBase(QWidget& widget, const QColor& colour)
-{
-    QPalette colours = widget.palette();
-    colours.setColor(QPalette::Base, colour);
-    widget.setPalette(colours);
 }
 
 void notify(const QString& message)
@@ -50,7 +36,7 @@ FileChooser::FileChooser()
 {
     setObjectName(QStringLiteral("Form2"));
     setWindowTitle(chooserCaption());
-    paintBackground(*this, kLightBlue);
+    setBackgroundColour(*this, kLightViolet);
     setFixedSize(pixels(9150), pixels(3885));
 
     createLists();
@@ -84,17 +70,15 @@ void FileChooser::createLists()
 
     for (QWidget* list : {static_cast<QWidget*>(DrvList), static_cast<QWidget*>(DirList),
                           static_cast<QWidget*>(FileList)})
-        paintBase(*list, kLightYellow);
+        setBoxColour(*list, kLightYellow);
 }
 
 void FileChooser::createChoiceControls()
 {
     Label1 = new QLabel(QStringLiteral("選択エクセル名"), this);
     Label1->setObjectName(QStringLiteral("Label1"));
-    paintBackground(*Label1, kLightBlue);
-    QPalette blue = Label1->palette();
-    blue.setColor(QPalette::WindowText, kBlueText);
-    Label1->setPalette(blue);
+    setBackgroundColour(*Label1, kLightViolet);
+    setTextColour(*Label1, kBlue);
     QFont bold = Label1->font();
     bold.setBold(true);
     Label1->setFont(bold);
@@ -102,7 +86,7 @@ void FileChooser::createChoiceControls()
 
     Text1 = new QLineEdit(this);
     Text1->setObjectName(QStringLiteral("Text1"));
-    paintBase(*Text1, kLightYellow);
+    setBoxColour(*Text1, kLightYellow);
     placeAt(*Text1, 120, 2760, 8895, 375);
 
     CmdSearch = new PictureButton(QStringLiteral("決定"), this);

@@ -2,12 +2,11 @@
 
 #include "shell/round_window.h"
 #include "shell/twips.h"
+#include "shell/window_style.h"
 
 namespace nupera::ui {
 namespace {
 
-const QColor kLightBlue{192, 192, 255};
-const QColor kBlueText{0, 0, 255};
 
 QLineEdit* makeDisplayBox(QWidget& window, const QString& name, int top, bool blueText)
 {
@@ -16,11 +15,9 @@ QLineEdit* makeDisplayBox(QWidget& window, const QString& name, int top, bool bl
     box->setReadOnly(true);
     box->setFrame(false);
     box->setFocusPolicy(Qt::NoFocus);
-    QPalette colours = box->palette();
-    colours.setColor(QPalette::Base, kLightBlue);
+    setBoxColour(*box, window_colour::kLightViolet);
     if (blueText)
-        colours.setColor(QPalette::Text, kBlueText);
-    box->setPalette(colours);
+        setTextColour(*box, window_colour::kBlue);
     placeAt(*box, 120, top, 4455, 375);
     return box;
 }
@@ -32,10 +29,7 @@ ReadingWindow::ReadingWindow()
 {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("　シート読込中"));
-    QPalette colours = palette();
-    colours.setColor(QPalette::Window, kLightBlue);
-    setPalette(colours);
-    setAutoFillBackground(true);
+    setBackgroundColour(*this, window_colour::kLightViolet);
     setFixedSize(pixels(4680), pixels(1665));
 
     Text1 = makeDisplayBox(*this, QStringLiteral("Text1"), 120, true);
