@@ -5,7 +5,21 @@
 
 #include <QDir>
 
+#ifdef Q_OS_UNIX
+#include <unistd.h>
+#endif
+
 namespace nupera::ui {
+
+QString instanceLockFileName()
+{
+#ifdef Q_OS_UNIX
+    const QString user = QString::number(::getuid());
+#else
+    const QString user = qEnvironmentVariable("USERNAME");
+#endif
+    return QStringLiteral("nupera-hokkaido-%1.lock").arg(user);
+}
 
 DesktopEnvironment DesktopEnvironment::standard()
 {
@@ -13,7 +27,7 @@ DesktopEnvironment DesktopEnvironment::standard()
     environment.databasePath = referenceDatabaseFileName();
     environment.settingsPath = refdb::defaultSettingsPath();
     environment.spreadsheetProbe = std::make_shared<SystemSpreadsheetProbe>();
-    environment.instanceLockPath = QDir::temp().filePath(QStringLiteral("nupera-hokkaido.lock"));
+    environment.instanceLockPath = QDir::temp().filePath(instanceLockFileName());
     return environment;
 }
 

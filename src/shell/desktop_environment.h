@@ -23,4 +23,8 @@ struct DesktopEnvironment {
     static DesktopEnvironment standard();
 };
 
+// The instance lock's file name: one per user, so that another user's
+// running program neither counts as ours nor blocks us.
+QString instanceLockFileName();
+
 }  // namespace nupera::ui

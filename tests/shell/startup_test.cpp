@@ -212,7 +212,7 @@ void StartupTest::secondInstance_refusedWhileTheFirstRuns()
 {
     // The program keeps its lock in the temporary folder; this test is the first instance.
     const QDir folder(m_folder.path());
-    QLockFile firstInstance(folder.filePath(QStringLiteral("nupera-hokkaido.lock")));
+    QLockFile firstInstance(folder.filePath(instanceLockFileName()));
     QVERIFY(firstInstance.tryLock(0));
 
     const auto start = [&] {
