@@ -32,11 +32,6 @@ int widenedColumnCount(int columns, const QString& columnText)
     return std::max(columns, roundToColumnNumber(*value) + 1);
 }
 
-QString columnHeading(int column)
-{
-    return 英字列に変換(column) + QStringLiteral("( ") + QString::number(column) + QStringLiteral(" 列)");
-}
-
 void finishGrid(PreviewSink& preview, const RowConverter& rows, const 変換設定& settings, int columnsBefore,
                 int columnsAfter)
 {

@@ -35,4 +35,9 @@ QString 英字列に変換(int column)
     return firstLetter((column - 1) / kAlphabet) + lastLetter(column % kAlphabet);
 }
 
+QString columnHeading(int column)
+{
+    return 英字列に変換(column) + QStringLiteral("( ") + QString::number(column) + QStringLiteral(" 列)");
+}
+
 }  // namespace nupera

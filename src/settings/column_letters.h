@@ -10,4 +10,7 @@ namespace nupera {
 // signed 16-bit range, and −32768, are ErrorCode::ColumnInvalid.
 QString 英字列に変換(int column);
 
+// The heading of a column in the preview grid: "A( 1 列)", "AA( 27 列)".
+QString columnHeading(int column);
+
 }  // namespace nupera

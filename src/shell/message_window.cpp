@@ -61,8 +61,7 @@ int answerOnStandardError(const QString& message, const QString& caption)
 MessageWindow::MessageWindow()
 {
     setObjectName(QStringLiteral("Form3"));
-    // A title bar without a window menu, close, minimise or maximise box.
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    setTitleBarOnly(*this);
     setWindowTitle(QString(13, QChar(0x3000)) + QStringLiteral("メッセージ"));
     setBackgroundColour(*this, kBackground);
     resize(pixels(message_design::kClientWidth), pixels(message_design::kClientHeight));

@@ -25,8 +25,8 @@ QLineEdit* makeDisplayBox(QWidget& window, const QString& name, int top, bool bl
 }  // namespace
 
 ReadingWindow::ReadingWindow()
-    : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
 {
+    setTitleBarOnly(*this);
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("　シート読込中"));
     setBackgroundColour(*this, window_colour::kLightViolet);

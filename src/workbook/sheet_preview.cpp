@@ -27,7 +27,7 @@ void writeHeadings(PreviewGrid& grid)
     for (int row = 1; row < grid.rows(); ++row)
         grid.setCellText(row, 0, QString::number(row));
     for (int column = 1; column < grid.columns(); ++column)
-        grid.setColumnHeading(column, previewColumnHeading(column));
+        grid.setColumnHeading(column, columnHeading(column));
 }
 
 void setWidths(PreviewGrid& grid)
@@ -43,11 +43,6 @@ void setWidths(PreviewGrid& grid)
 }
 
 }  // namespace
-
-QString previewColumnHeading(int column)
-{
-    return 英字列に変換(column) + QStringLiteral("( ") + QString::number(column) + QStringLiteral(" 列)");
-}
 
 int previewColumnWidth(int longestTextLength)
 {

@@ -14,9 +14,6 @@ class PreviewGrid;
 
 inline constexpr int kPreviewRows = 5;
 
-// "A( 1 列)", "AA( 27 列)": the column's letters and number.
-QString previewColumnHeading(int column);
-
 // 700 twips for texts shorter than 7 characters, 190 a character beyond,
 // at most the largest width the grid's 16-bit widths hold.
 int previewColumnWidth(int longestTextLength);
