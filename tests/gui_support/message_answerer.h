@@ -2,8 +2,11 @@
 
 // Answers the program's message windows from a test: each window that opens
 // is recorded (its text and caption) and answered with the next queued
-// press, the way a user would press a button. A window left without a queued
-// answer is answered with its first button and counted as unexpected.
+// press, the way a user would press a button; an answer may first save a
+// picture of the window. A window left without a queued answer is answered
+// with its first button and counted as unexpected.
+
+#include "gui_support/screenshots.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -29,6 +32,11 @@ public:
     // A press of Command1(index); kClose closes the window without a press.
     static constexpr int kClose = -1;
 
+    struct Answer {
+        int button = 0;
+        QString screenshot;  // saved before the press when not empty
+    };
+
     MessageAnswerer()
     {
         m_timer.setInterval(5);
@@ -36,11 +44,16 @@ public:
         m_timer.start();
     }
 
-    void answer(int buttonIndex) { m_answers.push_back(buttonIndex); }
+    explicit MessageAnswerer(std::initializer_list<Answer> answers) : MessageAnswerer()
+    {
+        m_answers.assign(answers.begin(), answers.end());
+    }
+
+    void answer(int buttonIndex) { m_answers.push_back({buttonIndex, QString()}); }
     void answer(std::initializer_list<int> buttonIndexes)
     {
         for (int index : buttonIndexes)
-            m_answers.push_back(index);
+            answer(index);
     }
 
     const std::vector<ShownMessage>& shown() const { return m_shown; }
@@ -70,6 +83,11 @@ private:
         QWidget* window = openMessageWindow();
         if (!window || window == m_answering)
             return;
+        // A window to be photographed is given one more tick to be laid out and drawn.
+        if (!m_answers.empty() && !m_answers.front().screenshot.isEmpty() && window != m_seen) {
+            m_seen = window;
+            return;
+        }
         m_answering = window;
         ShownMessage message;
         if (auto* label = window->findChild<QLabel*>(QStringLiteral("Label1")))
@@ -82,13 +100,16 @@ private:
         }
         m_shown.push_back(message);
 
-        int press = 0;
+        Answer next;
         if (m_answers.empty()) {
             ++m_unexpected;
         } else {
-            press = m_answers.front();
+            next = m_answers.front();
             m_answers.pop_front();
         }
+        if (!next.screenshot.isEmpty())
+            window->grab().save(screenshotPath(next.screenshot));
+        const int press = next.button;
         if (press == kClose) {
             window->close();
             return;
@@ -98,9 +119,10 @@ private:
     }
 
     QTimer m_timer;
-    std::deque<int> m_answers;
+    std::deque<Answer> m_answers;
     std::vector<ShownMessage> m_shown;
     QPointer<QWidget> m_answering;
+    QPointer<QWidget> m_seen;
     int m_unexpected = 0;
 };
 

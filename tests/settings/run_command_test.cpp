@@ -146,7 +146,7 @@ private Q_SLOTS:
         m_panel->Option3->click();
         m_panel->Text3->setText(QStringLiteral("6"));
 
-        test::PhotographingAnswerer answerer({{1, QStringLiteral("run_confirmation")}});
+        test::MessageAnswerer answerer({{1, QStringLiteral("run_confirmation")}});
         m_window->Command2->click();
         QCOMPARE(answerer.pendingAnswers(), 0);
         QCOMPARE(answerer.texts(),

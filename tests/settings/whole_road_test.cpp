@@ -3,6 +3,7 @@
 // and its closing report; then the saved workbook read back by xlrd.
 
 #include "gui_support/message_answerer.h"
+#include "run_workbook.h"
 #include "settings/column_settings_panel.h"
 #include "shell/main_window.h"
 #include "shell/picture_button.h"
@@ -23,19 +24,8 @@ namespace {
 
 QString u(const char16_t* text) { return QString::fromUtf16(text); }
 
-const QString kScript = QStringLiteral(NUPERA_SETTINGS_TEST_DIR "/run_workbook.py");
-
-QByteArray python(const QStringList& arguments)
-{
-    QProcess process;
-    process.start(QStringLiteral(NUPERA_PYTHON), QStringList{kScript} + arguments);
-    if (!process.waitForFinished(60000) || process.exitCode() != 0)
-        qFatal("run_workbook.py failed: %s", process.readAllStandardError().constData());
-    return process.readAllStandardOutput();
-}
-
-// xlrd reports font colours as palette entries: the colour index + 7.
-constexpr int palette(int colorIndex) { return colorIndex + 7; }
+QByteArray python(const QStringList& arguments) { return test::runWorkbookScript(arguments); }
+using test::palette;
 
 }  // namespace
 

@@ -5,6 +5,7 @@
 
 #include "gui_support/message_answerer.h"
 #include "settings/run_command.h"
+#include "run_workbook.h"
 #include "settings_window_fixture.h"
 #include "shell/processing_window.h"
 #include "test_database.h"
@@ -22,20 +23,9 @@ namespace {
 
 QString u(const char16_t* text) { return QString::fromUtf16(text); }
 
-const QString kScript = QStringLiteral(NUPERA_SETTINGS_TEST_DIR "/run_workbook.py");
-
-QByteArray python(const QStringList& arguments)
-{
-    QProcess process;
-    process.start(QStringLiteral(NUPERA_PYTHON), QStringList{kScript} + arguments);
-    if (!process.waitForFinished(60000) || process.exitCode() != 0)
-        qFatal("run_workbook.py failed: %s", process.readAllStandardError().constData());
-    return process.readAllStandardOutput();
-}
-
-// Font colours as xlrd reports them: palette entries, colour index + 7; 0x7FFF automatic.
-constexpr int palette(int colorIndex) { return colorIndex + 7; }
-constexpr int kAutomatic = 0x7FFF;
+QByteArray python(const QStringList& arguments) { return test::runWorkbookScript(arguments); }
+using test::palette;
+constexpr int kAutomatic = test::kAutomaticColour;
 
 QByteArray fileBytes(const QString& path)
 {
@@ -107,7 +97,7 @@ private Q_SLOTS:
     {
         openWorkbook("make", 4);
         chooseColumns();
-        test::PhotographingAnswerer answerer({{0, QString()}, {0, QStringLiteral("closing_report")}});
+        test::MessageAnswerer answerer({{0, QString()}, {0, QStringLiteral("closing_report")}});
         m_window->Command2->click();
         QCOMPARE(answerer.pendingAnswers(), 0);
         const QString report = answerer.texts().at(1);

@@ -47,8 +47,7 @@ void give(MessageWindow& window, Answer answer)
 
 void saveScreenshot(QWidget& window, const QString& name)
 {
-    QDir().mkpath(QStringLiteral(NUPERA_SCREENSHOT_DIR));
-    QVERIFY(window.grab().save(QStringLiteral(NUPERA_SCREENSHOT_DIR "/%1.png").arg(name)));
+    QVERIFY(window.grab().save(test::screenshotPath(name)));
 }
 
 struct Seen {

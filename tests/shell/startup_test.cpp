@@ -95,8 +95,7 @@ void prepare(Database database, const QDir& folder)
 
 void saveScreenshot(QWidget& window, const QString& name)
 {
-    QDir().mkpath(QStringLiteral(NUPERA_SCREENSHOT_DIR));
-    QVERIFY(window.grab().save(QStringLiteral(NUPERA_SCREENSHOT_DIR "/%1.png").arg(name)));
+    QVERIFY(window.grab().save(test::screenshotPath(name)));
 }
 
 }  // namespace

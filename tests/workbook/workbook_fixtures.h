@@ -3,6 +3,8 @@
 // Workbooks for the window tests, written by make_workbooks.py into a
 // temporary folder, and the clicks a user makes in the chooser's lists.
 
+#include "gui_support/screenshots.h"
+
 #include <QDir>
 #include <QListWidget>
 #include <QProcess>
@@ -59,12 +61,6 @@ inline void doubleClickEntry(QListWidget& list, const QString& text)
     QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, centre);
     QTest::mouseDClick(list.viewport(), Qt::LeftButton, {}, centre);
     QTest::mouseRelease(list.viewport(), Qt::LeftButton, {}, centre);
-}
-
-inline QString screenshotPath(const QString& name)
-{
-    QDir().mkpath(QStringLiteral(NUPERA_SCREENSHOT_DIR));
-    return QStringLiteral(NUPERA_SCREENSHOT_DIR "/") + name + QStringLiteral(".png");
 }
 
 }  // namespace nupera::test

@@ -1,0 +1,28 @@
+#pragma once
+
+// run_workbook.py from the window tests of the run: it writes their
+// workbooks and dumps what xlrd reads back of a saved one.
+
+#include <QByteArray>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+#include <QtGlobal>
+
+namespace nupera::test {
+
+inline QByteArray runWorkbookScript(const QStringList& arguments)
+{
+    QProcess process;
+    process.start(QStringLiteral(NUPERA_PYTHON),
+                  QStringList{QStringLiteral(NUPERA_SETTINGS_TEST_DIR "/run_workbook.py")} + arguments);
+    if (!process.waitForFinished(60000) || process.exitCode() != 0)
+        qFatal("run_workbook.py failed: %s", process.readAllStandardError().constData());
+    return process.readAllStandardOutput();
+}
+
+// Font colours as xlrd reports them: palette entries, colour index + 7; 0x7FFF automatic.
+constexpr int palette(int colorIndex) { return colorIndex + 7; }
+constexpr int kAutomaticColour = 0x7FFF;
+
+}  // namespace nupera::test
