@@ -2,6 +2,8 @@
 # Set-up, build, and run the whole test suite.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# No source includes a header of a higher layer.
+/usr/bin/python3 tools/check_layers.py
 bash tools/build.sh
 jobs=$(nproc 2>/dev/null || echo 2)
 ctest --test-dir BUILD --output-on-failure -j "$jobs"

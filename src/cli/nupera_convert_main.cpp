@@ -9,8 +9,8 @@
 #include "engine/prepared_addresses.h"
 #include "engine/row_conversion.h"
 #include "engine/xls_run_workbook.h"
-#include "platform/refdb/database_password.h"
-#include "settings/column_checks.h"
+#include "refdb/database_password.h"
+#include "engine/column_checks.h"
 
 #include <QCoreApplication>
 

@@ -1,10 +1,10 @@
 #include "cli/nupera_convert_session.h"
 
 #include "engine/database_start_check.h"
-#include "platform/error.h"
-#include "platform/refdb/database_password.h"
-#include "platform/refdb/reference_database.h"
-#include "shell/program_title.h"
+#include "base/error.h"
+#include "refdb/database_password.h"
+#include "refdb/reference_database.h"
+#include "base/program_title.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

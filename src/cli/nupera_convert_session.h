@@ -6,10 +6,10 @@
 
 #include "cli/nupera_convert_options.h"
 #include "engine/conversion_run.h"
-#include "platform/refdb/reference_database.h"
+#include "refdb/reference_database.h"
 #include "engine/conversion_statistics.h"
-#include "settings/conflict_rules.h"
-#include "settings/conversion_settings.h"
+#include "engine/conflict_rules.h"
+#include "engine/conversion_settings.h"
 
 #include <QByteArray>
 #include <QString>

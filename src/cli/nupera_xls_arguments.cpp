@@ -1,7 +1,7 @@
 #include "cli/nupera_xls_arguments.h"
 
 #include "cli/nupera_xls_columns.h"
-#include "platform/xls/workbook.h"
+#include "formats/xls/workbook.h"
 
 namespace nupera::cli {
 

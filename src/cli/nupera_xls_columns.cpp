@@ -1,6 +1,6 @@
 #include "cli/nupera_xls_columns.h"
 
-#include "platform/xls/workbook.h"
+#include "formats/xls/workbook.h"
 
 namespace nupera::cli {
 

@@ -1,6 +1,6 @@
 #include "cli/nupera_xls_commands.h"
 
-#include "platform/xls/workbook.h"
+#include "formats/xls/workbook.h"
 
 #include <QByteArray>
 

@@ -3,7 +3,7 @@
 
 #include "cli/nupera_xls_arguments.h"
 #include "cli/nupera_xls_commands.h"
-#include "platform/error.h"
+#include "base/error.h"
 
 #include <QByteArray>
 #include <QString>

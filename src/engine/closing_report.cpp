@@ -1,6 +1,6 @@
 #include "engine/closing_report.h"
 
-#include "shell/program_title.h"
+#include "base/program_title.h"
 
 namespace nupera {
 namespace {

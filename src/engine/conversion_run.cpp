@@ -3,10 +3,10 @@
 #include "engine/closing_report.h"
 #include "engine/row_conversion.h"
 #include "engine/variant_map.h"
-#include "platform/error.h"
-#include "platform/refdb/reference_database.h"
-#include "settings/column_letters.h"
-#include "settings/column_text.h"
+#include "base/error.h"
+#include "refdb/reference_database.h"
+#include "engine/column_letters.h"
+#include "engine/column_text.h"
 
 #include <algorithm>
 

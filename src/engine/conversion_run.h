@@ -10,8 +10,8 @@
 #include "engine/preview_sink.h"
 #include "engine/sheet_access.h"
 #include "engine/variant_map.h"
-#include "platform/refdb/reference_database.h"
-#include "settings/conversion_settings.h"
+#include "refdb/reference_database.h"
+#include "engine/conversion_settings.h"
 
 #include <QByteArray>
 #include <QString>

@@ -4,7 +4,7 @@
 // there, it opens with the password, and it serves 北海道. The desktop
 // program and the converter show the same messages.
 
-#include "platform/refdb/reference_database.h"
+#include "refdb/reference_database.h"
 
 #include <QByteArray>
 #include <QString>

@@ -4,18 +4,13 @@
 // and the rest source the corrected address is composed from. The reference
 // database's keys are built with the same functions, so both sides agree.
 
+#include "refdb/variant_table.h"
+
 #include <QString>
 
 #include <vector>
 
 namespace nupera {
-
-struct VariantPair {
-    QString search;       // exactly one UTF-16 code unit
-    QString replacement;  // exactly one UTF-16 code unit, different from search
-};
-
-using VariantTable = std::vector<VariantPair>;
 
 // Drops U+0020, U+3000, tab, line feed and carriage return.
 QString gfnRemoveBlanks(const QString& text);

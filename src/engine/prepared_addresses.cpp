@@ -1,7 +1,7 @@
 #include "engine/prepared_addresses.h"
 
 #include "engine/normalization.h"
-#include "platform/error.h"
+#include "base/error.h"
 
 namespace nupera {
 namespace {

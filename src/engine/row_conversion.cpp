@@ -1,8 +1,8 @@
 #include "engine/row_conversion.h"
 
 #include "engine/normalization.h"
-#include "platform/xls/workbook.h"
-#include "settings/column_text.h"
+#include "formats/xls/workbook.h"
+#include "engine/column_text.h"
 
 #include <algorithm>
 

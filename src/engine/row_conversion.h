@@ -9,8 +9,8 @@
 #include "engine/preview_sink.h"
 #include "engine/sheet_access.h"
 #include "engine/variant_map.h"
-#include "platform/refdb/address_index.h"
-#include "settings/conversion_settings.h"
+#include "refdb/address_index.h"
+#include "engine/conversion_settings.h"
 
 #include <optional>
 

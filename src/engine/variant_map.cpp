@@ -1,6 +1,6 @@
 #include "engine/variant_map.h"
 
-#include "platform/error.h"
+#include "base/error.h"
 
 namespace nupera {
 namespace {

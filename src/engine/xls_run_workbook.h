@@ -3,7 +3,7 @@
 // The run's view of a workbook of the .xls engine.
 
 #include "engine/sheet_access.h"
-#include "platform/xls/workbook.h"
+#include "formats/xls/workbook.h"
 
 #include <map>
 #include <memory>

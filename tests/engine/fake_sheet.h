@@ -4,7 +4,7 @@
 
 #include "engine/preview_sink.h"
 #include "engine/sheet_access.h"
-#include "platform/error.h"
+#include "base/error.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
 #include "engine/normalization.h"
 #include "engine/variant_map.h"
-#include "platform/error.h"
+#include "base/error.h"
 
 #include <gtest/gtest.h>
 

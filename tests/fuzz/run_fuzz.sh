@@ -18,12 +18,8 @@ corpus=${NUPERA_CORPUS_DIR:-$(cd .. && pwd)/shared/corpus/xls}
 
 CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DNUPERA_BUILD_FUZZERS=ON >/dev/null
-if ! cmake --build "$build" --target help | grep -q "^$target:"; then
-  echo "$target: no workbook engine in this tree yet, nothing to fuzz"
-  exit 0
-fi
 cmake --build "$build" --target "$target"
-fuzzer="$build/bin/$target"
+fuzzer="$build/tests/fuzz/$target"
 
 # Each run keeps its findings apart, so an old finding does not fail a new run.
 artifacts="$build/fuzz-artifacts/$target-$(date +%Y%m%d-%H%M%S)"

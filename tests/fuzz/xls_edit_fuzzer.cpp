@@ -4,7 +4,7 @@
 // cell of the sheet as before. The engine may refuse the edit or the save with
 // a nupera::Error; it may never crash, nor write a file it cannot read again.
 
-#include "platform/xls/workbook.h"
+#include "formats/xls/workbook.h"
 
 #include <QByteArray>
 #include <QCoreApplication>

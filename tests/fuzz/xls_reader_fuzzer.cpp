@@ -3,7 +3,7 @@
 // Anything else (a crash, a sanitizer report, another exception, a hang, an
 // exhausted memory limit) is a fault.
 
-#include "platform/xls/workbook.h"
+#include "formats/xls/workbook.h"
 
 #include <QByteArray>
 

@@ -2,8 +2,8 @@
 // records it writes, the order that settles a shared key, and its refusals.
 
 #include "engine/normalization.h"
-#include "platform/error.h"
-#include "platform/refdb/reference_database.h"
+#include "base/error.h"
+#include "refdb/reference_database.h"
 #include "refdb_build_runner.h"
 
 #include <gtest/gtest.h>

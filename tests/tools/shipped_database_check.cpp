@@ -3,8 +3,8 @@
 
 #include "engine/normalization.h"
 #include "engine/variant_map.h"
-#include "platform/refdb/database_password.h"
-#include "platform/refdb/reference_database.h"
+#include "refdb/database_password.h"
+#include "refdb/reference_database.h"
 
 #include <gtest/gtest.h>
 

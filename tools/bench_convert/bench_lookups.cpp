@@ -3,9 +3,9 @@
 //   bench_lookups DATABASE SETTINGS ADDRESSES.txt
 
 #include "engine/variant_map.h"
-#include "platform/error.h"
-#include "platform/refdb/database_password.h"
-#include "platform/refdb/reference_database.h"
+#include "base/error.h"
+#include "refdb/database_password.h"
+#include "refdb/reference_database.h"
 
 #include <QFile>
 #include <QStringList>

@@ -12,7 +12,7 @@ cd "$(dirname "$0")/../.."
 rows=${1:-65536}
 build=${NUPERA_BENCH_BUILD_DIR:-BUILD-bench}
 
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DNUPERA_BUILD_TESTS=OFF >/dev/null
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DNUPERA_BUILD_TESTS=OFF -DNUPERA_BUILD_BENCHMARKS=ON >/dev/null
 cmake --build "$build" --target nupera-convert bench_lookups nupera_reference_database >/dev/null
 
 calc() { /usr/bin/python3 -c "print($1)"; }
@@ -26,7 +26,7 @@ database="$build/bin/2008 ヌペラ北海道.MDB"
 settings="$build/bin/nupera.ini"
 
 echo "== prefix lookups in the address index"
-lookups=$("$build/bin/bench_lookups" "$database" "$settings" "$work/addresses.txt")
+lookups=$("$build/tools/bench_convert/bench_lookups" "$database" "$settings" "$work/addresses.txt")
 echo "$lookups"
 rate=$(echo "$lookups" | sed -n 's/^lookups_per_second=//p')
 

@@ -5,11 +5,11 @@
 //
 //   bench_window_run WORKBOOK SHEET DATABASE SETTINGS
 
-#include "settings/column_settings_panel.h"
-#include "settings/run_command.h"
-#include "shell/main_window.h"
-#include "shell/message_test_aid.h"
-#include "workbook/workbook_selection.h"
+#include "gui/settings/column_settings_panel.h"
+#include "gui/settings/run_command.h"
+#include "gui/shell/main_window.h"
+#include "gui/widgets/message_test_aid.h"
+#include "gui/workbook/workbook_selection.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -11,7 +11,7 @@ cd "$(dirname "$0")/../.."
 rows=${1:-65536}
 build=${NUPERA_BENCH_BUILD_DIR:-BUILD-bench}
 
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DNUPERA_BUILD_TESTS=OFF >/dev/null
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DNUPERA_BUILD_TESTS=OFF -DNUPERA_BUILD_BENCHMARKS=ON >/dev/null
 cmake --build "$build" --target bench_window_run nupera-convert nupera_reference_database >/dev/null
 
 calc() { /usr/bin/python3 -c "print($1)"; }
@@ -30,7 +30,7 @@ loads=(); runs=(); peaks=(); converts=()
 for run in 1 2 3; do
   cp "$book" "$work/window-$run.xls"
   /usr/bin/time -f '%M' -o "$work/peak-$run" env QT_QPA_PLATFORM=offscreen \
-    "$build/bin/bench_window_run" "$work/window-$run.xls" 住所録 "$database" "$settings" \
+    "$build/tools/bench_window_run/bench_window_run" "$work/window-$run.xls" 住所録 "$database" "$settings" \
     >"$work/window-$run.txt" 2>"$work/messages-$run.txt"
   loads+=("$(sed -n 's/^load_seconds=//p' "$work/window-$run.txt")")
   runs+=("$(sed -n 's/^run_seconds=//p' "$work/window-$run.txt")")

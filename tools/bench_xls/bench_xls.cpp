@@ -5,8 +5,8 @@
 //
 //   bench_xls WORKBOOK OUT [SHEET]
 
-#include "platform/error.h"
-#include "platform/xls/workbook.h"
+#include "base/error.h"
+#include "formats/xls/workbook.h"
 
 #include <QFile>
 #include <QFileInfo>

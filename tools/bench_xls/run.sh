@@ -9,7 +9,7 @@ cd "$(dirname "$0")/../.."
 rows=${1:-65536}
 build=${NUPERA_BENCH_BUILD_DIR:-BUILD-bench}
 
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DNUPERA_BUILD_TESTS=OFF >/dev/null
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DNUPERA_BUILD_TESTS=OFF -DNUPERA_BUILD_BENCHMARKS=ON >/dev/null
 cmake --build "$build" --target bench_xls >/dev/null
 
 work=$(mktemp -d /tmp/bench-xls-XXXXXX)
@@ -18,7 +18,7 @@ book="$work/addresses.xls"
 /usr/bin/python3 tools/bench_xls/make_addresses.py "$book" "$rows"
 
 echo "== nupera workbook engine"
-ours=$("$build/bin/bench_xls" "$book" "$work/edited.xls")
+ours=$("$build/tools/bench_xls/bench_xls" "$book" "$work/edited.xls")
 echo "$ours" | grep -v '^edit_seconds='
 our_seconds=$(echo "$ours" | sed -n 's/^edit_seconds=//p')
 

@@ -1,7 +1,7 @@
 #include "refdb_build/address_table.h"
 
 #include "engine/variant_map.h"
-#include "platform/error.h"
+#include "base/error.h"
 
 #include <QHash>
 

@@ -1,6 +1,6 @@
 #include "refdb_build/csv_text.h"
 
-#include "platform/error.h"
+#include "base/error.h"
 #include "refdb_build/text_decoding.h"
 
 #include <QFile>

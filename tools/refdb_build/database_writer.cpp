@@ -1,6 +1,6 @@
 #include "refdb_build/database_writer.h"
 
-#include "platform/error.h"
+#include "base/error.h"
 
 #include <sqlite3.h>
 

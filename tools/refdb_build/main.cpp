@@ -4,8 +4,8 @@
 // where every user of the machine could read it).
 
 #include "engine/normalization.h"
-#include "platform/error.h"
-#include "platform/refdb/database_password.h"
+#include "base/error.h"
+#include "refdb/database_password.h"
 #include "refdb_build/address_table.h"
 #include "refdb_build/database_writer.h"
 #include "refdb_build/ken_all_reader.h"

@@ -1,6 +1,6 @@
 #include "refdb_build/merger_records.h"
 
-#include "platform/error.h"
+#include "base/error.h"
 #include "refdb_build/today_records.h"
 
 #include <QStringList>

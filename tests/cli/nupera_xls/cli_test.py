@@ -11,7 +11,7 @@ import unittest
 
 HERE = pathlib.Path(__file__).resolve().parent
 TESTS = HERE.parents[1]
-sys.path.insert(0, str(TESTS / "platform" / "xls_interop"))
+sys.path.insert(0, str(TESTS / "formats" / "xls_interop"))
 
 import nupera_xls_tool as tool  # noqa: E402
 import xlrd  # noqa: E402

@@ -1,0 +1,53 @@
+#pragma once
+
+// The format's Unicode strings. A string may run on across CONTINUE records:
+// the characters go on in the next record after a fresh option byte (the
+// width may change there), formatting and phonetic runs go on raw. The text
+// keeps only the characters; rich and phonetic runs are dropped.
+
+#include "formats/xls/record_reader.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <cstdint>
+#include <vector>
+
+namespace nupera::xls {
+
+// Reads across the payloads of a record and its CONTINUE records.
+class PieceReader {
+public:
+    explicit PieceReader(const std::vector<Record>& pieces);
+
+    bool atEnd();
+    uint8_t u8();
+    uint16_t u16();
+    uint32_t u32();
+    void skip(uint32_t count);
+    // Moves past a piece that is used up, so that position() names the byte
+    // the next read takes.
+    void settle();
+    // The stream position of the next byte and the position of the record it is in.
+    uint32_t position() const;
+    uint32_t recordOffset() const;
+
+    // A string of the cell form: 16-bit count, or 8-bit count (sheet names).
+    QString unicodeString(bool eightBitCount);
+
+private:
+    QString characters(uint32_t count, bool wide);
+    const std::vector<Record>& m_pieces;
+    size_t m_piece = 0;
+    uint32_t m_offset = 0;
+};
+
+// A string read from a single record payload at `offset`; `offset` moves past it.
+// Throws WorkbookDamaged when it runs past `size`.
+QString readUnicodeString(const char* payload, uint32_t size, uint32_t& offset, bool eightBitCount);
+
+// The string in the cell form, 16-bit count, compressed when every character fits a byte.
+QByteArray encodeUnicodeString(const QString& text);
+bool fitsCompressed(const QString& text);
+
+}  // namespace nupera::xls

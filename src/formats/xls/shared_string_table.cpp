@@ -1,0 +1,197 @@
+#include "formats/xls/shared_string_table.h"
+
+#include "formats/xls/biff_strings.h"
+#include "formats/xls/byte_io.h"
+#include "formats/xls/xls_errors.h"
+
+#include <QHashFunctions>
+
+namespace nupera::xls {
+namespace {
+constexpr int kSstHeaderSize = 8;
+constexpr int kStringHeaderSize = 3;   // count and option byte
+constexpr int kMinimumBucketSize = 8;
+constexpr int kMaximumBuckets = 128;
+}  // namespace
+
+void SharedStringTable::parse(const ContinuedRecord& sst)
+{
+    m_original = sst;
+    if (sst.first.size < kSstHeaderSize)
+        throwDamaged(QStringLiteral("共有文字列表の見出しが短すぎます"));
+    m_originalTotal = m_totalReferences = readU32(sst.first.payload);
+    PieceReader reader(sst.pieces);
+    reader.skip(kSstHeaderSize);
+    const uint32_t sstOffset = sst.first.offset;
+    while (!reader.atEnd()) {
+        m_stringStart.push_back(reader.position() - sstOffset);
+        m_stringRecord.push_back(reader.recordOffset() - sstOffset);
+        m_strings.push_back(reader.unicodeString(false));
+    }
+    m_originalCount = m_strings.size();
+}
+
+const QString& SharedStringTable::at(uint32_t index) const
+{
+    if (index >= m_strings.size())
+        throwDamaged(QStringLiteral("共有文字列の番号 %1 が表の外です").arg(index));
+    return m_strings[index];
+}
+
+void SharedStringTable::insertSlot(uint32_t hash, uint32_t index)
+{
+    const size_t mask = m_slots.size() - 1;
+    size_t at = hash & mask;
+    while (m_slots[at].indexPlusOne != 0)
+        at = (at + 1) & mask;
+    m_slots[at] = Slot{hash, index + 1};
+}
+
+// Room for stringCount strings at most half full.
+void SharedStringTable::growSlots(size_t stringCount)
+{
+    size_t capacity = 1024;
+    while (capacity < 2 * stringCount + 2)
+        capacity *= 2;
+    std::vector<Slot> old = std::move(m_slots);
+    m_slots.assign(capacity, Slot{});
+    if (old.empty()) {
+        for (uint32_t i = 0; i < m_strings.size(); ++i)
+            insertSlot(static_cast<uint32_t>(qHash(m_strings[i])), i);
+        return;
+    }
+    for (const Slot& slot : old)
+        if (slot.indexPlusOne != 0)
+            insertSlot(slot.hash, slot.indexPlusOne - 1);
+}
+
+uint32_t SharedStringTable::indexOf(const QString& text)
+{
+    if (m_slots.size() < 2 * m_strings.size() + 2)
+        growSlots(m_strings.size());
+    const auto hash = static_cast<uint32_t>(qHash(text));
+    const size_t mask = m_slots.size() - 1;
+    for (size_t at = hash & mask; m_slots[at].indexPlusOne != 0; at = (at + 1) & mask) {
+        const Slot& slot = m_slots[at];
+        // Views test equality alone; QString's == walks the ordering comparison.
+        if (slot.hash == hash && QStringView(m_strings[slot.indexPlusOne - 1]) == QStringView(text))
+            return slot.indexPlusOne - 1;
+    }
+    const auto index = static_cast<uint32_t>(m_strings.size());
+    m_strings.push_back(text);
+    insertSlot(hash, index);
+    return index;
+}
+
+void SharedStringTable::reserveForAppends(uint32_t count)
+{
+    m_strings.reserve(m_strings.size() + count);
+    // Indexed at the size the table has now: most writes repeat strings, and
+    // a table sized for every possible new one would miss the cache more.
+    if (m_slots.size() < 2 * m_strings.size() + 2)
+        growSlots(m_strings.size());
+}
+
+QByteArray SharedStringTable::serialize(const QByteArray& stream)
+{
+    QByteArray out;
+    appendTo(out, stream);
+    return out;
+}
+
+qsizetype SharedStringTable::appendedSizeAtMost() const
+{
+    qsizetype bytes = 0;
+    for (size_t i = m_originalCount; i < m_strings.size(); ++i)
+        bytes += kStringHeaderSize + 2 * m_strings[i].size();
+    // Each record the strings spill into adds its header and an option byte.
+    const qsizetype records = bytes / (kMaxRecordPayload - kStringHeaderSize - 2) + 2;
+    return bytes + records * (kRecordHeaderSize + 1);
+}
+
+void SharedStringTable::appendTo(QByteArray& out, const QByteArray& stream)
+{
+    // The original records stay as they are; the new strings fill up the last
+    // of them and go on in new CONTINUE records. Positions are counted from
+    // the SST record, which starts at `base` in out.
+    const auto base = static_cast<uint32_t>(out.size());
+    QByteArray payload;
+    uint16_t payloadType = record_type::kSst;
+    uint32_t recordStart = 0;   // where the record being filled starts, from base
+    if (m_original) {
+        const uint32_t begin = m_original->first.offset;
+        const Record& last = m_original->pieces.back();
+        out.append(stream.constData() + begin, last.offset - begin);
+        payload = QByteArray(last.payload, last.size);
+        payloadType = m_original->pieces.size() == 1 ? record_type::kSst : record_type::kContinue;
+        recordStart = last.offset - begin;
+    } else {
+        payload = QByteArray(kSstHeaderSize, '\0');
+    }
+    m_stringStart.resize(m_originalCount);
+    m_stringRecord.resize(m_originalCount);
+
+    auto startRecord = [&] {
+        appendRecord(out, payloadType, payload);
+        payload.clear();
+        payloadType = record_type::kContinue;
+        recordStart = static_cast<uint32_t>(out.size()) - base;
+    };
+    for (size_t i = m_originalCount; i < m_strings.size(); ++i) {
+        const QString& text = m_strings[i];
+        const bool compressed = fitsCompressed(text);
+        const int width = compressed ? 1 : 2;
+        if (payload.size() + kStringHeaderSize + width > kMaxRecordPayload)
+            startRecord();
+        m_stringStart.push_back(recordStart + kRecordHeaderSize + static_cast<uint32_t>(payload.size()));
+        m_stringRecord.push_back(recordStart);
+        appendU16(payload, static_cast<uint16_t>(text.size()));
+        appendU8(payload, compressed ? 0 : 1);
+        // As many characters as the record holds, then the rest after a fresh option byte.
+        const auto* characters = reinterpret_cast<const char16_t*>(text.utf16());
+        qsizetype left = text.size();
+        while (left > 0) {
+            qsizetype room = (kMaxRecordPayload - payload.size()) / width;
+            if (room == 0) {
+                startRecord();
+                appendU8(payload, compressed ? 0 : 1);
+                room = (kMaxRecordPayload - payload.size()) / width;
+            }
+            const qsizetype take = left < room ? left : room;
+            const qsizetype at = payload.size();
+            payload.resize(at + take * width);
+            char* bytes = payload.data() + at;
+            for (qsizetype c = 0; c < take; ++c) {
+                if (compressed)
+                    bytes[c] = static_cast<char>(characters[c]);
+                else
+                    writeU16(bytes + 2 * c, characters[c]);
+            }
+            characters += take;
+            left -= take;
+        }
+    }
+    appendRecord(out, payloadType, payload);
+    writeU32(out.data() + base + kRecordHeaderSize, m_totalReferences);
+    writeU32(out.data() + base + kRecordHeaderSize + 4, static_cast<uint32_t>(m_strings.size()));
+}
+
+QByteArray SharedStringTable::serializeExtSst(uint32_t sstPosition) const
+{
+    const auto count = static_cast<uint32_t>(m_strings.size());
+    uint32_t bucketSize = count / kMaximumBuckets + 1;
+    if (bucketSize < kMinimumBucketSize)
+        bucketSize = kMinimumBucketSize;
+    QByteArray payload;
+    appendU16(payload, static_cast<uint16_t>(bucketSize));
+    for (uint32_t i = 0; i < count && i < m_stringStart.size(); i += bucketSize) {
+        appendU32(payload, sstPosition + m_stringStart[i]);
+        appendU16(payload, static_cast<uint16_t>(m_stringStart[i] - m_stringRecord[i]));
+        appendU16(payload, 0);
+    }
+    QByteArray out;
+    appendRecord(out, record_type::kExtSst, payload);
+    return out;
+}
+
+}  // namespace nupera::xls

@@ -1,0 +1,70 @@
+#pragma once
+
+// The workbook's shared string table (SST). New strings are appended after
+// the existing ones, so every index a cell already holds stays valid; the
+// original records are written back unchanged but for the two counts, and the
+// EXTSST bucket index is rebuilt for the new layout.
+
+#include "formats/xls/record_reader.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+namespace nupera::xls {
+
+class SharedStringTable {
+public:
+    // Reads the strings of the SST record and its CONTINUE records.
+    void parse(const ContinuedRecord& sst);
+
+    uint32_t size() const { return static_cast<uint32_t>(m_strings.size()); }
+    // Throws WorkbookDamaged for an index past the table.
+    const QString& at(uint32_t index) const;
+
+    // The index of an equal string, appending it when there is none.
+    uint32_t indexOf(const QString& text);
+    // Builds the index now, and makes room for this many appended strings.
+    void reserveForAppends(uint32_t count);
+    // One more cell refers to a string of the table.
+    void addReference() { ++m_totalReferences; }
+
+    bool isModified() const { return m_strings.size() > m_originalCount || m_totalReferences != m_originalTotal; }
+    bool existedInFile() const { return m_original.has_value(); }
+
+    // The SST record and its CONTINUE records, from the original bytes of
+    // `stream` and the appended strings.
+    QByteArray serialize(const QByteArray& stream);
+    // The same records appended to out, so that a caller who has sized out
+    // for the whole stream writes them without a copy of their own.
+    void appendTo(QByteArray& out, const QByteArray& stream);
+    // At least as many bytes as the appended strings add to the original records.
+    qsizetype appendedSizeAtMost() const;
+    // The EXTSST record for an SST written at `sstPosition` by serialize().
+    QByteArray serializeExtSst(uint32_t sstPosition) const;
+
+private:
+    std::vector<QString> m_strings;
+    // Where each string starts, and the record it starts in, counted from the
+    // first byte of the SST record (set for the new strings by serialize()).
+    std::vector<uint32_t> m_stringStart;
+    std::vector<uint32_t> m_stringRecord;
+    size_t m_originalCount = 0;
+    uint32_t m_originalTotal = 0;
+    uint32_t m_totalReferences = 0;
+    std::optional<ContinuedRecord> m_original;
+    // Open addressing over the strings' indexes, built on the first append:
+    // each slot holds a string's hash and its index + 1 (0: free).
+    struct Slot {
+        uint32_t hash = 0;
+        uint32_t indexPlusOne = 0;
+    };
+    std::vector<Slot> m_slots;
+    void insertSlot(uint32_t hash, uint32_t index);
+    void growSlots(size_t stringCount);
+};
+
+}  // namespace nupera::xls

@@ -1,0 +1,97 @@
+#include "formats/xls/workbook.h"
+
+#include "base/atomic_save.h"
+#include "formats/xls/workbook_data.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+namespace nupera::xls {
+namespace {
+
+QByteArray readWorkbookFile(const QString& path)
+{
+    const QFileInfo info(path);
+    if (!info.exists())
+        throw Error(ErrorCode::WorkbookNotFound,
+                    QStringLiteral("ファイル「%1」が見つかりません。").arg(path));
+    if (!info.isFile())
+        throw Error(ErrorCode::WorkbookUnreadable,
+                    QStringLiteral("「%1」はファイルではないため読み込めません。").arg(path));
+    checkWorkbookSize(info.size());
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw Error(ErrorCode::WorkbookUnreadable,
+                    QStringLiteral("ファイル「%1」を読み込めません（%2）。ファイルの権限や、"
+                                   "他のプログラムが使っていないかを確かめて下さい。")
+                        .arg(path, file.errorString()));
+    QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        throw Error(ErrorCode::WorkbookUnreadable,
+                    QStringLiteral("ファイル「%1」を最後まで読み込めません（%2）。").arg(path, file.errorString()));
+    checkWorkbookSize(bytes.size());
+    return bytes;
+}
+
+}  // namespace
+
+Workbook::Workbook(std::unique_ptr<WorkbookData> data) : m_data(std::move(data))
+{
+    for (size_t i = 0; i < m_data->worksheets.size(); ++i)
+        m_sheets.push_back(std::unique_ptr<Worksheet>(new Worksheet(*m_data, static_cast<int>(i))));
+}
+
+Workbook::~Workbook() = default;
+
+std::unique_ptr<Workbook> Workbook::open(const QString& path)
+{
+    // The file is read whole and closed again before it is parsed.
+    const QByteArray bytes = readWorkbookFile(path);
+    return std::unique_ptr<Workbook>(new Workbook(WorkbookData::parse(bytes, path, false)));
+}
+
+std::unique_ptr<Workbook> Workbook::openFromBytes(const QByteArray& bytes)
+{
+    return std::unique_ptr<Workbook>(new Workbook(WorkbookData::parse(bytes, QString(), true)));
+}
+
+QString Workbook::path() const { return m_data->path; }
+
+QStringList Workbook::worksheetNames() const
+{
+    QStringList names;
+    for (size_t index : m_data->worksheets)
+        names.append(m_data->sheets[index].entry.name);
+    return names;
+}
+
+Worksheet& Workbook::worksheet(const QString& name)
+{
+    for (size_t i = 0; i < m_data->worksheets.size(); ++i)
+        if (m_data->sheets[m_data->worksheets[i]].entry.name == name)
+            return *m_sheets[i];
+    throw Error(ErrorCode::WorksheetNotFound,
+                QStringLiteral("ワークシート「%1」がブックにありません。").arg(name));
+}
+
+bool Workbook::isModified() const { return m_data->modified; }
+
+void Workbook::save()
+{
+    if (m_data->fromBytes)
+        throw Error(ErrorCode::WorkbookSaveFailed,
+                    QStringLiteral("メモリから開いたブックには元のファイルがないため、上書き保存できません。"
+                                   "保存先を指定して保存して下さい。"));
+    writeFileAtomically(m_data->path, [this](int fd) { m_data->writeTo(fd); });
+    m_data->modified = false;
+}
+
+void Workbook::saveAs(const QString& path)
+{
+    writeFileAtomically(path, [this](int fd) { m_data->writeTo(fd); });
+    m_data->path = path;
+    m_data->fromBytes = false;
+    m_data->modified = false;
+}
+
+}  // namespace nupera::xls

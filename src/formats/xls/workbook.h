@@ -1,0 +1,154 @@
+#pragma once
+
+// The workbook engine: reads and edits Excel 97–2003 workbooks (BIFF8 in an
+// OLE2 compound file) in process, and saves them in place without losing
+// anything it did not edit. Every failure is a nupera::Error (platform/error.h).
+
+#include "base/error.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <vector>
+
+namespace nupera::xls {
+
+inline constexpr int kMaxRows = 65536;
+inline constexpr int kMaxColumns = 256;
+
+// The automation's ColorIndex numbers the program writes (default palette).
+namespace color_index {
+inline constexpr int kAutomatic = 0;
+inline constexpr int kBlack = 1;
+inline constexpr int kRed = 3;
+inline constexpr int kBlue = 5;
+inline constexpr int kGreen = 10;
+}  // namespace color_index
+
+enum class ValueKind { Empty, Text, Number, Boolean, Error };
+
+// One worksheet read as a grid measured from A1: row r, column c of the grid
+// are sheet row r, column c (1-based), up to the last row and column that hold
+// a value. Cells that only carry formatting do not count.
+class SheetGrid {
+public:
+    SheetGrid() = default;
+    SheetGrid(int rowCount, int columnCount);
+
+    int rowCount() const { return m_rows; }
+    int columnCount() const { return m_columns; }
+
+    // The cell as the user sees it: strings as stored, numbers, dates,
+    // TRUE/FALSE, formula results; an error value as its own text (#N/A).
+    const QString& text(int row, int column) const;
+    bool isError(int row, int column) const;
+
+    void set(int row, int column, QString text, bool isError);
+
+private:
+    // Sparse: a sheet with one cell far out costs one cell, not the whole rectangle.
+    struct Entry {
+        int column;
+        QString text;
+        bool isError;
+    };
+    const Entry* find(int row, int column) const;
+    int m_rows = 0;
+    int m_columns = 0;
+    std::vector<std::vector<Entry>> m_cells;   // by row - 1, sorted by column
+};
+
+class WorkbookData;   // the parsed workbook; private to the engine
+class SheetData;
+
+// One worksheet of an open workbook. Owned by its Workbook; valid while it is.
+// Rows 1 … 65,536, columns 1 … 256; anything else is ErrorCode::CellOutOfRange.
+class Worksheet {
+public:
+    QString name() const;
+
+    // The last row and column that hold a value; 0 when no cell does.
+    int lastRow() const;
+    int lastColumn() const;
+
+    // The whole sheet as texts, rows 1 … lastRow(), columns 1 … lastColumn().
+    SheetGrid readGrid() const;
+
+    ValueKind kind(int row, int column) const;
+    // The cell as the grid shows it (an error value as "#N/A" and so on).
+    QString displayText(int row, int column) const;
+    // The cell's value as text for the conversion; an error value has no text
+    // form and throws ErrorCode::CellValueHasNoText.
+    QString valueText(int row, int column) const;
+
+    // The cell holds this text as a string, whatever it held before (a
+    // formula is replaced); its formatting stays. Creates the cell if needed.
+    // The empty text empties the cell, as setEmpty() does.
+    void setText(int row, int column, const QString& text);
+    // The cell loses its value and keeps its formatting.
+    void setEmpty(int row, int column);
+    // The value of one cell into another, type and all: a number stays a
+    // number, a formula's cached result becomes a constant. The target keeps
+    // its own formatting. Copying a cell onto itself changes nothing.
+    void copyValue(int fromRow, int fromColumn, int toRow, int toColumn);
+    // The cell's font colour as the automation's ColorIndex (0 automatic);
+    // every other formatting of the cell stays.
+    void setFontColorIndex(int row, int column, int colorIndex);
+    // The built-in text number format "@".
+    void setTextFormat(int row, int column);
+
+    // Up to cellsPerRow cells of each row up to lastRow() are about to get a
+    // text, new cells among them: the string index and the room for the cells
+    // are made now, so that a caller who has to wait for something else
+    // anyway can pay for them before its first write.
+    void reserveForWrites(int cellsPerRow);
+
+    // What the automation reads back of a cell's format: its font colour as
+    // a ColorIndex (0 automatic) and whether its number format is "@".
+    int fontColorIndex(int row, int column) const;
+    bool hasTextFormat(int row, int column) const;
+
+private:
+    friend class Workbook;
+    Worksheet(WorkbookData& book, int sheetIndex);
+    WorkbookData* m_book;
+    int m_index;
+};
+
+class Workbook {
+public:
+    // Reads the file; it stays closed on disk while the workbook is open.
+    static std::unique_ptr<Workbook> open(const QString& path);
+    // The same parsing and errors for a file already in memory (path() is
+    // empty; save() is an error, saveAs() works).
+    static std::unique_ptr<Workbook> openFromBytes(const QByteArray& bytes);
+    ~Workbook();
+    Workbook(const Workbook&) = delete;
+    Workbook& operator=(const Workbook&) = delete;
+
+    QString path() const;
+
+    // Worksheets only, in workbook order, named as the user sees them.
+    QStringList worksheetNames() const;
+    // ErrorCode::WorksheetNotFound when there is none of that exact name.
+    Worksheet& worksheet(const QString& name);
+
+    bool isModified() const;
+
+    // Replaces the file atomically: the new file is written beside it,
+    // flushed, then renamed over it. Keeps the file's permissions; a symbolic
+    // link keeps pointing at its (replaced) target.
+    void save();
+    // Writes the edited workbook to another path the same way; the original
+    // file stays untouched and this workbook now belongs to the new path.
+    void saveAs(const QString& path);
+
+private:
+    explicit Workbook(std::unique_ptr<WorkbookData> data);
+    std::unique_ptr<WorkbookData> m_data;
+    std::vector<std::unique_ptr<Worksheet>> m_sheets;
+};
+
+}  // namespace nupera::xls

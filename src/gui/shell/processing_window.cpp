@@ -1,0 +1,52 @@
+#include "gui/shell/processing_window.h"
+
+#include "gui/widgets/round_window.h"
+#include "gui/widgets/twips.h"
+#include "gui/widgets/window_style.h"
+
+namespace nupera::ui {
+namespace {
+
+const QColor kBackground{192, 192, 255};
+const QColor kRed{255, 0, 0};
+const QColor kBlue{0, 0, 255};
+constexpr double kNoticePoints = 14.25;
+constexpr double kProgressPoints = 9;
+
+QLabel* createNotice(const QString& text, int top, QWidget& window)
+{
+    auto* label = new QLabel(text, &window);
+    label->setFont(msPGothicFont(kNoticePoints, true));
+    setTextColour(*label, kRed);
+    placeAt(*label, 240, top, 4215, 375);
+    return label;
+}
+
+}  // namespace
+
+ProcessingWindow::ProcessingWindow()
+{
+    setObjectName(QStringLiteral("処理中画面"));
+    setWindowFlags(Qt::Window);
+    setTitleBarOnly(*this);
+    setWindowTitle(QStringLiteral("ヌペラ北海道　住所の修正中"));
+    setBackgroundColour(*this, kBackground);
+    setFont(msPGothicFont(kProgressPoints, true));
+    resize(pixels(4680), pixels(1950));
+
+    Label1 = createNotice(QStringLiteral("  処理中です。"), 240, *this);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    Label2 = createNotice(QStringLiteral("  暫くお待ちください。"), 600, *this);
+    Label2->setObjectName(QStringLiteral("Label2"));
+
+    Text1 = new QLineEdit(this);
+    Text1->setObjectName(QStringLiteral("Text1"));
+    Text1->setFrame(false);
+    Text1->setFont(msPGothicFont(kProgressPoints, true));
+    setTextColour(*Text1, kBlue);
+    placeAt(*Text1, 240, 1200, 4335, 495);
+
+    gfnRoundWindow(*this, 100, 100);
+}
+
+}  // namespace nupera::ui

@@ -1,0 +1,98 @@
+#include "gui/shell/startup_sequence.h"
+
+#include "engine/database_start_check.h"
+#include "refdb/database_password.h"
+#include "gui/shell/main_window.h"
+#include "gui/widgets/message_box.h"
+#include "gui/widgets/picture_button.h"
+#include "base/program_title.h"
+#include "gui/widgets/round_window.h"
+#include "gui/shell/startup_messages.h"
+
+#include <exception>
+#include <stdexcept>
+
+namespace nupera::ui {
+namespace {
+
+// A check that failed: its notice has been shown, the program ends.
+struct Refused {};
+
+void refuse(const QString& message)
+{
+    gfnMsgBox(message, button_set::kNotice, programTitle());
+    throw Refused{};
+}
+
+void checkDatabaseServes(const DesktopEnvironment& environment)
+{
+    const QByteArray password = refdb::readDatabasePassword(environment.settingsPath);
+    // The database is closed again at once: the start keeps no connection.
+    if (!openServingDatabase(environment.databasePath, password))
+        refuse(databaseBrokenMessage(environment.databasePath));
+}
+
+void roundWorkButtons(c_n_gamen& mainWindow)
+{
+    for (PictureButton* button : {mainWindow.in_file_select, mainWindow.Command3, mainWindow.Command2, mainWindow.Command4})
+        gfnRoundWindow(*button, 20, 100);
+}
+
+}  // namespace
+
+StartupSequence::StartupSequence() = default;
+StartupSequence::~StartupSequence() = default;
+
+bool StartupSequence::run(c_n_gamen& mainWindow)
+{
+    const DesktopEnvironment& environment = mainWindow.environment();
+    try {
+        if (!checkOnlyInstance(environment.instanceLockPath))
+            refuse(alreadyRunningMessage());
+        if (auto missing = databaseFileMissingMessage(environment.databasePath, executableName()))
+            refuse(*missing);
+        gfnCheckExcelRunning(mainWindow);
+        checkDatabaseServes(environment);
+        gfnMsgBox(spreadsheetWarningMessage(), button_set::kNotice, programTitle());
+        roundWorkButtons(mainWindow);
+    } catch (const Refused&) {
+        return false;
+    } catch (...) {
+        // Whatever else failed, the user is told the database is broken.
+        gfnMsgBox(databaseBrokenMessage(environment.databasePath), button_set::kNotice, programTitle());
+        return false;
+    }
+    mainWindow.move(0, 0);
+    mainWindow.show();
+    return true;
+}
+
+bool StartupSequence::checkOnlyInstance(const QString& lockPath)
+{
+    auto lock = std::make_unique<QLockFile>(lockPath);
+    // Held as long as the program runs, however long: only a lock whose
+    // program has gone is taken over.
+    lock->setStaleLockTime(0);
+    if (lock->tryLock(0)) {
+        m_instanceLock = std::move(lock);
+        return true;
+    }
+    if (lock->error() == QLockFile::LockFailedError)
+        return false;
+    throw std::runtime_error("the instance lock cannot be written");
+}
+
+void StartupSequence::gfnCheckExcelRunning(const c_n_gamen& mainWindow) const
+{
+    std::optional<QString> running;
+    try {
+        if (const auto& probe = mainWindow.environment().spreadsheetProbe)
+            running = probe->runningSpreadsheetApplication();
+    } catch (...) {
+        // A probe that cannot look finds nothing.
+    }
+    if (running)
+        refuse(spreadsheetRunningMessage());
+}
+
+}  // namespace nupera::ui

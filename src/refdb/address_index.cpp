@@ -1,0 +1,166 @@
+#include "refdb/address_index.h"
+
+#include <algorithm>
+#include <array>
+
+namespace nupera::refdb {
+namespace {
+
+constexpr std::uint64_t kHashStart = 0xcbf29ce484222325ULL;  // FNV-1a
+constexpr std::uint64_t kHashFactor = 0x100000001b3ULL;
+constexpr std::size_t kFirstSlotCount = 64;
+constexpr int kFilterBits = 20;  // 128 KiB
+constexpr std::size_t kFilterWords = (std::size_t(1) << kFilterBits) / 64;
+
+// The filter takes the hash's top bits; the slots take its low bits.
+std::size_t filterBit(std::uint64_t hash)
+{
+    return std::size_t(hash >> (64 - kFilterBits));
+}
+
+std::uint64_t hashStep(std::uint64_t hash, char16_t unit)
+{
+    return (hash ^ unit) * kHashFactor;
+}
+
+// Spreads the bits, so that the low bits that pick a slot depend on all.
+std::uint64_t finish(std::uint64_t hash, qsizetype length)
+{
+    hash ^= std::uint64_t(length);
+    hash ^= hash >> 33;
+    hash *= 0xff51afd7ed558ccdULL;
+    hash ^= hash >> 33;
+    return hash;
+}
+
+std::uint64_t hashOf(QStringView text)
+{
+    std::uint64_t hash = kHashStart;
+    for (QChar c : text)
+        hash = hashStep(hash, c.unicode());
+    return finish(hash, text.size());
+}
+
+}  // namespace
+
+void AddressIndex::reserve(qsizetype records)
+{
+    m_entries.reserve(std::size_t(records));
+    std::size_t slots = kFirstSlotCount;
+    while (slots < std::size_t(records) * 2)
+        slots *= 2;
+    if (slots > m_slots.size()) {
+        m_slots.assign(slots, Slot{});
+        for (std::size_t i = 0; i < m_entries.size(); ++i)
+            insertSlot(hashOf(view(m_entries[i].key)), qint32(i));
+    }
+}
+
+void AddressIndex::addInTableOrder(QStringView key, const QString& postalCode, const QString& postalAddress,
+                                   qint64 mergerFlag)
+{
+    const std::uint64_t hash = hashOf(key);
+    if (findEntry(key, hash) >= 0)
+        return;  // a later record of a key already held
+    if ((m_entries.size() + 1) * 2 > m_slots.size())
+        grow();
+    m_entries.push_back(Entry{store(key), AddressRecord{postalCode, postalAddress, mergerFlag}});
+    insertSlot(hash, qint32(m_entries.size() - 1));
+    if (m_filter.empty())
+        m_filter.assign(kFilterWords, 0);
+    m_filter[filterBit(hash) / 64] |= std::uint64_t(1) << (filterBit(hash) % 64);
+    m_keyLengths |= std::uint64_t(1) << std::min(key.size(), kLengthBits - 1);
+}
+
+const AddressRecord* AddressIndex::find(QStringView key) const
+{
+    if (!hasKeyOfLength(key.size()))
+        return nullptr;
+    return lookup(key, hashOf(key));
+}
+
+std::optional<PrefixMatch> AddressIndex::findLongestPrefix(QStringView text, qsizetype minLength) const
+{
+    minLength = std::max<qsizetype>(minLength, 0);
+    const qsizetype longest = std::min(text.size(), kLongestHashedPrefix);
+    // Prefixes longer than those hashed in one pass are tried one by one.
+    for (qsizetype length = text.size(); length > longest && length >= minLength; --length) {
+        if (const AddressRecord* record = find(text.first(length)))
+            return PrefixMatch{record, length};
+    }
+    std::array<std::uint64_t, kLongestHashedPrefix + 1> running{};
+    std::uint64_t hash = kHashStart;
+    running[0] = hash;
+    for (qsizetype length = 1; length <= longest; ++length) {
+        hash = hashStep(hash, text.at(length - 1).unicode());
+        running[std::size_t(length)] = hash;
+    }
+    for (qsizetype length = longest; length >= minLength; --length) {
+        if (!hasKeyOfLength(length))
+            continue;
+        const QStringView prefix = text.first(length);
+        if (const AddressRecord* record = lookup(prefix, finish(running[std::size_t(length)], length)))
+            return PrefixMatch{record, length};
+    }
+    return std::nullopt;
+}
+
+const AddressRecord* AddressIndex::lookup(QStringView key, std::uint64_t hash) const
+{
+    if (!mayHold(hash))
+        return nullptr;
+    const qint32 entry = findEntry(key, hash);
+    return entry < 0 ? nullptr : &m_entries[std::size_t(entry)].record;
+}
+
+qint32 AddressIndex::findEntry(QStringView key, std::uint64_t hash) const
+{
+    if (m_slots.empty())
+        return -1;
+    const std::size_t mask = m_slots.size() - 1;
+    for (std::size_t i = std::size_t(hash) & mask;; i = (i + 1) & mask) {
+        const Slot& slot = m_slots[i];
+        if (slot.entry < 0)
+            return -1;
+        if (slot.hash == hash && view(m_entries[std::size_t(slot.entry)].key) == key)
+            return slot.entry;
+    }
+}
+
+void AddressIndex::insertSlot(std::uint64_t hash, qint32 entry)
+{
+    const std::size_t mask = m_slots.size() - 1;
+    std::size_t i = std::size_t(hash) & mask;
+    while (m_slots[i].entry >= 0)
+        i = (i + 1) & mask;
+    m_slots[i] = Slot{hash, entry};
+}
+
+void AddressIndex::grow()
+{
+    reserve(std::max<qsizetype>(qsizetype(m_entries.size()) * 2, qsizetype(kFirstSlotCount / 2)));
+}
+
+bool AddressIndex::mayHold(std::uint64_t hash) const
+{
+    return !m_filter.empty() && ((m_filter[filterBit(hash) / 64] >> (filterBit(hash) % 64)) & 1) != 0;
+}
+
+bool AddressIndex::hasKeyOfLength(qsizetype length) const
+{
+    return ((m_keyLengths >> std::min(length, kLengthBits - 1)) & 1) != 0;
+}
+
+AddressIndex::Span AddressIndex::store(QStringView text)
+{
+    const Span span{m_keys.size(), text.size()};
+    m_keys.append(text);
+    return span;
+}
+
+QStringView AddressIndex::view(Span span) const
+{
+    return QStringView(m_keys).sliced(span.offset, span.length);
+}
+
+}  // namespace nupera::refdb

@@ -1,0 +1,154 @@
+#include "refdb/address_table_loader.h"
+
+#include "base/error.h"
+
+#include <algorithm>
+#include <condition_variable>
+#include <deque>
+#include <exception>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <vector>
+
+namespace nupera::refdb {
+namespace {
+
+constexpr std::size_t kRowsPerBatch = 2048;
+// Room for the texts of a batch of typical records, so that it rarely grows.
+constexpr qsizetype kBatchTextBytes = qsizetype(kRowsPerBatch) * 128;
+// However many records a file claims, the index is not sized past this up front.
+constexpr qsizetype kMostReservedRecords = qsizetype(1) << 17;
+
+// Records as the engine hands them over: UTF-8, not yet decoded.
+struct RawBatch {
+    struct Row {
+        qsizetype key = 0;
+        qsizetype code = 0;
+        qsizetype address = 0;
+        qsizetype end = 0;
+        qint64 mergerFlag = 0;
+    };
+    QByteArray texts;
+    std::vector<Row> rows;
+
+    RawBatch()
+    {
+        texts.reserve(kBatchTextBytes);
+        rows.reserve(kRowsPerBatch);
+    }
+};
+
+class BatchQueue {
+public:
+    void push(RawBatch batch)
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_batches.push_back(std::move(batch));
+        }
+        m_ready.notify_one();
+    }
+
+    void close()
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_closed = true;
+        }
+        m_ready.notify_one();
+    }
+
+    // nullopt once the queue is closed and empty.
+    std::optional<RawBatch> pop()
+    {
+        std::unique_lock lock(m_mutex);
+        m_ready.wait(lock, [this] { return m_closed || !m_batches.empty(); });
+        if (m_batches.empty())
+            return std::nullopt;
+        RawBatch batch = std::move(m_batches.front());
+        m_batches.pop_front();
+        return batch;
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_ready;
+    std::deque<RawBatch> m_batches;
+    bool m_closed = false;
+};
+
+// Closes the queue on every way out, so that the indexing thread ends.
+struct CloseOnExit {
+    BatchQueue& queue;
+    ~CloseOnExit() { queue.close(); }
+};
+
+void indexBatches(BatchQueue& queue, AddressIndex& index, std::exception_ptr& failure)
+{
+    try {
+        while (std::optional<RawBatch> batch = queue.pop()) {
+            const char* texts = batch->texts.constData();
+            for (const RawBatch::Row& row : batch->rows) {
+                index.addInTableOrder(QString::fromUtf8(texts + row.key, row.code - row.key),
+                                      QString::fromUtf8(texts + row.code, row.address - row.code),
+                                      QString::fromUtf8(texts + row.address, row.end - row.address), row.mergerFlag);
+            }
+        }
+    } catch (...) {
+        failure = std::current_exception();
+        while (queue.pop()) {
+            // Drain, so that the reading thread never waits on a full queue.
+        }
+    }
+}
+
+void appendRow(RawBatch& batch, const Statement& query)
+{
+    RawBatch::Row row;
+    row.key = batch.texts.size();
+    batch.texts.append(query.utf8(0));
+    row.code = batch.texts.size();
+    batch.texts.append(query.utf8(1));
+    row.address = batch.texts.size();
+    batch.texts.append(query.utf8(2));
+    row.end = batch.texts.size();
+    row.mergerFlag = query.integer(3);
+    batch.rows.push_back(row);
+}
+
+}  // namespace
+
+AddressIndex loadAddressTable(Statement& query, qsizetype expectedRecords)
+{
+    AddressIndex index;
+    index.reserve(std::clamp<qsizetype>(expectedRecords, 0, kMostReservedRecords));
+    std::exception_ptr indexingFailure;
+    BatchQueue queue;
+    {
+        std::jthread indexing([&] { indexBatches(queue, index, indexingFailure); });
+        const CloseOnExit closer{queue};
+        RawBatch batch;
+        qint64 recordNumber = 0;
+        while (query.step()) {
+            ++recordNumber;
+            if (query.isNull(1) || query.isNull(2) || query.isNull(3) || query.isEmptyText(1) ||
+                query.isEmptyText(2))
+                throw Error(ErrorCode::DatabaseRecordInvalid,
+                            QStringLiteral("参照データベースのテーブル 大合併 の %1 件目のレコードに空のフィールドがあります。")
+                                .arg(recordNumber));
+            // A null 住所 equals no key, as in the engine's own comparison.
+            if (query.isNull(0))
+                continue;
+            appendRow(batch, query);
+            if (batch.rows.size() == kRowsPerBatch)
+                queue.push(std::exchange(batch, RawBatch{}));
+        }
+        queue.push(std::move(batch));
+    }
+    if (indexingFailure)
+        std::rethrow_exception(indexingFailure);
+    return index;
+}
+
+}  // namespace nupera::refdb

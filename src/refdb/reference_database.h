@@ -1,0 +1,46 @@
+#pragma once
+
+// The reference database: the prefecture it serves, the variant characters
+// and the address table, read from a SQLCipher file that the program never
+// writes. Every failure is a nupera::Error of the 2000s.
+
+#include "refdb/address_index.h"
+#include "refdb/sqlite_handle.h"
+#include "refdb/variant_table.h"
+
+#include <QByteArray>
+#include <QString>
+
+namespace nupera::refdb {
+
+inline constexpr int kMaxVariantPairs = 917;
+
+class ReferenceDatabase {
+public:
+    // Opens and unlocks the file; a wrong password or a file that is no
+    // database of ours is DatabaseOpenFailed. The password is only passed
+    // to the engine, never into a message.
+    static ReferenceDatabase open(const QString& path, const QByteArray& password);
+
+    ReferenceDatabase(ReferenceDatabase&&) noexcept = default;
+    ReferenceDatabase& operator=(ReferenceDatabase&&) noexcept = default;
+
+    void close();
+
+    // Field 0 of the first record of 対象都道府県 (empty for a null).
+    QString readTargetPrefecture();
+    // 異体 in table order, at most 917 pairs of one code unit each.
+    VariantTable loadVariantTable();
+    // 大合併 by 住所; a record with an empty result field is DatabaseRecordInvalid.
+    AddressIndex loadAddressIndex();
+
+private:
+    explicit ReferenceDatabase(ConnectionHandle connection);
+    void requireTable(const QString& table);
+    void requireFields(const QString& table, const QStringList& fields);
+    sqlite3* db();
+
+    ConnectionHandle m_connection;
+};
+
+}  // namespace nupera::refdb

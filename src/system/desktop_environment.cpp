@@ -1,0 +1,34 @@
+#include "system/desktop_environment.h"
+
+#include "refdb/database_password.h"
+#include "base/program_title.h"
+
+#include <QDir>
+
+#ifdef Q_OS_UNIX
+#include <unistd.h>
+#endif
+
+namespace nupera::ui {
+
+QString instanceLockFileName()
+{
+#ifdef Q_OS_UNIX
+    const QString user = QString::number(::getuid());
+#else
+    const QString user = qEnvironmentVariable("USERNAME");
+#endif
+    return QStringLiteral("nupera-hokkaido-%1.lock").arg(user);
+}
+
+DesktopEnvironment DesktopEnvironment::standard()
+{
+    DesktopEnvironment environment;
+    environment.databasePath = referenceDatabaseFileName();
+    environment.settingsPath = refdb::defaultSettingsPath();
+    environment.spreadsheetProbe = std::make_shared<SystemSpreadsheetProbe>();
+    environment.instanceLockPath = QDir::temp().filePath(instanceLockFileName());
+    return environment;
+}
+
+}  // namespace nupera::ui

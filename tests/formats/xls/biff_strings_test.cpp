@@ -1,0 +1,149 @@
+#include "formats/xls/biff_strings.h"
+
+#include "base/error.h"
+#include "formats/xls/byte_io.h"
+#include "formats/xls/shared_string_table.h"
+
+#include <gtest/gtest.h>
+
+namespace nupera::xls {
+namespace {
+
+// Record payloads laid out as in a stream, so that views stay valid.
+struct Pieces {
+    QByteArray stream;
+    std::vector<Record> records;
+
+    void add(uint16_t type, const QByteArray& payload)
+    {
+        const auto offset = static_cast<uint32_t>(stream.size());
+        appendRecord(stream, type, payload);
+        offsets.push_back(offset);
+        types.push_back(type);
+    }
+    const std::vector<Record>& views()
+    {
+        records.clear();
+        for (size_t i = 0; i < offsets.size(); ++i) {
+            Record r;
+            r.type = types[i];
+            r.offset = offsets[i];
+            r.size = readU16(stream.constData() + offsets[i] + 2);
+            r.payload = stream.constData() + offsets[i] + 4;
+            records.push_back(r);
+        }
+        return records;
+    }
+    std::vector<uint32_t> offsets;
+    std::vector<uint16_t> types;
+};
+
+QByteArray bytes(std::initializer_list<int> values)
+{
+    QByteArray out;
+    for (int v : values)
+        out.append(static_cast<char>(v));
+    return out;
+}
+
+TEST(BiffStrings, RichAndPhoneticRunsAreDroppedFromTheText)
+{
+    // "山田" with two formatting runs and a phonetic block of 6 bytes, then "x".
+    QByteArray payload = bytes({2, 0, 0x0D, 2, 0, 6, 0, 0, 0});
+    appendU16(payload, 0x5C71);
+    appendU16(payload, 0x7530);
+    payload.append(QByteArray(8, '\x01'));      // two runs
+    payload.append(QByteArray(6, '\x02'));      // phonetic data
+    payload.append(bytes({1, 0, 0, 'x'}));
+    Pieces pieces;
+    pieces.add(record_type::kContinue, payload);
+    PieceReader reader(pieces.views());
+    EXPECT_EQ(reader.unicodeString(false), QStringLiteral("山田"));
+    EXPECT_EQ(reader.unicodeString(false), QStringLiteral("x"));
+    EXPECT_TRUE(reader.atEnd());
+}
+
+TEST(BiffStrings, CharactersGoOnAfterAFreshOptionByteAndMayChangeWidth)
+{
+    Pieces pieces;
+    pieces.add(record_type::kSst, bytes({5, 0, 0, 'a', 'b'}));   // compressed, 2 of 5 characters
+    QByteArray rest = bytes({1});                                   // the rest is 16-bit
+    appendU16(rest, 0x6F22);
+    appendU16(rest, 0x5B57);
+    appendU16(rest, u'!');
+    pieces.add(record_type::kContinue, rest);
+    PieceReader reader(pieces.views());
+    EXPECT_EQ(reader.unicodeString(false), QStringLiteral("ab漢字!"));
+}
+
+TEST(BiffStrings, PhoneticDataRunsOnRawIntoTheNextRecord)
+{
+    Pieces pieces;
+    pieces.add(record_type::kSst, bytes({1, 0, 0x04, 4, 0, 0, 0, 'k', 9, 9}));
+    pieces.add(record_type::kContinue, bytes({9, 9, 1, 0, 0, 'z'}));
+    PieceReader reader(pieces.views());
+    EXPECT_EQ(reader.unicodeString(false), QStringLiteral("k"));
+    EXPECT_EQ(reader.unicodeString(false), QStringLiteral("z"));
+}
+
+TEST(BiffStrings, AStringThatRunsPastItsRecordsIsDamage)
+{
+    const std::vector<QByteArray> damaged = {
+        bytes({9, 0, 0, 'a', 'b'}),              // 9 characters, 2 there
+        bytes({2, 0, 1, 'a'}),                   // half a 16-bit character
+        bytes({1, 0, 0x08, 50, 0, 'a'}),         // 50 formatting runs missing
+        bytes({1}),                              // no option byte
+    };
+    for (const QByteArray& payload : damaged) {
+        Pieces pieces;
+        pieces.add(record_type::kSst, payload);
+        PieceReader reader(pieces.views());
+        try {
+            reader.unicodeString(false);
+            ADD_FAILURE() << payload.toHex().toStdString();
+        } catch (const Error& error) {
+            EXPECT_EQ(error.code(), ErrorCode::WorkbookDamaged);
+        }
+    }
+}
+
+TEST(SharedStringTable, AppendedStringsKeepOldIndexesAndSplitOverContinueRecords)
+{
+    Pieces pieces;
+    QByteArray header;
+    appendU32(header, 2);
+    appendU32(header, 2);
+    header.append(bytes({1, 0, 0, 'a', 1, 0, 0, 'b'}));
+    pieces.add(record_type::kSst, header);
+    SharedStringTable table;
+    const std::vector<Record>& views = pieces.views();
+    table.parse(ContinuedRecord{views[0], views});
+    ASSERT_EQ(table.size(), 2u);
+    EXPECT_EQ(table.indexOf(QStringLiteral("b")), 1u);
+    const QString longText = QString(5000, QChar(0x6F22));   // 10,000 bytes: needs a CONTINUE
+    EXPECT_EQ(table.indexOf(longText), 2u);
+    EXPECT_EQ(table.indexOf(QStringLiteral("c")), 3u);
+    EXPECT_EQ(table.indexOf(longText), 2u);
+
+    const QByteArray written = table.serialize(pieces.stream);
+    Pieces reread;
+    RecordReader reader(written, 0, static_cast<uint32_t>(written.size()));
+    Record record;
+    while (reader.next(record)) {
+        EXPECT_LE(record.size, kMaxRecordPayload);
+        reread.add(record.type, QByteArray(record.payload, record.size));
+    }
+    ASSERT_GE(reread.types.size(), 2u);
+    EXPECT_EQ(reread.types[0], record_type::kSst);
+    const std::vector<Record>& again = reread.views();
+    SharedStringTable copy;
+    copy.parse(ContinuedRecord{again[0], again});
+    ASSERT_EQ(copy.size(), 4u);
+    EXPECT_EQ(copy.at(0), QStringLiteral("a"));
+    EXPECT_EQ(copy.at(2), longText);
+    EXPECT_EQ(copy.at(3), QStringLiteral("c"));
+    EXPECT_EQ(readU32(again[0].payload + 4), 4u);
+}
+
+}  // namespace
+}  // namespace nupera::xls

@@ -1,0 +1,278 @@
+#include "test_support.h"
+
+#include "formats/xls/byte_io.h"
+#include "formats/xls/compound_file.h"
+#include "formats/xls/globals.h"
+#include "formats/xls/sheet_cells.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <csignal>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+namespace nupera::xls {
+namespace {
+
+using test::copyOfFixture;
+using test::fileBytes;
+using test::fixture;
+
+struct Substream {
+    std::vector<Record> records;
+};
+
+struct ParsedStream {
+    QByteArray bytes;
+    Globals globals;
+    std::vector<SheetCells> sheets;
+};
+
+ParsedStream parsed(const QString& path)
+{
+    ParsedStream result;
+    result.bytes = test::workbookStream(fileBytes(path));
+    result.globals = parseGlobals(result.bytes);
+    for (const SheetEntry& sheet : result.globals.sheets)
+        result.sheets.push_back(scanSheet(result.bytes, sheet.position));
+    return result;
+}
+
+QByteArray bytesOf(const Record& record) { return QByteArray(record.payload, record.size); }
+
+// Every record of the substream the INDEX points at must be a DBCELL, and
+// each DBCELL must point back at a ROW record and at cells of its rows.
+void expectRowBlockIndexHolds(const QByteArray& stream, const SheetCells& sheet)
+{
+    for (const SheetRecord& entry : sheet.records) {
+        if (entry.nested || entry.record.type != record_type::kIndex)
+            continue;
+        const Record& index = entry.record;
+        for (uint32_t at = 16; at + 4 <= index.size; at += 4) {
+            const uint32_t dbCell = readU32(index.payload + at);
+            ASSERT_LT(dbCell + 4, static_cast<uint32_t>(stream.size()));
+            ASSERT_EQ(readU16(stream.constData() + dbCell), record_type::kDbCell);
+            const uint16_t size = readU16(stream.constData() + dbCell + 2);
+            const uint32_t firstRow = dbCell - readU32(stream.constData() + dbCell + 4);
+            ASSERT_EQ(readU16(stream.constData() + firstRow), record_type::kRow);
+            uint32_t cell = firstRow + 4 + readU16(stream.constData() + firstRow + 2);
+            for (uint32_t k = 4; k + 2 <= size; k += 2) {
+                cell += readU16(stream.constData() + dbCell + 4 + k);
+                const uint16_t type = readU16(stream.constData() + cell);
+                EXPECT_TRUE(isCellRecordType(type) || type == record_type::kDbCell) << std::hex << type;
+            }
+        }
+    }
+}
+
+std::vector<QByteArray> recordsApartFrom(const SheetCells& sheet, bool withCellTable)
+{
+    std::vector<QByteArray> out;
+    for (const SheetRecord& entry : sheet.records) {
+        const uint16_t type = entry.record.type;
+        if (!entry.nested && (type == record_type::kIndex || type == record_type::kDimensions))
+            continue;
+        if (entry.cellTable && !withCellTable)
+            continue;
+        out.push_back(QByteArray::number(type) + ':' + bytesOf(entry.record));
+    }
+    return out;
+}
+
+class WorkbookSave : public ::testing::Test {
+protected:
+    QTemporaryDir folder;
+};
+
+TEST_F(WorkbookSave, EveryCellOfEverySheetSurvivesAnEdit)
+{
+    for (const QString& name : {QStringLiteral("read.xls"), QStringLiteral("libreoffice.xls"),
+                               QStringLiteral("formula_string.xls"), QStringLiteral("dates1904.xls")}) {
+        auto book = Workbook::open(fixture(name));
+        const QStringList original = test::everyCell(*book);
+        Worksheet& sheet = book->worksheet(book->worksheetNames().front());
+        sheet.setText(sheet.lastRow() + 1, 1, QStringLiteral("新しい行"));
+        sheet.setFontColorIndex(1, 1, color_index::kRed);
+        const QStringList edited = test::everyCell(*book);
+        const QString path = folder.filePath(name);
+        book->saveAs(path);
+        auto again = Workbook::open(path);
+        EXPECT_EQ(test::everyCell(*again), edited) << name.toStdString();
+        EXPECT_EQ(edited.size(), original.size() + 1);
+    }
+}
+
+TEST_F(WorkbookSave, OnlyWhatMustChangeChanges)
+{
+    const QString path = copyOfFixture(folder, QStringLiteral("libreoffice.xls"));
+    const ParsedStream before = parsed(path);
+    auto book = Workbook::open(path);
+    Worksheet& sheet = book->worksheet(QStringLiteral("住所 一覧"));
+    for (int r = 1; r <= 606; ++r) {
+        sheet.setText(r, 8, QStringLiteral("郵便 %1").arg(r));   // new strings: the SST grows
+        sheet.setFontColorIndex(r, 1, color_index::kGreen);
+    }
+    book->save();
+    const ParsedStream after = parsed(path);
+
+    // The globals: the same records, but for the positions, the strings and the appended formats.
+    std::vector<QByteArray> globalsBefore, globalsAfter;
+    for (const ParsedStream* stream : {&before, &after}) {
+        auto& out = stream == &before ? globalsBefore : globalsAfter;
+        for (const Record& record : stream->globals.records) {
+            if (record.type == record_type::kSst || record.type == record_type::kContinue
+                || record.type == record_type::kExtSst || record.type == record_type::kFont
+                || record.type == record_type::kXf)
+                continue;
+            out.push_back(record.type == record_type::kBoundSheet ? bytesOf(record).mid(4) : bytesOf(record));
+        }
+    }
+    EXPECT_EQ(globalsAfter, globalsBefore);
+    ASSERT_GE(after.globals.xfRecords.size(), before.globals.xfRecords.size());
+    for (size_t i = 0; i < before.globals.xfRecords.size(); ++i)
+        EXPECT_EQ(bytesOf(after.globals.records[after.globals.xfRecords[i]]),
+                  bytesOf(before.globals.records[before.globals.xfRecords[i]]));
+    EXPECT_LE(after.globals.xfRecords.size() - before.globals.xfRecords.size(), 3u);
+
+    // The edited sheet keeps every record apart from its cell table, in order.
+    EXPECT_EQ(recordsApartFrom(after.sheets[0], false), recordsApartFrom(before.sheets[0], false));
+    expectRowBlockIndexHolds(after.bytes, after.sheets[0]);
+    // The sheets nobody edited moved, but are the same records.
+    for (size_t s = 1; s < before.sheets.size(); ++s) {
+        EXPECT_NE(after.globals.sheets[s].position, before.globals.sheets[s].position);
+        EXPECT_EQ(recordsApartFrom(after.sheets[s], true), recordsApartFrom(before.sheets[s], true));
+        expectRowBlockIndexHolds(after.bytes, after.sheets[s]);
+    }
+}
+
+TEST_F(WorkbookSave, TheOtherStreamsAndStoragesAreCopiedUnchanged)
+{
+    const QString path = copyOfFixture(folder, QStringLiteral("libreoffice.xls"));
+    const CompoundFile before = CompoundFile::parse(fileBytes(path));
+    auto book = Workbook::open(path);
+    book->worksheet(QStringLiteral("Data")).setText(1, 1, QStringLiteral("変更"));
+    book->save();
+    const CompoundFile after = CompoundFile::parse(fileBytes(path));
+    ASSERT_EQ(after.root.children.size(), before.root.children.size());
+    EXPECT_GE(before.root.children.size(), 2u);
+    for (size_t i = 0; i < before.root.children.size(); ++i) {
+        const CompoundEntry& old = before.root.children[i];
+        const CompoundEntry& now = after.root.children[i];
+        EXPECT_EQ(now.name, old.name);
+        if (old.name != QStringLiteral("Workbook")) {
+            EXPECT_EQ(now.data, old.data) << old.name.toStdString();
+        }
+    }
+    EXPECT_EQ(after.root.classId, before.root.classId);
+}
+
+TEST_F(WorkbookSave, AnUneditedWorkbookIsWrittenBackAsItWas)
+{
+    const QString path = copyOfFixture(folder, QStringLiteral("read.xls"));
+    const QByteArray stream = test::workbookStream(fileBytes(path));
+    auto book = Workbook::open(path);
+    book->worksheet(QStringLiteral("Data")).readGrid();
+    book->save();
+    EXPECT_EQ(test::workbookStream(fileBytes(path)), stream);
+}
+
+TEST_F(WorkbookSave, PermissionsAndSymbolicLinksAreKept)
+{
+    const QString target = copyOfFixture(folder, QStringLiteral("small.xls"));
+    const auto mode = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup;
+    QFile::setPermissions(target, mode);
+    const QString link = folder.filePath(QStringLiteral("link.xls"));
+    ASSERT_TRUE(QFile::link(target, link));
+    auto book = Workbook::open(link);
+    book->worksheet(QStringLiteral("First")).setText(1, 1, QStringLiteral("リンク経由"));
+    book->save();
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_EQ(QFileInfo(link).symLinkTarget(), QFileInfo(target).absoluteFilePath());
+    struct stat status {};
+    ASSERT_EQ(::stat(QFile::encodeName(target).constData(), &status), 0);
+    EXPECT_EQ(status.st_mode & 07777, 0640u);
+    EXPECT_EQ(Workbook::open(target)->worksheet(QStringLiteral("First")).displayText(1, 1), QStringLiteral("リンク経由"));
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden).size(), 2);   // no temporary file left
+}
+
+// Lets no file grow past a few bytes while it lives: the save cannot be written.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        std::signal(SIGXFSZ, SIG_IGN);
+        getrlimit(RLIMIT_FSIZE, &m_saved);
+        rlimit limit = m_saved;
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit() { setrlimit(RLIMIT_FSIZE, &m_saved); }
+
+private:
+    rlimit m_saved{};
+};
+
+TEST_F(WorkbookSave, AFailedSaveLeavesTheOldFileAndNoTemporaryFile)
+{
+    const QString path = copyOfFixture(folder, QStringLiteral("read.xls"));
+    const QByteArray original = fileBytes(path);
+    auto book = Workbook::open(path);
+    book->worksheet(QStringLiteral("Data")).setText(1, 1, QStringLiteral("保存されない"));
+    {
+        FileSizeLimit limit(4096);
+        EXPECT_EQ(test::errorNumberOf([&] { book->save(); }), static_cast<int>(ErrorCode::WorkbookSaveFailed));
+    }
+    EXPECT_EQ(fileBytes(path), original);
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("read.xls")});
+    EXPECT_TRUE(book->isModified());
+    EXPECT_EQ(test::errorNumberOf([&] { book->saveAs(folder.filePath(QStringLiteral("no/such/folder.xls"))); }),
+              static_cast<int>(ErrorCode::WorkbookSaveFailed));
+    book->save();   // and once the disk allows it, the same edit saves
+    EXPECT_EQ(Workbook::open(path)->worksheet(QStringLiteral("Data")).displayText(1, 1), QStringLiteral("保存されない"));
+}
+
+TEST_F(WorkbookSave, SaveAsLeavesTheOriginalAndMovesTheWorkbookToTheNewPath)
+{
+    const QString path = copyOfFixture(folder, QStringLiteral("small.xls"));
+    const QByteArray original = fileBytes(path);
+    const QString other = folder.filePath(QStringLiteral("other.xls"));
+    auto book = Workbook::open(path);
+    Worksheet& sheet = book->worksheet(QStringLiteral("First"));
+    sheet.setText(1, 1, QStringLiteral("一回目"));
+    book->saveAs(other);
+    EXPECT_EQ(book->path(), other);
+    EXPECT_FALSE(book->isModified());
+    sheet.setText(1, 2, QStringLiteral("二回目"));
+    book->save();
+    EXPECT_EQ(fileBytes(path), original);
+    auto again = Workbook::open(other);
+    EXPECT_EQ(again->worksheet(QStringLiteral("First")).displayText(1, 1), QStringLiteral("一回目"));
+    EXPECT_EQ(again->worksheet(QStringLiteral("First")).displayText(1, 2), QStringLiteral("二回目"));
+}
+
+TEST_F(WorkbookSave, EditsThatAreNotSavedLeaveTheFileAlone)
+{
+    const QString path = copyOfFixture(folder, QStringLiteral("small.xls"));
+    const QByteArray original = fileBytes(path);
+    {
+        auto book = Workbook::open(path);
+        book->worksheet(QStringLiteral("First")).setText(1, 1, QStringLiteral("捨てる"));
+    }
+    EXPECT_EQ(fileBytes(path), original);
+}
+
+TEST_F(WorkbookSave, AWorkbookFromBytesSavesOnlyUnderANewPath)
+{
+    auto book = Workbook::openFromBytes(fileBytes(fixture(QStringLiteral("small.xls"))));
+    book->worksheet(QStringLiteral("First")).setText(1, 1, QStringLiteral("メモリ"));
+    EXPECT_EQ(test::errorNumberOf([&] { book->save(); }), static_cast<int>(ErrorCode::WorkbookSaveFailed));
+    const QString path = folder.filePath(QStringLiteral("from_bytes.xls"));
+    book->saveAs(path);
+    EXPECT_EQ(Workbook::open(path)->worksheet(QStringLiteral("First")).displayText(1, 1), QStringLiteral("メモリ"));
+    book->save();   // now it has a file of its own
+}
+
+}  // namespace
+}  // namespace nupera::xls

@@ -1,0 +1,286 @@
+#include "refdb/database_password.h"
+#include "refdb/reference_database.h"
+#include "base/error.h"
+#include "test_database.h"
+
+#include <sqlite3.h>
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <random>
+
+namespace nupera::refdb {
+namespace {
+
+using nupera::testing::TestAddress;
+using nupera::testing::TestDatabaseContent;
+using nupera::testing::kTestPassword;
+
+class ReferenceDatabaseTest : public ::testing::Test {
+protected:
+    QString path() const { return m_dir.filePath(QStringLiteral("ref.MDB")); }
+
+    ReferenceDatabase write(const TestDatabaseContent& content)
+    {
+        nupera::testing::writeTestDatabase(path(), content);
+        return ReferenceDatabase::open(path(), kTestPassword);
+    }
+
+    static ErrorCode failureOf(const std::function<void()>& action)
+    {
+        try {
+            action();
+        } catch (const Error& error) {
+            EXPECT_FALSE(error.description().contains(QString::fromLatin1(kTestPassword)));
+            return error.code();
+        }
+        ADD_FAILURE() << "no error";
+        return ErrorCode{};
+    }
+
+    QTemporaryDir m_dir;
+};
+
+TEST_F(ReferenceDatabaseTest, ReadsTheTargetPrefectureFromTheFirstRecord)
+{
+    ReferenceDatabase db = write({});
+    EXPECT_EQ(db.readTargetPrefecture(), QStringLiteral("北海道"));
+    nupera::testing::executeOnTestDatabase(path(), QStringLiteral("INSERT INTO 対象都道府県 VALUES ('青森県');"
+                                                                  "UPDATE 対象都道府県 SET 都道府県名 = NULL "
+                                                                  "WHERE rowid = 1;"));
+    ReferenceDatabase reopened = ReferenceDatabase::open(path(), kTestPassword);
+    EXPECT_EQ(reopened.readTargetPrefecture(), QString());
+}
+
+TEST_F(ReferenceDatabaseTest, OpenFailures)
+{
+    EXPECT_EQ(failureOf([&] { ReferenceDatabase::open(path(), kTestPassword); }), ErrorCode::DatabaseNotFound);
+
+    nupera::testing::writeTestDatabase(path(), {});
+    EXPECT_EQ(failureOf([&] { ReferenceDatabase::open(path(), "Wrong123"); }), ErrorCode::DatabaseOpenFailed);
+    EXPECT_EQ(failureOf([&] { ReferenceDatabase::open(path(), ""); }), ErrorCode::DatabaseOpenFailed);
+
+    QFile garbage(path());
+    ASSERT_TRUE(garbage.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    garbage.write(QByteArray(4096, 'x'));
+    garbage.close();
+    EXPECT_EQ(failureOf([&] { ReferenceDatabase::open(path(), kTestPassword); }), ErrorCode::DatabaseOpenFailed);
+}
+
+TEST_F(ReferenceDatabaseTest, MissingTablesAndFields)
+{
+    const struct {
+        const char* sql;
+        std::function<void(ReferenceDatabase&)> read;
+        ErrorCode expected;
+    } cases[] = {
+        {"DROP TABLE 対象都道府県", [](ReferenceDatabase& db) { db.readTargetPrefecture(); },
+         ErrorCode::DatabaseTableMissing},
+        {"DELETE FROM 対象都道府県", [](ReferenceDatabase& db) { db.readTargetPrefecture(); },
+         ErrorCode::TargetPrefectureMissing},
+        {"DROP TABLE 異体", [](ReferenceDatabase& db) { db.loadVariantTable(); }, ErrorCode::DatabaseTableMissing},
+        {"DROP TABLE 異体; CREATE TABLE 異体 (異体字 TEXT)", [](ReferenceDatabase& db) { db.loadVariantTable(); },
+         ErrorCode::DatabaseFieldMissing},
+        {"DROP TABLE 大合併", [](ReferenceDatabase& db) { db.loadAddressIndex(); }, ErrorCode::DatabaseTableMissing},
+        {"DROP TABLE 大合併; CREATE TABLE 大合併 (住所 TEXT, 郵便番号 TEXT, 郵政住所 TEXT)",
+         [](ReferenceDatabase& db) { db.loadAddressIndex(); }, ErrorCode::DatabaseFieldMissing},
+    };
+    for (const auto& c : cases) {
+        nupera::testing::writeTestDatabase(path(), {});
+        nupera::testing::executeOnTestDatabase(path(), QString::fromUtf8(c.sql));
+        ReferenceDatabase db = ReferenceDatabase::open(path(), kTestPassword);
+        EXPECT_EQ(failureOf([&] { c.read(db); }), c.expected) << c.sql;
+    }
+}
+
+TEST_F(ReferenceDatabaseTest, VariantTableKeepsTableOrder)
+{
+    TestDatabaseContent content;
+    content.variants = {{"Y", "Z"}, {"X", "Y"}, {QStringLiteral("髙"), QStringLiteral("高")}};
+    ReferenceDatabase db = write(content);
+    const VariantTable pairs = db.loadVariantTable();
+    ASSERT_EQ(pairs.size(), 3u);
+    EXPECT_EQ(pairs[0].search, "Y");
+    EXPECT_EQ(pairs[1].search, "X");
+    EXPECT_EQ(pairs[2].replacement, QStringLiteral("高"));
+}
+
+TEST_F(ReferenceDatabaseTest, VariantTableLimitsAndBadPairs)
+{
+    auto pairsOf = [](int count) {
+        VariantTable pairs;
+        for (int k = 0; k < count; ++k)
+            pairs.push_back({QString(QChar(char16_t(0x4E00 + k))), QString(QChar(char16_t(0x6000 + k)))});
+        return pairs;
+    };
+    TestDatabaseContent content;
+    content.variants = pairsOf(kMaxVariantPairs);
+    EXPECT_EQ(write(content).loadVariantTable().size(), std::size_t(kMaxVariantPairs));
+
+    content.variants = pairsOf(kMaxVariantPairs + 1);
+    EXPECT_EQ(failureOf([&] { write(content).loadVariantTable(); }), ErrorCode::VariantTableTooLarge);
+
+    for (const VariantPair& bad : {VariantPair{"AB", "C"}, VariantPair{"A", "A"}, VariantPair{"A", ""}}) {
+        content.variants = {{"X", "Y"}, bad};
+        EXPECT_EQ(failureOf([&] { write(content).loadVariantTable(); }), ErrorCode::VariantPairInvalid)
+            << bad.search.toStdString();
+    }
+    nupera::testing::writeTestDatabase(path(), {});
+    nupera::testing::executeOnTestDatabase(path(), QStringLiteral("INSERT INTO 異体 VALUES (NULL, 'A')"));
+    EXPECT_EQ(failureOf([&] { ReferenceDatabase::open(path(), kTestPassword).loadVariantTable(); }),
+              ErrorCode::VariantPairInvalid);
+}
+
+TEST_F(ReferenceDatabaseTest, AddressIndexFindsExactKeysOnlyAndTheFirstRecordWins)
+{
+    TestDatabaseContent content;
+    content.addresses = {
+        {QStringLiteral("札幌市中央区"), "0600000", QStringLiteral("札幌市中央区"), 0},
+        {QStringLiteral("甲町"), "0123456", QStringLiteral("乙町"), 1},
+        {QStringLiteral("甲町"), "0999999", QStringLiteral("丙町"), 0},
+    };
+    ReferenceDatabase db = write(content);
+    const AddressIndex index = db.loadAddressIndex();
+    const AddressRecord* hit = index.find(QStringLiteral("甲町"));
+    ASSERT_TRUE(hit);
+    EXPECT_EQ(hit->postalCode, QStringLiteral("0123456"));
+    EXPECT_EQ(hit->postalAddress, QStringLiteral("乙町"));
+    EXPECT_EQ(hit->mergerFlag, 1);
+    EXPECT_FALSE(index.find(QStringLiteral("札幌市中央")));
+    EXPECT_FALSE(index.find(QStringLiteral("札幌市中央区北")));
+    EXPECT_FALSE(index.find(QStringLiteral("甲")));
+}
+
+// The index must answer as the query on the table itself would, rowid order
+// included, even when records were not inserted in rowid order.
+TEST_F(ReferenceDatabaseTest, AddressIndexAgreesWithTheQueryOnTheTable)
+{
+    nupera::testing::writeTestDatabase(path(), {});
+    QString inserts;
+    for (int i = 0; i < 300; ++i) {
+        const int rowid = 1000 - i * 3;  // falling rowids: insertion order is not table order
+        const QString key = QStringLiteral("町%1").arg(i % 97);
+        inserts += QStringLiteral("INSERT INTO 大合併 (rowid, 住所, 郵便番号, 郵政住所, 合併F) "
+                                  "VALUES (%1, '%2', '%3', '住所%1', %4);")
+                       .arg(rowid)
+                       .arg(key)
+                       .arg(1000000 + i)
+                       .arg(i % 2);
+    }
+    nupera::testing::executeOnTestDatabase(path(), inserts);
+    ReferenceDatabase db = ReferenceDatabase::open(path(), kTestPassword);
+    const AddressIndex index = db.loadAddressIndex();
+
+    sqlite3* raw = nullptr;
+    sqlite3_open_v2(QFile::encodeName(path()).constData(), &raw, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_key(raw, kTestPassword.constData(), int(kTestPassword.size()));
+    for (int k = 0; k < 110; ++k) {
+        const QString key = QStringLiteral("町%1").arg(k);
+        sqlite3_stmt* statement = nullptr;
+        const QByteArray sql = QStringLiteral("SELECT * FROM 大合併 WHERE 住所 = '%1'").arg(key).toUtf8();
+        ASSERT_EQ(sqlite3_prepare_v2(raw, sql.constData(), -1, &statement, nullptr), SQLITE_OK);
+        const AddressRecord* found = index.find(key);
+        if (sqlite3_step(statement) == SQLITE_ROW) {
+            ASSERT_TRUE(found) << key.toStdString();
+            EXPECT_EQ(found->postalCode, QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement, 1))));
+            EXPECT_EQ(found->postalAddress,
+                      QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement, 2))));
+            EXPECT_EQ(found->mergerFlag, sqlite3_column_int(statement, 3));
+        } else {
+            EXPECT_FALSE(found) << key.toStdString();
+        }
+        sqlite3_finalize(statement);
+    }
+    sqlite3_close_v2(raw);
+}
+
+// The one-pass prefix search must find what trying every prefix, longest
+// first, finds: also for texts and keys longer than the prefixes it hashes
+// in one pass, and for a repeated key.
+TEST(AddressIndex, LongestPrefixAgreesWithTryingEveryPrefix)
+{
+    std::mt19937 random(2008);
+    auto randomText = [&](int length) {
+        QString text;
+        for (int i = 0; i < length; ++i)
+            text.append(QChar(char16_t(u'あ' + random() % 3)));
+        return text;
+    };
+    AddressIndex index;
+    std::vector<QString> keys;
+    for (int k = 0; k < 3000; ++k) {
+        const int length = k % 10 == 0 ? 60 + int(random() % 20) : 1 + int(random() % 12);
+        keys.push_back(randomText(length));
+        index.addInTableOrder(keys.back(), QString::number(k), QStringLiteral("住所%1").arg(k), k % 2);
+    }
+    index.addInTableOrder(keys[5], QStringLiteral("later"), QStringLiteral("later"), 0);
+    EXPECT_EQ(index.find(keys[5])->postalCode, QString::number(5));
+
+    for (int t = 0; t < 3000; ++t) {
+        const QString text = t % 7 == 0 ? keys[std::size_t(t) % keys.size()] + randomText(int(random() % 20))
+                                        : randomText(1 + int(random() % 90));
+        const qsizetype minLength = 1 + qsizetype(random() % 3);
+        std::optional<PrefixMatch> expected;
+        for (qsizetype length = text.size(); length >= minLength && !expected; --length) {
+            if (const AddressRecord* record = index.find(QStringView(text).first(length)))
+                expected = PrefixMatch{record, length};
+        }
+        const std::optional<PrefixMatch> found = index.findLongestPrefix(text, minLength);
+        ASSERT_EQ(found.has_value(), expected.has_value()) << text.toStdString();
+        if (found) {
+            EXPECT_EQ(found->length, expected->length) << text.toStdString();
+            EXPECT_EQ(found->record, expected->record);
+        }
+    }
+}
+
+TEST_F(ReferenceDatabaseTest, RecordWithAnEmptyResultFieldIsDamaged)
+{
+    for (const char* sql : {"INSERT INTO 大合併 VALUES ('甲町', '', '乙町', 1, NULL)",
+                            "INSERT INTO 大合併 VALUES ('甲町', '0123456', '', 1, NULL)"}) {
+        nupera::testing::writeTestDatabase(path(), {});
+        nupera::testing::executeOnTestDatabase(path(), QString::fromUtf8(sql));
+        EXPECT_EQ(failureOf([&] { ReferenceDatabase::open(path(), kTestPassword).loadAddressIndex(); }),
+                  ErrorCode::DatabaseRecordInvalid)
+            << sql;
+    }
+}
+
+TEST(DatabasePassword, ReadsOnlyAWellFormedSetting)
+{
+    QTemporaryDir dir;
+    const QString ini = dir.filePath(QStringLiteral("nupera.ini"));
+    auto codeOf = [&](const QByteArray& contents) {
+        QFile file(ini);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(contents);
+        file.close();
+        try {
+            readDatabasePassword(ini);
+        } catch (const Error& error) {
+            EXPECT_FALSE(error.description().contains("Ab3"));
+            return error.code();
+        }
+        return ErrorCode{};
+    };
+    EXPECT_EQ(codeOf("[database]\npassword=Ab3defgh\n"), ErrorCode{});
+    EXPECT_EQ(readDatabasePassword(ini), QByteArray("Ab3defgh"));
+    EXPECT_EQ(codeOf("[other]\npassword=Ab3defgh\n"), ErrorCode::SettingsMissing);
+    EXPECT_EQ(codeOf("[database]\npassword=Ab3defg\n"), ErrorCode::SettingsMissing);
+    EXPECT_EQ(codeOf("[database]\npassword=Ab3defg!\n"), ErrorCode::SettingsMissing);
+    EXPECT_EQ(codeOf(QByteArray()), ErrorCode::SettingsMissing);
+    QFile::remove(ini);
+    try {
+        readDatabasePassword(ini);
+        ADD_FAILURE();
+    } catch (const Error& error) {
+        EXPECT_EQ(error.code(), ErrorCode::SettingsMissing);
+    }
+}
+
+}  // namespace
+}  // namespace nupera::refdb
