@@ -141,7 +141,7 @@ void writeFileAtomically(const QString& path, const std::function<void(int fd)>&
 
     FileDescriptor directory(::open(folder.c_str(), O_RDONLY | O_DIRECTORY));
     if (directory.get() >= 0)
-        ::fsync(directory.get());   // the rename is done; a folder that cannot be flushed changes nothing
+        ::fsync(directory.get());  // the rename is done; a folder that cannot be flushed changes nothing
 }
 
 }  // namespace nupera::xls

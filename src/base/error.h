@@ -12,26 +12,26 @@ namespace nupera {
 // scripts rely on: never renumber an entry, only add new ones in their range.
 enum class ErrorCode : int {
     // The workbook engine (.xls).
-    WorkbookNotFound = 1001,         // the file does not exist
-    WorkbookUnreadable = 1002,       // exists but cannot be read (permissions, a folder, I/O)
-    NotCompoundFile = 1003,          // not an OLE2 compound file (.xlsx renamed, a text file, empty)
-    NoWorkbookStream = 1004,         // a compound file without a Workbook stream
-    WorkbookFormatTooOld = 1005,     // BIFF5 or older (Excel 95 and before)
+    WorkbookNotFound = 1001,           // the file does not exist
+    WorkbookUnreadable = 1002,         // exists but cannot be read (permissions, a folder, I/O)
+    NotCompoundFile = 1003,            // not an OLE2 compound file (.xlsx renamed, a text file, empty)
+    NoWorkbookStream = 1004,           // a compound file without a Workbook stream
+    WorkbookFormatTooOld = 1005,       // BIFF5 or older (Excel 95 and before)
     WorkbookPasswordProtected = 1006,  // FILEPASS: the workbook is encrypted
-    WorkbookDamaged = 1007,          // records, sectors or offsets that do not hold together
-    WorksheetNotFound = 1008,        // no worksheet of the given name
-    CellOutOfRange = 1009,           // row outside 1 … 65,536 or column outside 1 … 256
-    WorkbookSaveFailed = 1010,       // the new file could not be written or put in place
-    TooManyCellFormats = 1011,       // the format's limit on cell formats would be passed
-    CellValueHasNoText = 1012,       // an error value (#N/A, …) read as the text of a cell
-    WorkbookTooLarge = 1013,         // a stream larger than the engine accepts
-    ColorIndexInvalid = 1014,        // a font colour outside the palette (ColorIndex 0 … 56)
-    CellTextTooLong = 1015,          // a cell text longer than the format holds (32,767 characters)
+    WorkbookDamaged = 1007,            // records, sectors or offsets that do not hold together
+    WorksheetNotFound = 1008,          // no worksheet of the given name
+    CellOutOfRange = 1009,             // row outside 1 … 65,536 or column outside 1 … 256
+    WorkbookSaveFailed = 1010,         // the new file could not be written or put in place
+    TooManyCellFormats = 1011,         // the format's limit on cell formats would be passed
+    CellValueHasNoText = 1012,         // an error value (#N/A, …) read as the text of a cell
+    WorkbookTooLarge = 1013,           // a stream larger than the engine accepts
+    ColorIndexInvalid = 1014,          // a font colour outside the palette (ColorIndex 0 … 56)
+    CellTextTooLong = 1015,            // a cell text longer than the format holds (32,767 characters)
 
     // The reference database.
-    DatabaseNotFound = 2001,         // no database file at the path
-    DatabaseOpenFailed = 2002,       // wrong password, or not a database of ours
-    DatabaseDamaged = 2003,          // the file opens but its contents do not hold together
+    DatabaseNotFound = 2001,    // no database file at the path
+    DatabaseOpenFailed = 2002,  // wrong password, or not a database of ours
+    DatabaseDamaged = 2003,     // the file opens but its contents do not hold together
     DatabaseTableMissing = 2004,
     DatabaseFieldMissing = 2005,
     TargetPrefectureMissing = 2006,  // 対象都道府県 has no record
@@ -41,15 +41,19 @@ enum class ErrorCode : int {
     DatabaseRecordInvalid = 2010,    // a 大合併 record with an empty result field
 
     // The conversion run.
-    ColumnInvalid = 3001,            // a column text that names no usable column
-    RowCountInvalid = 3002,          // a row count outside what the format allows
-    RunFailedUnexpectedly = 3003,    // a failure of the system itself (memory, …) during a run
+    ColumnInvalid = 3001,          // a column text that names no usable column
+    RowCountInvalid = 3002,        // a row count outside what the format allows
+    RunFailedUnexpectedly = 3003,  // a failure of the system itself (memory, …) during a run
 };
 
 class Error : public std::exception {
 public:
     Error(ErrorCode code, QString description)
-        : m_code(code), m_description(std::move(description)), m_what(m_description.toStdString()) {}
+        : m_code(code),
+          m_description(std::move(description)),
+          m_what(m_description.toStdString())
+    {
+    }
 
     ErrorCode code() const noexcept { return m_code; }
     int number() const noexcept { return static_cast<int>(m_code); }

@@ -4,13 +4,13 @@
 #include "cli/nupera_convert_options.h"
 #include "cli/nupera_convert_progress.h"
 #include "cli/nupera_convert_session.h"
+#include "engine/column_checks.h"
 #include "engine/conversion_run.h"
 #include "engine/error_report.h"
 #include "engine/prepared_addresses.h"
 #include "engine/row_conversion.h"
 #include "engine/xls_run_workbook.h"
 #include "refdb/database_password.h"
-#include "engine/column_checks.h"
 
 #include <QCoreApplication>
 
@@ -162,9 +162,9 @@ int run(const QStringList& arguments)
     } catch (const Error& error) {
         return fail(error);
     } catch (const std::exception& error) {
-        return fail(Error(ErrorCode::RunFailedUnexpectedly,
-                          QStringLiteral("予期しない理由で変換を続けられませんでした（%1）。")
-                              .arg(QString::fromLocal8Bit(error.what()))));
+        return fail(
+            Error(ErrorCode::RunFailedUnexpectedly, QStringLiteral("予期しない理由で変換を続けられませんでした（%1）。")
+                                                        .arg(QString::fromLocal8Bit(error.what()))));
     }
 }
 

@@ -21,10 +21,7 @@ std::optional<int> columnFromLetters(const QString& letters)
     return number;
 }
 
-UsageError usage(const QString& problem)
-{
-    return UsageError{problem + QStringLiteral("\n\n") + usageText()};
-}
+UsageError usage(const QString& problem) { return UsageError{problem + QStringLiteral("\n\n") + usageText()}; }
 
 }  // namespace
 

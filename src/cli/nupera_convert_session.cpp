@@ -1,10 +1,10 @@
 #include "cli/nupera_convert_session.h"
 
-#include "engine/database_start_check.h"
 #include "base/error.h"
+#include "base/program_title.h"
+#include "engine/database_start_check.h"
 #include "refdb/database_password.h"
 #include "refdb/reference_database.h"
-#include "base/program_title.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -12,10 +12,7 @@
 namespace nupera::convert {
 namespace {
 
-QString columnText(const std::optional<int>& column)
-{
-    return column ? QString::number(*column) : QString();
-}
+QString columnText(const std::optional<int>& column) { return column ? QString::number(*column) : QString(); }
 
 QString jsonString(const QString& text)
 {

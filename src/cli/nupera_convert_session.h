@@ -5,11 +5,11 @@
 // the forms of the output.
 
 #include "cli/nupera_convert_options.h"
-#include "engine/conversion_run.h"
-#include "refdb/reference_database.h"
-#include "engine/conversion_statistics.h"
 #include "engine/conflict_rules.h"
+#include "engine/conversion_run.h"
 #include "engine/conversion_settings.h"
+#include "engine/conversion_statistics.h"
+#include "refdb/reference_database.h"
 
 #include <QByteArray>
 #include <QString>

@@ -12,7 +12,7 @@ constexpr int kMaxColorIndex = 56;
 
 struct SplitArguments {
     QStringList positional;
-    QStringList options;   // the option names given, in order
+    QStringList options;  // the option names given, in order
     std::optional<QString> colorValue;
     std::optional<QString> outputValue;
     bool textFormat = false;
@@ -74,17 +74,14 @@ void requireCount(const QStringList& positional, qsizetype count, const QString&
 {
     // The command name itself is the first positional argument.
     if (positional.size() != count + 1) {
-        throw UsageError(QStringLiteral("%1 の引数の数が違います（%2 個必要です）。")
-                             .arg(command)
-                             .arg(count));
+        throw UsageError(QStringLiteral("%1 の引数の数が違います（%2 個必要です）。").arg(command).arg(count));
     }
 }
 
 void rejectOptions(const SplitArguments& split, const QString& command)
 {
     if (!split.options.isEmpty()) {
-        throw UsageError(QStringLiteral("%1 にはオプション %2 は使えません。")
-                             .arg(command, split.options.front()));
+        throw UsageError(QStringLiteral("%1 にはオプション %2 は使えません。").arg(command, split.options.front()));
     }
 }
 

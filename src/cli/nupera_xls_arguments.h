@@ -27,7 +27,7 @@ struct SetCommand {
     QString text;
     std::optional<int> colorIndex;
     bool textFormat = false;
-    std::optional<QString> output;   // in place when absent
+    std::optional<QString> output;  // in place when absent
 };
 
 using XlsCommand = std::variant<HelpCommand, SheetsCommand, DumpCommand, SetCommand>;

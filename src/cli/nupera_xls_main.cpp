@@ -1,9 +1,9 @@
 // nupera-xls: lists, shows and edits cells of a workbook through the program's
 // own workbook engine, for support work and for tests.
 
+#include "base/error.h"
 #include "cli/nupera_xls_arguments.h"
 #include "cli/nupera_xls_commands.h"
-#include "base/error.h"
 
 #include <QByteArray>
 #include <QString>

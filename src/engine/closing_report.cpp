@@ -27,8 +27,8 @@ QString closingReport(const 変換統計& s)
     if (s.unchangedRows > 0)
         report += countLine(QStringLiteral("修正を必要としなかった行: "), s.unchangedRows);
     if (s.unsupportedRows > 0)
-        report += kLineBreak +
-                  countLine(QStringLiteral("＜") + programTitle() + QStringLiteral("＞では未対応の行: "), s.unsupportedRows);
+        report += kLineBreak + countLine(QStringLiteral("＜") + programTitle() + QStringLiteral("＞では未対応の行: "),
+                                         s.unsupportedRows);
     report += kLineBreak + kLineBreak + asterisks + kLineBreak + QStringLiteral("エクセルファイルに保存しました") +
               kLineBreak + asterisks;
     return report;

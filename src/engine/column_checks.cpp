@@ -59,8 +59,8 @@ ColumnCheckResult 対象住所列チェック(const QString& text, int sheetColu
     if (!value)
         return failed(kAddressNotANumber, QStringLiteral("1"));
     if (*value > sheetColumnCount)
-        return failed(QStringLiteral("対象ファイルの列数を超える列を設定しようとしています。") + QStringLiteral("\r\r") +
-                          QStringLiteral("対象の住所が記述されている列を指定して下さい"),
+        return failed(QStringLiteral("対象ファイルの列数を超える列を設定しようとしています。") +
+                          QStringLiteral("\r\r") + QStringLiteral("対象の住所が記述されている列を指定して下さい"),
                       QStringLiteral("1"));
     return {};
 }

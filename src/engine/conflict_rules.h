@@ -15,9 +15,9 @@
 namespace nupera {
 
 struct ColumnChoices {
-    QString addressColumn;   // Text1
-    QString outputColumn;    // Text2, also while the address is overwritten
-    QString postalColumn;    // Text3
+    QString addressColumn;            // Text1
+    QString outputColumn;             // Text2, also while the address is overwritten
+    QString postalColumn;             // Text3
     bool writeToOtherColumn = false;  // Option2
     bool writePostalCode = false;     // Option3
 };

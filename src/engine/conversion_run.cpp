@@ -1,12 +1,12 @@
 #include "engine/conversion_run.h"
 
-#include "engine/closing_report.h"
-#include "engine/row_conversion.h"
-#include "engine/variant_map.h"
 #include "base/error.h"
-#include "refdb/reference_database.h"
+#include "engine/closing_report.h"
 #include "engine/column_letters.h"
 #include "engine/column_text.h"
+#include "engine/row_conversion.h"
+#include "engine/variant_map.h"
+#include "refdb/reference_database.h"
 
 #include <algorithm>
 
@@ -27,8 +27,7 @@ int widenedColumnCount(int columns, const QString& columnText)
         return columns;
     const std::optional<double> value = numericValue(columnText);
     if (!value)
-        throw Error(ErrorCode::ColumnInvalid,
-                    QStringLiteral("列の設定「%1」は数字ではありません。").arg(columnText));
+        throw Error(ErrorCode::ColumnInvalid, QStringLiteral("列の設定「%1」は数字ではありません。").arg(columnText));
     return std::max(columns, roundToColumnNumber(*value) + 1);
 }
 
@@ -97,8 +96,7 @@ RunOutcome ヌペラ処理(const 変換設定& settings, int グリッド行数,
     ReferenceData reference =
         environment.loadReference
             ? environment.loadReference()
-            : loadReferenceData(
-                  refdb::ReferenceDatabase::open(environment.databasePath, environment.databasePassword));
+            : loadReferenceData(refdb::ReferenceDatabase::open(environment.databasePath, environment.databasePassword));
 
     std::unique_ptr<RunWorkbook> workbook = environment.openWorkbook(settings.workbookPath);
     RowConverter rows(settings, workbook->worksheet(settings.sheetName), reference.variants, reference.addresses,

@@ -5,13 +5,13 @@
 // workbook saved once at the very end, the closing report built. Windows
 // plug in through the hooks; nothing here knows of them.
 
+#include "engine/conversion_settings.h"
 #include "engine/conversion_statistics.h"
 #include "engine/prepared_addresses.h"
 #include "engine/preview_sink.h"
 #include "engine/sheet_access.h"
 #include "engine/variant_map.h"
 #include "refdb/reference_database.h"
-#include "engine/conversion_settings.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,7 +1,7 @@
 #include "engine/database_start_check.h"
 
-#include "engine/normalization.h"
 #include "base/error.h"
+#include "engine/normalization.h"
 
 #include <QFileInfo>
 

@@ -46,13 +46,17 @@ char16_t withVoicedMark(char16_t kana)
 {
     if ((kana >= 0x30AB && kana <= 0x30C1 && (kana - 0x30AB) % 2 == 0) ||  // カ … チ
         kana == 0x30C4 || kana == 0x30C6 || kana == 0x30C8 ||              // ツ テ ト
-        (kana >= 0x30CF && kana <= 0x30DB && (kana - 0x30CF) % 3 == 0))     // ハ … ホ
+        (kana >= 0x30CF && kana <= 0x30DB && (kana - 0x30CF) % 3 == 0))    // ハ … ホ
         return kana + 1;
     switch (kana) {
-    case 0x30A6: return 0x30F4;  // ヴ
-    case 0x30EF: return 0x30F7;  // ヷ
-    case 0x30F2: return 0x30FA;  // ヺ
-    default: return 0;
+    case 0x30A6:
+        return 0x30F4;  // ヴ
+    case 0x30EF:
+        return 0x30F7;  // ヷ
+    case 0x30F2:
+        return 0x30FA;  // ヺ
+    default:
+        return 0;
     }
 }
 
@@ -133,15 +137,9 @@ QString gfnRemoveBlanks(const QString& text)
     return result;
 }
 
-QString gfnReplaceByTable(const QString& text, const VariantTable& pairs)
-{
-    return VariantMap(pairs).apply(text);
-}
+QString gfnReplaceByTable(const QString& text, const VariantTable& pairs) { return VariantMap(pairs).apply(text); }
 
-QString toWide(const QString& text)
-{
-    return widen(text, false);
-}
+QString toWide(const QString& text) { return widen(text, false); }
 
 QString addressRestSource(const QString& cellText)
 {

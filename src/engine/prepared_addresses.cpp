@@ -1,7 +1,7 @@
 #include "engine/prepared_addresses.h"
 
-#include "engine/normalization.h"
 #include "base/error.h"
+#include "engine/normalization.h"
 
 namespace nupera {
 namespace {
@@ -12,7 +12,7 @@ PreparedAddresses PreparedAddresses::read(const SheetAccess& sheet, int column, 
 {
     PreparedAddresses prepared;
     if (column < 1 || column > kLastColumn || lastRow < 1)
-        return prepared;   // the run reports the column itself
+        return prepared;  // the run reports the column itself
     prepared.m_rows.resize(static_cast<std::size_t>(lastRow));
     for (int row = 1; row <= lastRow; ++row) {
         try {

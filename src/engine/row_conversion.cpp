@@ -1,8 +1,8 @@
 #include "engine/row_conversion.h"
 
+#include "engine/column_text.h"
 #include "engine/normalization.h"
 #include "formats/xls/workbook.h"
-#include "engine/column_text.h"
 
 #include <algorithm>
 
@@ -51,9 +51,9 @@ bool RowConverter::行変換(int row)
         return true;
     }
     ++m_statistics.targetRows;
-    const NormalizedAddress normalized = prepared ? NormalizedAddress{m_variants.apply(prepared->restSource),
-                                                                      prepared->restSource}
-                                                  : normalizeAddress(cellText, m_variants);
+    const NormalizedAddress normalized =
+        prepared ? NormalizedAddress{m_variants.apply(prepared->restSource), prepared->restSource}
+                 : normalizeAddress(cellText, m_variants);
     const std::optional<refdb::PrefixMatch> match = findLongestPrefix(normalized.key);
     if (!match) {
         ++m_statistics.unsupportedRows;
@@ -91,8 +91,9 @@ void RowConverter::writeNotFound(int row, const QString& cellText)
 void RowConverter::writeFound(int row, const QString& cellText, const QString& restSource,
                               const refdb::PrefixMatch& match)
 {
-    const QStringView tail = QStringView(restSource).sliced(match.length).first(
-        std::min<qsizetype>(restSource.size() - match.length, kRestSourceLimit));
+    const QStringView tail = QStringView(restSource)
+                                 .sliced(match.length)
+                                 .first(std::min<qsizetype>(restSource.size() - match.length, kRestSourceLimit));
     QString corrected;
     corrected.reserve(kTargetPrefecture.size() + match.record->postalAddress.size() + tail.size());
     if (m_withPrefecture)
@@ -132,9 +133,9 @@ void RowConverter::writeFound(int row, const QString& cellText, const QString& r
 const QString& RowConverter::postalCodeTextOf(const refdb::AddressRecord& record)
 {
     if (!m_withHyphen)
-        return record.postalCode;   // shared with the record: no copy for every row
+        return record.postalCode;  // shared with the record: no copy for every row
     const QStringView code(record.postalCode);
-    m_postalCodeText.resize(0);   // keeps the buffer unless the workbook shares it
+    m_postalCodeText.resize(0);  // keeps the buffer unless the workbook shares it
     m_postalCodeText.append(code.left(3));
     m_postalCodeText.append(QChar(u'-'));
     m_postalCodeText.append(code.mid(3, 4));

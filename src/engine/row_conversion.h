@@ -4,13 +4,13 @@
 // write the corrected address and the postal code with the colour of the
 // outcome, mirror rows 1 … 5 into the preview, count.
 
+#include "engine/conversion_settings.h"
 #include "engine/conversion_statistics.h"
 #include "engine/prepared_addresses.h"
 #include "engine/preview_sink.h"
 #include "engine/sheet_access.h"
 #include "engine/variant_map.h"
 #include "refdb/address_index.h"
-#include "engine/conversion_settings.h"
 
 #include <optional>
 

@@ -17,8 +17,8 @@ QString columnPhrase(const QString& columnText)
 
 QString addressSentence(const 変換設定& choices)
 {
-    QString sentence = QStringLiteral("対象住所は ") + columnPhrase(choices.addressColumn) + QStringLiteral("列)で ") +
-                       kLineBreak;
+    QString sentence =
+        QStringLiteral("対象住所は ") + columnPhrase(choices.addressColumn) + QStringLiteral("列)で ") + kLineBreak;
     if (choices.overwriteAddress)
         return sentence + QStringLiteral("修正などした住所を対象住所と同じ ") + columnPhrase(choices.addressColumn) +
                QStringLiteral("列)に上書きします。");

@@ -25,9 +25,9 @@ VariantMap::VariantMap(const VariantTable& pairs)
     for (std::size_t k = 0; k < pairs.size(); ++k) {
         const VariantPair& pair = pairs[k];
         if (!isValidPair(pair))
-            throw Error(ErrorCode::VariantPairInvalid,
-                        QStringLiteral("異体字の組 %1 番目が一文字から別の一文字への置換になっていません。")
-                            .arg(k + 1));
+            throw Error(
+                ErrorCode::VariantPairInvalid,
+                QStringLiteral("異体字の組 %1 番目が一文字から別の一文字への置換になっていません。").arg(k + 1));
         const char16_t search = pair.search.at(0).unicode();
         const char16_t replacement = pair.replacement.at(0).unicode();
         touched.push_back(search);

@@ -3,7 +3,8 @@
 namespace nupera {
 
 XlsRunWorkbook::XlsRunWorkbook(std::unique_ptr<xls::Workbook> workbook, QString saveAsPath)
-    : m_workbook(std::move(workbook)), m_saveAsPath(std::move(saveAsPath))
+    : m_workbook(std::move(workbook)),
+      m_saveAsPath(std::move(saveAsPath))
 {
 }
 

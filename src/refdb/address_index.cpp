@@ -13,15 +13,9 @@ constexpr int kFilterBits = 20;  // 128 KiB
 constexpr std::size_t kFilterWords = (std::size_t(1) << kFilterBits) / 64;
 
 // The filter takes the hash's top bits; the slots take its low bits.
-std::size_t filterBit(std::uint64_t hash)
-{
-    return std::size_t(hash >> (64 - kFilterBits));
-}
+std::size_t filterBit(std::uint64_t hash) { return std::size_t(hash >> (64 - kFilterBits)); }
 
-std::uint64_t hashStep(std::uint64_t hash, char16_t unit)
-{
-    return (hash ^ unit) * kHashFactor;
-}
+std::uint64_t hashStep(std::uint64_t hash, char16_t unit) { return (hash ^ unit) * kHashFactor; }
 
 // Spreads the bits, so that the low bits that pick a slot depend on all.
 std::uint64_t finish(std::uint64_t hash, qsizetype length)
@@ -158,9 +152,6 @@ AddressIndex::Span AddressIndex::store(QStringView text)
     return span;
 }
 
-QStringView AddressIndex::view(Span span) const
-{
-    return QStringView(m_keys).sliced(span.offset, span.length);
-}
+QStringView AddressIndex::view(Span span) const { return QStringView(m_keys).sliced(span.offset, span.length); }
 
 }  // namespace nupera::refdb

@@ -30,8 +30,7 @@ struct PrefixMatch {
 class AddressIndex {
 public:
     // Records must come in table order: for a repeated key the first one stays.
-    void addInTableOrder(QStringView key, const QString& postalCode, const QString& postalAddress,
-                         qint64 mergerFlag);
+    void addInTableOrder(QStringView key, const QString& postalCode, const QString& postalAddress, qint64 mergerFlag);
 
     // The record of the table's first row with exactly this 住所, or null.
     const AddressRecord* find(QStringView key) const;

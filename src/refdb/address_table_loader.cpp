@@ -132,11 +132,11 @@ AddressIndex loadAddressTable(Statement& query, qsizetype expectedRecords)
         qint64 recordNumber = 0;
         while (query.step()) {
             ++recordNumber;
-            if (query.isNull(1) || query.isNull(2) || query.isNull(3) || query.isEmptyText(1) ||
-                query.isEmptyText(2))
-                throw Error(ErrorCode::DatabaseRecordInvalid,
-                            QStringLiteral("参照データベースのテーブル 大合併 の %1 件目のレコードに空のフィールドがあります。")
-                                .arg(recordNumber));
+            if (query.isNull(1) || query.isNull(2) || query.isNull(3) || query.isEmptyText(1) || query.isEmptyText(2))
+                throw Error(
+                    ErrorCode::DatabaseRecordInvalid,
+                    QStringLiteral("参照データベースのテーブル 大合併 の %1 件目のレコードに空のフィールドがあります。")
+                        .arg(recordNumber));
             // A null 住所 equals no key, as in the engine's own comparison.
             if (query.isNull(0))
                 continue;

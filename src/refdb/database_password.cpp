@@ -9,10 +9,7 @@
 
 namespace nupera::refdb {
 
-QString defaultSettingsPath()
-{
-    return QCoreApplication::applicationDirPath() + QStringLiteral("/nupera.ini");
-}
+QString defaultSettingsPath() { return QCoreApplication::applicationDirPath() + QStringLiteral("/nupera.ini"); }
 
 QByteArray readDatabasePassword(const QString& settingsPath)
 {
@@ -24,9 +21,10 @@ QByteArray readDatabasePassword(const QString& settingsPath)
     const QString password = settings.value(QStringLiteral("database/password")).toString();
     static const QRegularExpression kShape(QStringLiteral("^[A-Za-z0-9]{8}$"));
     if (!kShape.match(password).hasMatch())
-        throw Error(ErrorCode::SettingsMissing,
-                    QStringLiteral("設定ファイル %1 の [database] に password（英数字 8 文字）が正しく設定されていません。")
-                        .arg(settingsPath));
+        throw Error(
+            ErrorCode::SettingsMissing,
+            QStringLiteral("設定ファイル %1 の [database] に password（英数字 8 文字）が正しく設定されていません。")
+                .arg(settingsPath));
     return password.toLatin1();
 }
 

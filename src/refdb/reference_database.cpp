@@ -15,8 +15,9 @@ const QString kAddressTable = QStringLiteral("大合併");
 
 Error openFailed()
 {
-    return Error(ErrorCode::DatabaseOpenFailed,
-                 QStringLiteral("参照データベースを開けません。パスワードが違うか、参照データベースのファイルではありません。"));
+    return Error(
+        ErrorCode::DatabaseOpenFailed,
+        QStringLiteral("参照データベースを開けません。パスワードが違うか、参照データベースのファイルではありません。"));
 }
 
 // The engine only notices a wrong key when it first reads a page.
@@ -37,13 +38,12 @@ ReferenceDatabase ReferenceDatabase::open(const QString& path, const QByteArray&
 {
     const QFileInfo file(path);
     if (!file.exists() || !file.isFile())
-        throw Error(ErrorCode::DatabaseNotFound,
-                    QStringLiteral("参照データベース %1 が見つかりません。").arg(path));
+        throw Error(ErrorCode::DatabaseNotFound, QStringLiteral("参照データベース %1 が見つかりません。").arg(path));
     sqlite3* raw = nullptr;
     // One thread at a time uses a connection (it may be opened on one and
     // closed on another), so the engine's own locking on every call is not needed.
-    const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &raw,
-                                   SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
+    const int rc =
+        sqlite3_open_v2(QFile::encodeName(path).constData(), &raw, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
     ConnectionHandle connection(raw);
     if (rc != SQLITE_OK)
         throw Error(ErrorCode::DatabaseOpenFailed,
@@ -56,10 +56,7 @@ ReferenceDatabase ReferenceDatabase::open(const QString& path, const QByteArray&
 
 ReferenceDatabase::ReferenceDatabase(ConnectionHandle connection) : m_connection(std::move(connection)) {}
 
-void ReferenceDatabase::close()
-{
-    m_connection.reset();
-}
+void ReferenceDatabase::close() { m_connection.reset(); }
 
 sqlite3* ReferenceDatabase::db()
 {
@@ -86,8 +83,9 @@ void ReferenceDatabase::requireFields(const QString& table, const QStringList& f
         present.insert(query.text(1));
     for (const QString& field : fields) {
         if (!present.contains(field))
-            throw Error(ErrorCode::DatabaseFieldMissing,
-                        QStringLiteral("参照データベースのテーブル %1 にフィールド %2 がありません。").arg(table, field));
+            throw Error(
+                ErrorCode::DatabaseFieldMissing,
+                QStringLiteral("参照データベースのテーブル %1 にフィールド %2 がありません。").arg(table, field));
     }
 }
 
@@ -115,9 +113,10 @@ VariantTable ReferenceDatabase::loadVariantTable()
                         QStringLiteral("参照データベースの異体字が %1 組を超えています。").arg(kMaxVariantPairs));
         VariantPair pair{query.text(0), query.text(1)};
         if (pair.search.size() != 1 || pair.replacement.size() != 1 || pair.search == pair.replacement)
-            throw Error(ErrorCode::VariantPairInvalid,
-                        QStringLiteral("参照データベースの異体字 %1 組目が一文字から別の一文字への置換になっていません。")
-                            .arg(pairs.size() + 1));
+            throw Error(
+                ErrorCode::VariantPairInvalid,
+                QStringLiteral("参照データベースの異体字 %1 組目が一文字から別の一文字への置換になっていません。")
+                    .arg(pairs.size() + 1));
         pairs.push_back(std::move(pair));
     }
     return pairs;

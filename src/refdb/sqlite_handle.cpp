@@ -4,10 +4,7 @@
 
 namespace nupera::refdb {
 
-QString engineMessage(sqlite3* db)
-{
-    return QString::fromUtf8(sqlite3_errmsg(db));
-}
+QString engineMessage(sqlite3* db) { return QString::fromUtf8(sqlite3_errmsg(db)); }
 
 Statement::Statement(sqlite3* db, const QString& sql) : m_db(db)
 {
@@ -40,15 +37,9 @@ bool Statement::step()
                 QStringLiteral("参照データベースを読めません（%1）。").arg(engineMessage(m_db)));
 }
 
-int Statement::columnCount() const
-{
-    return sqlite3_column_count(m_statement.get());
-}
+int Statement::columnCount() const { return sqlite3_column_count(m_statement.get()); }
 
-bool Statement::isNull(int column) const
-{
-    return sqlite3_column_type(m_statement.get(), column) == SQLITE_NULL;
-}
+bool Statement::isNull(int column) const { return sqlite3_column_type(m_statement.get(), column) == SQLITE_NULL; }
 
 QString Statement::text(int column) const
 {
@@ -69,9 +60,6 @@ bool Statement::isEmptyText(int column) const
     return sqlite3_column_bytes(m_statement.get(), column) == 0;
 }
 
-qint64 Statement::integer(int column) const
-{
-    return sqlite3_column_int64(m_statement.get(), column);
-}
+qint64 Statement::integer(int column) const { return sqlite3_column_int64(m_statement.get(), column); }
 
 }  // namespace nupera::refdb

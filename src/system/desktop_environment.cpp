@@ -1,7 +1,7 @@
 #include "system/desktop_environment.h"
 
-#include "refdb/database_password.h"
 #include "base/program_title.h"
+#include "refdb/database_password.h"
 
 #include <QDir>
 

@@ -52,7 +52,10 @@ protected:
             rowsSeen.push_back(row);
             lastRowSeen = lastRow;
         };
-        environment.hooks.beforeSave = [this] { savesBeforeHook = saves; ++beforeSaveCalls; };
+        environment.hooks.beforeSave = [this] {
+            savesBeforeHook = saves;
+            ++beforeSaveCalls;
+        };
         return ヌペラ処理(settings, gridRows, environment);
     }
 
@@ -124,9 +127,9 @@ TEST_F(ConversionRunTest, ProgressEveryFiftyRowsUnlessTenEmptyCellsInARow)
     for (int row = 142; row <= 149; ++row)
         sheet.setEmpty(row, 1);
     run(301);
-    const std::vector<QString> expected = {
-        u(u"100 行まで終了しています。"), u(u"150 行まで終了しています。"), u(u"200 行まで終了しています。"),
-        u(u"250 行まで終了しています。"), u(u"300 行まで終了しています。")};
+    const std::vector<QString> expected = {u(u"100 行まで終了しています。"), u(u"150 行まで終了しています。"),
+                                           u(u"200 行まで終了しています。"), u(u"250 行まで終了しています。"),
+                                           u(u"300 行まで終了しています。")};
     EXPECT_EQ(progress, expected);
 }
 
@@ -191,10 +194,11 @@ TEST(ClosingReport, WorkedExample)
                 u"\r\n＜2008 ヌペラ北海道＞では未対応の行: 3 行\r\n"
                 u"\r\n\r\n") +
                   stars + u(u"\r\nエクセルファイルに保存しました\r\n") + stars);
-    EXPECT_EQ(closingReport({}), u(u"対象行として: 0 行\r\n\r\n\r\n\r\n") + stars +
-                                     u(u"\r\nエクセルファイルに保存しました\r\n") + stars);
-    EXPECT_EQ(closingReport({4, 0, 0, 4, 0}), u(u"対象行として: 4 行\r\n\r\n修正を必要としなかった行: 4 行\r\n\r\n\r\n") +
-                                                  stars + u(u"\r\nエクセルファイルに保存しました\r\n") + stars);
+    EXPECT_EQ(closingReport({}),
+              u(u"対象行として: 0 行\r\n\r\n\r\n\r\n") + stars + u(u"\r\nエクセルファイルに保存しました\r\n") + stars);
+    EXPECT_EQ(closingReport({4, 0, 0, 4, 0}),
+              u(u"対象行として: 4 行\r\n\r\n修正を必要としなかった行: 4 行\r\n\r\n\r\n") + stars +
+                  u(u"\r\nエクセルファイルに保存しました\r\n") + stars);
 }
 
 }  // namespace

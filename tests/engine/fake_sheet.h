@@ -2,9 +2,9 @@
 
 // An in-memory worksheet and workbook that record what the run did to them.
 
+#include "base/error.h"
 #include "engine/preview_sink.h"
 #include "engine/sheet_access.h"
-#include "base/error.h"
 
 #include <QString>
 
@@ -91,7 +91,9 @@ private:
 class FakeWorkbook final : public RunWorkbook {
 public:
     FakeWorkbook(QString sheetName, FakeSheet& sheet, int& saves)
-        : m_name(std::move(sheetName)), m_sheet(sheet), m_saves(saves)
+        : m_name(std::move(sheetName)),
+          m_sheet(sheet),
+          m_saves(saves)
     {
     }
     SheetAccess& worksheet(const QString& name) override
@@ -122,7 +124,10 @@ public:
 
     QString text(int row, int column) const { return texts.count({row, column}) ? texts.at({row, column}) : QString(); }
     bool hasText(int row, int column) const { return texts.count({row, column}) != 0; }
-    Rgb color(int row, int column) const { return colors.count({row, column}) ? colors.at({row, column}) : Rgb{-1, -1, -1}; }
+    Rgb color(int row, int column) const
+    {
+        return colors.count({row, column}) ? colors.at({row, column}) : Rgb{-1, -1, -1};
+    }
 
     std::map<std::pair<int, int>, QString> texts;
     std::map<std::pair<int, int>, Rgb> colors;

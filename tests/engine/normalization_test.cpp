@@ -1,6 +1,6 @@
+#include "base/error.h"
 #include "engine/normalization.h"
 #include "engine/variant_map.h"
-#include "base/error.h"
 
 #include <gtest/gtest.h>
 
@@ -30,22 +30,19 @@ const QString k1200 = QStringLiteral("北海道") + QString(1197, QChar(u'町'))
 INSTANTIATE_TEST_SUITE_P(
     Cases, NormalizationWithoutVariants,
     ::testing::Values(
-        NormalizationCase{"blanks inside the prefecture name",
-                          u(u" 北海\u3000道札幌市中央区\n北１条西２丁目"), u(u"札幌市中央区北１条西２丁目")},
+        NormalizationCase{"blanks inside the prefecture name", u(u" 北海\u3000道札幌市中央区\n北１条西２丁目"),
+                          u(u"札幌市中央区北１条西２丁目")},
         NormalizationCase{"tab and carriage return", u(u"\t札幌市\r\n中央区"), u(u"札幌市中央区")},
-        NormalizationCase{"half-width katakana with sound marks and ASCII",
-                          u(u"ｻｯﾎﾟﾛｼ1-2"), u(u"サッポロシ１－２")},
-        NormalizationCase{"voiced marks join only where a combined letter exists",
-                          u(u"ｶﾞｳﾞﾜﾞｱﾞﾊﾟｶﾟ"), u(u"ガヴヷア゛パカ゜")},
-        NormalizationCase{"lone marks and half-width punctuation",
-                          u(u"ﾞ｡｢｣､･ｰ"), u(u"゛。「」、・ー")},
+        NormalizationCase{"half-width katakana with sound marks and ASCII", u(u"ｻｯﾎﾟﾛｼ1-2"), u(u"サッポロシ１－２")},
+        NormalizationCase{"voiced marks join only where a combined letter exists", u(u"ｶﾞｳﾞﾜﾞｱﾞﾊﾟｶﾟ"),
+                          u(u"ガヴヷア゛パカ゜")},
+        NormalizationCase{"lone marks and half-width punctuation", u(u"ﾞ｡｢｣､･ｰ"), u(u"゛。「」、・ー")},
         NormalizationCase{"printable ASCII edges", u(u"!~A\\'"), u(u"！～Ａ＼＇")},
         NormalizationCase{"prefecture alone", u(u"北海道"), QString()},
         NormalizationCase{"two characters of the prefecture stay", u(u"北海"), u(u"北海")},
         NormalizationCase{"only the first prefecture name goes", u(u"北海道北海道札幌市"), u(u"北海道札幌市")},
         NormalizationCase{"ASCII and wide quotes go", u(u"札幌市\"中央区\"＂"), u(u"札幌市中央区")},
-        NormalizationCase{"quotes around the prefecture go before it is cut",
-                          u(u"\"北海道\"札幌市"), u(u"札幌市")},
+        NormalizationCase{"quotes around the prefecture go before it is cut", u(u"\"北海道\"札幌市"), u(u"札幌市")},
         NormalizationCase{"prefecture not at the start stays", u(u"札幌市北海道"), u(u"札幌市北海道")},
         NormalizationCase{"other characters unchanged", u(u"①ｘ£"), u(u"①ｘ£")},
         NormalizationCase{"the 1000-character cut", k1200, QString(1000, QChar(u'町'))}),
@@ -85,15 +82,14 @@ TEST_P(ReplaceByTable, AppliesPairsInTableOrder)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ReplaceByTable,
-    ::testing::Values(
-        ReplaceCase{"a later pair sees an earlier result", {{"X", "Y"}, {"Y", "Z"}}, "aXYb", "aZZb"},
-        ReplaceCase{"an earlier pair never sees a later result", {{"Y", "Z"}, {"X", "Y"}}, "aXYb", "aYZb"},
-        ReplaceCase{"a swap back and forth", {{"A", "B"}, {"B", "A"}}, "AB", "AA"},
-        ReplaceCase{"a chain of three", {{"A", "B"}, {"B", "C"}, {"C", "D"}}, "ABCD", "DDDD"},
-        ReplaceCase{"a repeated search text only acts once", {{"A", "B"}, {"A", "C"}}, "AA", "BB"},
-        ReplaceCase{"every occurrence", {{"A", "B"}}, "AAxAA", "BBxBB"},
-        ReplaceCase{"empty table", {}, "AB", "AB"},
-        ReplaceCase{"empty text", {{"A", "B"}}, "", ""}),
+    ::testing::Values(ReplaceCase{"a later pair sees an earlier result", {{"X", "Y"}, {"Y", "Z"}}, "aXYb", "aZZb"},
+                      ReplaceCase{
+                          "an earlier pair never sees a later result", {{"Y", "Z"}, {"X", "Y"}}, "aXYb", "aYZb"},
+                      ReplaceCase{"a swap back and forth", {{"A", "B"}, {"B", "A"}}, "AB", "AA"},
+                      ReplaceCase{"a chain of three", {{"A", "B"}, {"B", "C"}, {"C", "D"}}, "ABCD", "DDDD"},
+                      ReplaceCase{"a repeated search text only acts once", {{"A", "B"}, {"A", "C"}}, "AA", "BB"},
+                      ReplaceCase{"every occurrence", {{"A", "B"}}, "AAxAA", "BBxBB"},
+                      ReplaceCase{"empty table", {}, "AB", "AB"}, ReplaceCase{"empty text", {{"A", "B"}}, "", ""}),
     [](const ::testing::TestParamInfo<ReplaceCase>& info) { return std::to_string(info.index); });
 
 TEST(ReplaceByTable, MatchesPairByPairReplacementOnAShuffledTable)
@@ -117,8 +113,8 @@ TEST(ReplaceByTable, MatchesPairByPairReplacementOnAShuffledTable)
 
 TEST(ReplaceByTable, RejectsPairsThatAreNotOneUnitToAnother)
 {
-    for (const VariantTable& pairs : {VariantTable{{"AB", "C"}}, VariantTable{{"A", ""}},
-                                      VariantTable{{"A", "A"}}, VariantTable{{"", "A"}}}) {
+    for (const VariantTable& pairs :
+         {VariantTable{{"AB", "C"}}, VariantTable{{"A", ""}}, VariantTable{{"A", "A"}}, VariantTable{{"", "A"}}}) {
         try {
             gfnReplaceByTable("A", pairs);
             ADD_FAILURE() << "accepted " << pairs[0].search.toStdString() << " -> "

@@ -15,8 +15,8 @@ TEST(ColumnLetters, FollowsTheLetterTables)
     const struct {
         int column;
         const char* letters;
-    } cases[] = {{1, "A"},   {26, "Z"},   {27, "AA"}, {52, "AZ"}, {53, "BA"},  {255, "IU"}, {256, "IV"},
-                 {338, "LZ"}, {339, "A"}, {364, "Z"}, {0, "Z"},   {-1, ""},    {-26, "Z"},  {32767, "G"}};
+    } cases[] = {{1, "A"},    {26, "Z"},  {27, "AA"}, {52, "AZ"}, {53, "BA"}, {255, "IU"}, {256, "IV"},
+                 {338, "LZ"}, {339, "A"}, {364, "Z"}, {0, "Z"},   {-1, ""},   {-26, "Z"},  {32767, "G"}};
     for (const auto& c : cases)
         EXPECT_EQ(英字列に変換(c.column), QString::fromLatin1(c.letters)) << c.column;
 }
@@ -75,7 +75,7 @@ TEST(ColumnChecks, AddressColumn)
     const struct {
         const char* text;
         const QString* message;  // null: passes
-    } cases[] = {{"", &notANumber}, {"abc", &notANumber}, {"6", &tooFar}, {"5.5", &tooFar},
+    } cases[] = {{"", &notANumber}, {"abc", &notANumber}, {"6", &tooFar},  {"5.5", &tooFar},
                  {"5", nullptr},    {"0", nullptr},       {"-2", nullptr}, {" 3 ", nullptr}};
     for (const auto& c : cases) {
         const ColumnCheckResult result = 対象住所列チェック(QString::fromLatin1(c.text), 5);
@@ -120,9 +120,9 @@ TEST(ColumnChecks, TheRunTakesTheColumnTheConfirmationShows)
     const struct {
         const char* text;
         bool passes;
-    } cases[] = {{"5", true},    {"05", true},  {" 7 ", true}, {"5.4", true}, {"2.5", true}, {"255", true},
-                 {"0", false},   {"-2", false}, {"0.3", false}, {"0.7", false}, {"+5", false}, {"1e1", false},
-                 {"2.6", false}, {"3.5", false}};
+    } cases[] = {{"5", true},   {"05", true},   {" 7 ", true},  {"5.4", true},  {"2.5", true},
+                 {"255", true}, {"0", false},   {"-2", false},  {"0.3", false}, {"0.7", false},
+                 {"+5", false}, {"1e1", false}, {"2.6", false}, {"3.5", false}};
     for (const auto& c : cases) {
         const QString text = QString::fromLatin1(c.text);
         const ColumnCheckResult results[] = {対象住所列番号チェック(text), 変換後住所列番号チェック(text),
@@ -153,16 +153,16 @@ TEST(ConflictRules, FirstRuleThatHoldsWins)
         {{"3", "5", "3", true, true}, ConflictRule::R4},
         {{"3", "5", "5", true, true}, ConflictRule::R5},
         {{"3", "5", "5", false, true}, ConflictRule::R5},  // a leftover converted-address column still counts
-        {{"3", "3", "", false, false}, std::nullopt},       // overwriting: the hidden box is not compared with Text1
-        {{"5", "05", "", true, false}, std::nullopt},       // texts, not numbers
+        {{"3", "3", "", false, false}, std::nullopt},      // overwriting: the hidden box is not compared with Text1
+        {{"5", "05", "", true, false}, std::nullopt},      // texts, not numbers
         {{"3", "5", "6", true, true}, std::nullopt},
-        {{"3", "", "3", false, false}, std::nullopt},       // no postal code: R3 … R5 do not apply
+        {{"3", "", "3", false, false}, std::nullopt},  // no postal code: R3 … R5 do not apply
         // The postal code would land on the addresses: the columns count, not the texts.
         {{"5", "", "05", false, true}, ConflictRule::R4},
         {{"5", "", "5.4", false, true}, ConflictRule::R4},
         {{"3", "5", "05", true, true}, ConflictRule::R5},
         {{"3", "05", "5", true, true}, ConflictRule::R5},
-        {{"3", "05", "5", false, true}, std::nullopt},      // the leftover is not written to
+        {{"3", "05", "5", false, true}, std::nullopt},  // the leftover is not written to
         {{"3", "5", "6", true, true}, std::nullopt},
     };
     for (const auto& c : cases) {
@@ -209,14 +209,15 @@ TEST(RunConfirmation, OverwriteWithoutPrefectureOrPostalCode)
     // The texts are shown as they stand; the letters come from their nearest integers.
     変換設定 choices = confirmedChoices("05", "5", "");
     choices.overwriteAddress = choices.withoutPrefecture = choices.noPostalCode = choices.withHyphen = true;
-    EXPECT_EQ(runConfirmation(choices, 3, 27), QStringLiteral("対象ファイルは　3 行 27 列です。\r\n\r\n"
-                                                              "対象住所は 05 列(E列)で \r\n"
-                                                              "修正などした住所を対象住所と同じ 05 列(E列)に上書きします。\r\n\r\n"
-                                                              "住所には県名を設定しません。"));
+    EXPECT_EQ(runConfirmation(choices, 3, 27),
+              QStringLiteral("対象ファイルは　3 行 27 列です。\r\n\r\n"
+                             "対象住所は 05 列(E列)で \r\n"
+                             "修正などした住所を対象住所と同じ 05 列(E列)に上書きします。\r\n\r\n"
+                             "住所には県名を設定しません。"));
     choices = confirmedChoices("27", "", "255");
     choices.overwriteAddress = choices.withPrefecture = choices.writePostalCode = choices.withoutHyphen = true;
-    EXPECT_TRUE(runConfirmation(choices, 1, 30).endsWith(
-        QStringLiteral("\r\n\r\n郵便番号を 255 列(IU列)にハイフォン無しで設定します。")));
+    EXPECT_TRUE(runConfirmation(choices, 1, 30)
+                    .endsWith(QStringLiteral("\r\n\r\n郵便番号を 255 列(IU列)にハイフォン無しで設定します。")));
     EXPECT_TRUE(runConfirmation(choices, 1, 30).contains(QStringLiteral("対象住所は 27 列(AA列)で ")));
 }
 

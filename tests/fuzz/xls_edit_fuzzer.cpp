@@ -79,7 +79,7 @@ bool editAndSave(Workbook& book, const QString& path, Edited& edited)
         sheet.setTextFormat(written.row, written.column);
         book.saveAs(path);
     } catch (const nupera::Error&) {
-        return false;   // refused with the engine's own error: a sound answer
+        return false;  // refused with the engine's own error: a sound answer
     }
     return true;
 }
@@ -92,8 +92,8 @@ const QString& textOf(const nupera::xls::SheetGrid& grid, int row, int column)
 
 void checkOtherCells(const nupera::xls::SheetGrid& before, const nupera::xls::SheetGrid& after, Cell written)
 {
-    if (after.rowCount() != std::max(before.rowCount(), written.row)
-        || after.columnCount() != std::max(before.columnCount(), written.column)) {
+    if (after.rowCount() != std::max(before.rowCount(), written.row) ||
+        after.columnCount() != std::max(before.columnCount(), written.column)) {
         fault("the saved sheet has another size than the edit gives it");
     }
     for (int row = 1; row <= after.rowCount(); ++row) {

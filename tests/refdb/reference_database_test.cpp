@@ -1,6 +1,6 @@
+#include "base/error.h"
 #include "refdb/database_password.h"
 #include "refdb/reference_database.h"
-#include "base/error.h"
 #include "test_database.h"
 
 #include <sqlite3.h>
@@ -16,9 +16,9 @@
 namespace nupera::refdb {
 namespace {
 
+using nupera::testing::kTestPassword;
 using nupera::testing::TestAddress;
 using nupera::testing::TestDatabaseContent;
-using nupera::testing::kTestPassword;
 
 class ReferenceDatabaseTest : public ::testing::Test {
 protected:
@@ -186,7 +186,8 @@ TEST_F(ReferenceDatabaseTest, AddressIndexAgreesWithTheQueryOnTheTable)
         const AddressRecord* found = index.find(key);
         if (sqlite3_step(statement) == SQLITE_ROW) {
             ASSERT_TRUE(found) << key.toStdString();
-            EXPECT_EQ(found->postalCode, QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement, 1))));
+            EXPECT_EQ(found->postalCode,
+                      QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement, 1))));
             EXPECT_EQ(found->postalAddress,
                       QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement, 2))));
             EXPECT_EQ(found->mergerFlag, sqlite3_column_int(statement, 3));

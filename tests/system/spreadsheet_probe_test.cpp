@@ -26,10 +26,7 @@ struct ProcessCase {
     std::optional<QString> application;
 };
 
-void PrintTo(const ProcessCase& c, std::ostream* out)
-{
-    *out << c.name;
-}
+void PrintTo(const ProcessCase& c, std::ostream* out) { *out << c.name; }
 
 class SpreadsheetApplicationOf : public ::testing::TestWithParam<ProcessCase> {};
 
@@ -46,7 +43,8 @@ INSTANTIATE_TEST_SUITE_P(
         ProcessCase{"libreoffice_writer", "soffice.bin\n",
                     arguments({"/usr/lib/libreoffice/program/soffice.bin", "--writer"}), QStringLiteral("LibreOffice")},
         ProcessCase{"libreoffice_headless", "soffice.bin\n",
-                    arguments({"/opt/libreoffice7.6/program/soffice.bin", "--headless"}), QStringLiteral("LibreOffice")},
+                    arguments({"/opt/libreoffice7.6/program/soffice.bin", "--headless"}),
+                    QStringLiteral("LibreOffice")},
         ProcessCase{"gnumeric", "gnumeric\n", arguments({"gnumeric", "book.xls"}), QStringLiteral("Gnumeric")},
         ProcessCase{"gnumeric_versioned", "gnumeric-1.12.5\n", arguments({"/usr/bin/gnumeric-1.12.55"}),
                     QStringLiteral("Gnumeric")},
@@ -58,8 +56,8 @@ INSTANTIATE_TEST_SUITE_P(
                     QStringLiteral("Excel")},
         ProcessCase{"excel_lower_case", "excel.exe\n", arguments({"c:\\office\\excel.exe"}), QStringLiteral("Excel")},
         // A long name is cut short in comm; the command line still tells.
-        ProcessCase{"excel_by_command_line", "wine-preloader\n",
-                    arguments({"C:\\Office\\Excel.exe"}), QStringLiteral("Excel")},
+        ProcessCase{"excel_by_command_line", "wine-preloader\n", arguments({"C:\\Office\\Excel.exe"}),
+                    QStringLiteral("Excel")},
         // Programs that merely mention a spreadsheet are none.
         ProcessCase{"editor_on_a_workbook", "vim\n", arguments({"vim", "soffice.bin"}), std::nullopt},
         ProcessCase{"libreoffice_launcher_script", "bash\n", arguments({"/bin/sh", "/usr/bin/libreoffice"}),

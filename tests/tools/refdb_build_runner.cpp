@@ -68,15 +68,9 @@ std::vector<StoredAddress> BuilderRun::addresses(const QByteArray& password) con
     return rows;
 }
 
-QStringList BuilderRun::files() const
-{
-    return QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden);
-}
+QStringList BuilderRun::files() const { return QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden); }
 
-QString fixturePath(const QString& name)
-{
-    return QStringLiteral(NUPERA_TOOLS_FIXTURES) + u'/' + name;
-}
+QString fixturePath(const QString& name) { return QStringLiteral(NUPERA_TOOLS_FIXTURES) + u'/' + name; }
 
 QByteArray fixtureBytes(const QString& name)
 {

@@ -1,8 +1,8 @@
 // The builder on a small KEN_ALL-layout fixture and a small merger list: the
 // records it writes, the order that settles a shared key, and its refusals.
 
-#include "engine/normalization.h"
 #include "base/error.h"
+#include "engine/normalization.h"
 #include "refdb/reference_database.h"
 #include "refdb_build_runner.h"
 
@@ -138,8 +138,7 @@ TEST_P(FixtureBuild, PutsTodaysPlacesBeforeTheMergerRecords)
 }
 
 // Japan Post's own KEN_ALL.CSV is Shift_JIS, its utf_ken_all.csv UTF-8.
-INSTANTIATE_TEST_SUITE_P(Encodings, FixtureBuild,
-                         ::testing::Values("ken_all_small.csv", "ken_all_small_sjis.csv"));
+INSTANTIATE_TEST_SUITE_P(Encodings, FixtureBuild, ::testing::Values("ken_all_small.csv", "ken_all_small_sjis.csv"));
 
 TEST(RefdbBuild, BothEncodingsGiveTheSameTable)
 {
@@ -147,10 +146,14 @@ TEST(RefdbBuild, BothEncodingsGiveTheSameTable)
     BuilderRun sjis;
     for (BuilderRun* run : {&utf8, &sjis})
         run->writeSettings();
-    ASSERT_EQ(utf8.run(fixturePath("ken_all_small.csv"), fixturePath("mergers_small.csv"),
-                       fixturePath("variants_small.csv")).exitCode, 0);
+    ASSERT_EQ(
+        utf8.run(fixturePath("ken_all_small.csv"), fixturePath("mergers_small.csv"), fixturePath("variants_small.csv"))
+            .exitCode,
+        0);
     ASSERT_EQ(sjis.run(fixturePath("ken_all_small_sjis.csv"), fixturePath("mergers_small.csv"),
-                       fixturePath("variants_small.csv")).exitCode, 0);
+                       fixturePath("variants_small.csv"))
+                  .exitCode,
+              0);
     EXPECT_EQ(utf8.addresses(), sjis.addresses());
 }
 
@@ -158,8 +161,10 @@ TEST(RefdbBuild, TheProgramReadsWhatTheBuilderWrote)
 {
     BuilderRun run;
     run.writeSettings();
-    ASSERT_EQ(run.run(fixturePath("ken_all_small.csv"), fixturePath("mergers_small.csv"),
-                      fixturePath("variants_small.csv")).exitCode, 0);
+    ASSERT_EQ(
+        run.run(fixturePath("ken_all_small.csv"), fixturePath("mergers_small.csv"), fixturePath("variants_small.csv"))
+            .exitCode,
+        0);
     auto database = refdb::ReferenceDatabase::open(run.databasePath(), kBuildPassword);
     EXPECT_EQ(database.readTargetPrefecture(), QStringLiteral("北海道"));
     const VariantTable variants = database.loadVariantTable();
@@ -170,7 +175,8 @@ TEST(RefdbBuild, TheProgramReadsWhatTheBuilderWrote)
 
     // A user's variant spelling finds the place through the same normalisation.
     const refdb::AddressIndex index = database.loadAddressIndex();
-    const refdb::AddressRecord* record = index.find(normalizeAddress(QStringLiteral("上川郡東川町緑ヶ丘"), variants).key);
+    const refdb::AddressRecord* record =
+        index.find(normalizeAddress(QStringLiteral("上川郡東川町緑ヶ丘"), variants).key);
     ASSERT_NE(record, nullptr);
     EXPECT_EQ(record->postalCode, QStringLiteral("0711413"));
     database.close();
@@ -215,7 +221,8 @@ QByteArray manyVariantPairs(int count)
     return text;
 }
 
-const QByteArray kOneTown = "01,\"\",\"0711412\",\"\",\"\",\"\",\"北海道\",\"上川郡東川町\",\"東十二線\",0,0,0,0,0,0\r\n";
+const QByteArray kOneTown =
+    "01,\"\",\"0711412\",\"\",\"\",\"\",\"北海道\",\"上川郡東川町\",\"東十二線\",0,0,0,0,0,0\r\n";
 const QByteArray kNoMergers = "合併日,旧市区町村,新市区町村,町域の接頭,郵便番号の接頭\n";
 const QByteArray kNoVariants = "異体字,標準字\n";
 
@@ -225,7 +232,8 @@ TEST(RefdbBuild, RefusesBrokenSourcesAndKeepsTheOldDatabase)
         {"row of five columns", "01,\"\",\"0711412\",\"\",\"\"\r\n", kNoMergers, kNoVariants, "形式ではありません"},
         {"postal code of six digits", QByteArray(kOneTown).replace("0711412", "071141"), kNoMergers, kNoVariants,
          "形式ではありません"},
-        {"no Hokkaido row", QByteArray(kOneTown).replace("北海道", "青森県"), kNoMergers, kNoVariants, "北海道の行がありません"},
+        {"no Hokkaido row", QByteArray(kOneTown).replace("北海道", "青森県"), kNoMergers, kNoVariants,
+         "北海道の行がありません"},
         {"bytes of no encoding", "01,\"\",\"0711412\",\"\",\"\",\"\",\"\x82\",\"\xff\xfe\",\"x\",0,0,0,0,0,0\r\n",
          kNoMergers, kNoVariants, "読めない文字"},
         {"pair of two characters", kOneTown, kNoMergers, "異体字,標準字\n條條,条\n", "1 文字を別の 1 文字"},
@@ -258,8 +266,10 @@ TEST(RefdbBuild, ReplacesAnOldDatabaseAndLeavesNoTemporaryFile)
     BuilderRun run;
     run.writeSettings();
     run.writeFile("out.MDB", "the previous database");
-    ASSERT_EQ(run.run(fixturePath("ken_all_small.csv"), fixturePath("mergers_small.csv"),
-                      fixturePath("variants_small.csv")).exitCode, 0);
+    ASSERT_EQ(
+        run.run(fixturePath("ken_all_small.csv"), fixturePath("mergers_small.csv"), fixturePath("variants_small.csv"))
+            .exitCode,
+        0);
     EXPECT_FALSE(run.addresses().empty());
     EXPECT_EQ(run.files(), QStringList({QStringLiteral("nupera.ini"), QStringLiteral("out.MDB")}));
 }

@@ -65,7 +65,8 @@ protected:
     static std::vector<Row> addresses()
     {
         std::vector<Row> rows;
-        for (const QStringList& r : query("SELECT 住所, 郵便番号, 郵政住所, 合併F, typeof(合併F) FROM 大合併 ORDER BY rowid"))
+        for (const QStringList& r :
+             query("SELECT 住所, 郵便番号, 郵政住所, 合併F, typeof(合併F) FROM 大合併 ORDER BY rowid"))
             rows.push_back({r[0], r[1], r[2], r[3].toLongLong(), r[4] == QStringLiteral("integer")});
         return rows;
     }
@@ -83,7 +84,8 @@ TEST_F(ShippedDatabase, HasTheTablesInTheirAgreedShape)
     QHash<QString, QString> sqlOf;
     for (const QStringList& row : schema)
         sqlOf.insert(row[0], row[1]);
-    EXPECT_EQ(sqlOf.value(QStringLiteral("対象都道府県")), QStringLiteral("CREATE TABLE 対象都道府県 (都道府県名 TEXT)"));
+    EXPECT_EQ(sqlOf.value(QStringLiteral("対象都道府県")),
+              QStringLiteral("CREATE TABLE 対象都道府県 (都道府県名 TEXT)"));
     EXPECT_EQ(sqlOf.value(QStringLiteral("異体")), QStringLiteral("CREATE TABLE 異体 (異体字 TEXT, 標準字 TEXT)"));
     EXPECT_EQ(sqlOf.value(QStringLiteral("大合併")),
               QStringLiteral("CREATE TABLE 大合併 (住所 TEXT NOT NULL, 郵便番号 TEXT NOT NULL, 郵政住所 TEXT NOT NULL, "
@@ -109,8 +111,8 @@ TEST_F(ShippedDatabase, ServesHokkaidoAndAVariantTableOfOneToOnePairs)
 bool isNarrowOrBlank(QChar c)
 {
     const char16_t u = c.unicode();
-    return (u >= 0x20 && u <= 0x7E) || u == 0x3000 || u == 0x09 || u == 0x0A || u == 0x0D || (u >= 0xFF61 && u <= 0xFF9F)
-        || u == 0xFF02;
+    return (u >= 0x20 && u <= 0x7E) || u == 0x3000 || u == 0x09 || u == 0x0A || u == 0x0D ||
+           (u >= 0xFF61 && u <= 0xFF9F) || u == 0xFF02;
 }
 
 TEST_F(ShippedDatabase, EveryRecordIsInTheFormTheLookupNeeds)
@@ -122,11 +124,12 @@ TEST_F(ShippedDatabase, EveryRecordIsInTheFormTheLookupNeeds)
     ASSERT_GT(rows.size(), 1000u);
     int faults = 0;
     for (const Row& row : rows) {
-        const bool normalised = normalizeAddress(row.key, variants).key == row.key
-            && std::none_of(row.key.begin(), row.key.end(), isNarrowOrBlank);
-        const bool fine = normalised && row.key.size() >= 2 && kSevenDigits.match(row.postalCode).hasMatch()
-            && !row.postalAddress.isEmpty() && row.flagIsInteger && (row.mergerFlag == 0 || row.mergerFlag == 1)
-            && !row.postalAddress.startsWith(QStringLiteral("北海道"));
+        const bool normalised = normalizeAddress(row.key, variants).key == row.key &&
+                                std::none_of(row.key.begin(), row.key.end(), isNarrowOrBlank);
+        const bool fine = normalised && row.key.size() >= 2 && kSevenDigits.match(row.postalCode).hasMatch() &&
+                          !row.postalAddress.isEmpty() && row.flagIsInteger &&
+                          (row.mergerFlag == 0 || row.mergerFlag == 1) &&
+                          !row.postalAddress.startsWith(QStringLiteral("北海道"));
         if (!fine && ++faults <= 20)
             ADD_FAILURE() << row.key.toStdString() << " | " << row.postalCode.toStdString() << " | "
                           << row.postalAddress.toStdString() << " | " << row.mergerFlag;

@@ -61,8 +61,8 @@ TEST(Numerals, WritesAndReadsNumbersBothWays)
     const struct {
         int number;
         const char* kanji;
-    } cases[] = {{1, "一"}, {10, "十"}, {11, "十一"}, {20, "二十"}, {28, "二十八"}, {100, "百"}, {105, "百五"},
-                 {1200, "千二百"}};
+    } cases[] = {{1, "一"},      {10, "十"},  {11, "十一"},  {20, "二十"},
+                 {28, "二十八"}, {100, "百"}, {105, "百五"}, {1200, "千二百"}};
     for (const auto& c : cases) {
         EXPECT_EQ(kanjiNumeral(c.number), QString::fromUtf8(c.kanji));
         EXPECT_EQ(parseNumber(QString::fromUtf8(c.kanji)), c.number) << c.kanji;
@@ -94,7 +94,12 @@ TEST(TownNames, ReadsNotesOnlyWhereTheyCanBeReadExactly)
         {"以下に掲載がない場合", TownKind::MunicipalityItself, "", NoteKind::None, {}, ""},
         {"美唄市の次に番地がくる場合", TownKind::MunicipalityItself, "", NoteKind::None, {}, ""},
         {"利島村一円", TownKind::MunicipalityItself, "", NoteKind::None, {}, ""},
-        {"北一条西（２０〜２８丁目）", TownKind::Town, "北一条西", NoteKind::Subdivided, {20, 21, 22, 23, 24, 25, 26, 27, 28}, "丁目"},
+        {"北一条西（２０〜２８丁目）",
+         TownKind::Town,
+         "北一条西",
+         NoteKind::Subdivided,
+         {20, 21, 22, 23, 24, 25, 26, 27, 28},
+         "丁目"},
         // Japan Post's Shift_JIS file decodes its wave dash as U+FF5E.
         {"銭函（４～５丁目）", TownKind::Town, "銭函", NoteKind::Subdivided, {4, 5}, "丁目"},
         {"南三十条西（８丁目）", TownKind::Town, "南三十条西", NoteKind::Subdivided, {8}, "丁目"},

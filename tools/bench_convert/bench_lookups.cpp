@@ -2,8 +2,8 @@
 // real addresses: every row's longest-prefix search, as the run makes it.
 //   bench_lookups DATABASE SETTINGS ADDRESSES.txt
 
-#include "engine/variant_map.h"
 #include "base/error.h"
+#include "engine/variant_map.h"
 #include "refdb/database_password.h"
 #include "refdb/reference_database.h"
 
@@ -33,9 +33,9 @@ int main(int argc, char** argv)
             return 1;
         std::vector<QString> keys;
         for (const QString& line : QString::fromUtf8(file.readAll()).split(QChar(u'\n'), Qt::SkipEmptyParts))
-            keys.push_back(nupera::normalizeAddress(QString(line).replace(QStringLiteral("\\n"), QStringLiteral("\n")),
-                                                    variants)
-                               .key);
+            keys.push_back(
+                nupera::normalizeAddress(QString(line).replace(QStringLiteral("\\n"), QStringLiteral("\n")), variants)
+                    .key);
 
         long long lookups = 0;
         long long hits = 0;

@@ -1,7 +1,7 @@
 #include "refdb_build/address_table.h"
 
-#include "engine/variant_map.h"
 #include "base/error.h"
+#include "engine/variant_map.h"
 
 #include <QHash>
 
@@ -23,9 +23,8 @@ struct Kept {
 
 AddressTable buildAddressTable(std::vector<PlaceRecord> records, const VariantTable& variants)
 {
-    std::stable_sort(records.begin(), records.end(), [](const PlaceRecord& a, const PlaceRecord& b) {
-        return a.priority < b.priority;
-    });
+    std::stable_sort(records.begin(), records.end(),
+                     [](const PlaceRecord& a, const PlaceRecord& b) { return a.priority < b.priority; });
     const VariantMap variantMap(variants);
     AddressTable table;
     QHash<QString, Kept> kept;
@@ -44,16 +43,16 @@ AddressTable buildAddressTable(std::vector<PlaceRecord> records, const VariantTa
         const AddressRow& first = table.rows[found->row];
         if (first.postalAddress == postalAddress)
             continue;
-        if (record.priority == Priority::JapanPost && found->priority == Priority::JapanPost
-            && record.keyText() != found->keyText)
+        if (record.priority == Priority::JapanPost && found->priority == Priority::JapanPost &&
+            record.keyText() != found->keyText)
             merged.append(found->keyText + QStringLiteral(" と ") + record.keyText());
         else
-            table.settled.append(key + QStringLiteral(": ") + first.postalAddress + QStringLiteral(" ← ")
-                                 + postalAddress);
+            table.settled.append(key + QStringLiteral(": ") + first.postalAddress + QStringLiteral(" ← ") +
+                                 postalAddress);
     }
     if (!merged.isEmpty())
-        throw Error(ErrorCode::DatabaseDamaged,
-                    QStringLiteral("異体字の置き換えで別々の地名が同じキーになります: %1").arg(merged.join(QStringLiteral("、"))));
+        throw Error(ErrorCode::DatabaseDamaged, QStringLiteral("異体字の置き換えで別々の地名が同じキーになります: %1")
+                                                    .arg(merged.join(QStringLiteral("、"))));
     return table;
 }
 

@@ -27,8 +27,9 @@ using Statement = std::unique_ptr<sqlite3_stmt, StatementFinalizer>;
 
 Error writeFailed(sqlite3* db, const QString& what)
 {
-    return Error(ErrorCode::DatabaseDamaged, QStringLiteral("参照データベースの%1に失敗しました（%2）。")
-                                                 .arg(what, QString::fromUtf8(sqlite3_errmsg(db))));
+    return Error(
+        ErrorCode::DatabaseDamaged,
+        QStringLiteral("参照データベースの%1に失敗しました（%2）。").arg(what, QString::fromUtf8(sqlite3_errmsg(db))));
 }
 
 void execute(sqlite3* db, const char* sql)
@@ -62,8 +63,8 @@ void finishRow(sqlite3* db, sqlite3_stmt* statement)
 Connection openKeyed(const QString& path, const QByteArray& password)
 {
     sqlite3* raw = nullptr;
-    const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &raw,
-                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    const int rc =
+        sqlite3_open_v2(QFile::encodeName(path).constData(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     Connection db(raw);
     if (rc != SQLITE_OK)
         throw Error(ErrorCode::DatabaseOpenFailed, QStringLiteral("%1 を作れません。").arg(path));
@@ -91,7 +92,8 @@ void writeTables(sqlite3* db, const DatabaseContents& contents)
         finishRow(db, variant.get());
     }
 
-    const Statement address = prepare(db, "INSERT INTO 大合併 (住所, 郵便番号, 郵政住所, 合併F) VALUES (?1, ?2, ?3, ?4)");
+    const Statement address =
+        prepare(db, "INSERT INTO 大合併 (住所, 郵便番号, 郵政住所, 合併F) VALUES (?1, ?2, ?3, ?4)");
     for (const AddressRow& row : contents.addresses) {
         bindText(address.get(), 1, row.key);
         bindText(address.get(), 2, row.postalCode);
@@ -124,8 +126,8 @@ void writeReferenceDatabase(const QString& path, const QByteArray& password, con
     }
     // The temporary file is private to its creator; the database itself is
     // locked by its password and is read by whoever runs the program.
-    QFile::setPermissions(temporary.fileName(), QFileDevice::ReadOwner | QFileDevice::WriteOwner
-                                                    | QFileDevice::ReadGroup | QFileDevice::ReadOther);
+    QFile::setPermissions(temporary.fileName(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                    QFileDevice::ReadGroup | QFileDevice::ReadOther);
     std::error_code failure;
     std::filesystem::rename(QFile::encodeName(temporary.fileName()).toStdString(),
                             QFile::encodeName(target.absoluteFilePath()).toStdString(), failure);

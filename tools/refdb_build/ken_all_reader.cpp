@@ -15,10 +15,7 @@ constexpr int kPrefecture = 6;
 constexpr int kMunicipality = 7;
 constexpr int kTown = 8;
 
-bool parenthesisOpen(const QString& town)
-{
-    return town.count(u'（') > town.count(u'）');
-}
+bool parenthesisOpen(const QString& town) { return town.count(u'（') > town.count(u'）'); }
 
 }  // namespace
 
@@ -31,12 +28,13 @@ std::vector<PostalRow> parseKenAll(const QString& text, const QString& prefectur
     for (const QStringList& fields : parseCsv(text)) {
         ++recordNumber;
         if (fields.size() < kColumns || !kSevenDigits.match(fields.at(kPostalCode)).hasMatch())
-            throw Error(ErrorCode::DatabaseDamaged,
-                        QStringLiteral("%1 の %2 件目は郵便番号データの形式ではありません。").arg(name).arg(recordNumber));
+            throw Error(
+                ErrorCode::DatabaseDamaged,
+                QStringLiteral("%1 の %2 件目は郵便番号データの形式ではありません。").arg(name).arg(recordNumber));
         const PostalRow row{fields.at(kPostalCode), fields.at(kMunicipality), fields.at(kTown)};
         const bool wanted = fields.at(kPrefecture) == prefecture;
-        if (continuing && wanted && !rows.empty() && rows.back().postalCode == row.postalCode
-            && rows.back().municipality == row.municipality) {
+        if (continuing && wanted && !rows.empty() && rows.back().postalCode == row.postalCode &&
+            rows.back().municipality == row.municipality) {
             rows.back().town += row.town;
             continuing = parenthesisOpen(rows.back().town);
             continue;

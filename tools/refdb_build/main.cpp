@@ -3,8 +3,8 @@
 // The password is read from the settings file (never from the command line,
 // where every user of the machine could read it).
 
-#include "engine/normalization.h"
 #include "base/error.h"
+#include "engine/normalization.h"
 #include "refdb/database_password.h"
 #include "refdb_build/address_table.h"
 #include "refdb_build/database_writer.h"
@@ -39,7 +39,8 @@ Options parseOptions(const QCoreApplication& app)
     const QCommandLineOption variants(QStringLiteral("variants"), QStringLiteral("異体字表 (variants.csv)"),
                                       QStringLiteral("file"));
     const QCommandLineOption settings(QStringLiteral("settings"),
-                                      QStringLiteral("パスワードを持つ設定ファイル (nupera.ini)"), QStringLiteral("file"));
+                                      QStringLiteral("パスワードを持つ設定ファイル (nupera.ini)"),
+                                      QStringLiteral("file"));
     const QCommandLineOption output(QStringLiteral("output"), QStringLiteral("書き出すデータベース"),
                                     QStringLiteral("file"));
     const QCommandLineOption settled(QStringLiteral("settled-report"),
@@ -53,8 +54,8 @@ Options parseOptions(const QCoreApplication& app)
             std::exit(2);
         }
     }
-    return {parser.value(kenAll), parser.value(mergers), parser.value(variants),
-            parser.value(settings), parser.value(output), parser.value(settled)};
+    return {parser.value(kenAll),   parser.value(mergers), parser.value(variants),
+            parser.value(settings), parser.value(output),  parser.value(settled)};
 }
 
 void writeSettled(const QString& path, const QStringList& settled)
@@ -82,8 +83,8 @@ int build(const Options& options)
     if (!options.settledReport.isEmpty())
         writeSettled(options.settledReport, table.settled);
 
-    const auto merged = std::count_if(table.rows.begin(), table.rows.end(),
-                                      [](const AddressRow& row) { return row.mergerFlag == 1; });
+    const auto merged =
+        std::count_if(table.rows.begin(), table.rows.end(), [](const AddressRow& row) { return row.mergerFlag == 1; });
     QTextStream(stdout) << QStringLiteral("%1: 郵便番号データ %2 行、異体 %3 組、大合併 %4 件（うち合併 %5 件、"
                                           "同じキーを優先順で決めた箇所 %6）\n")
                                .arg(options.output)

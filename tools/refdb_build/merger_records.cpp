@@ -30,10 +30,7 @@ bool claims(const Merger& merger, const PlaceRecord& town)
                        [&](const QString& prefix) { return town.postalCode.startsWith(prefix); });
 }
 
-bool tellsItsTowns(const Merger& merger)
-{
-    return !merger.townPrefix.isEmpty() || !merger.codePrefixes.isEmpty();
-}
+bool tellsItsTowns(const Merger& merger) { return !merger.townPrefix.isEmpty() || !merger.codePrefixes.isEmpty(); }
 
 // A town of the new municipality lay in the old one when the old one's prefix
 // or codes say so; an old municipality that has neither takes the towns that
@@ -54,8 +51,8 @@ bool isDistrict(const Merger& merger)
     const QString& prefix = merger.townPrefix;
     if (prefix.isEmpty())
         return false;
-    return prefix == withoutDistrict(merger.oldMunicipality) || prefix == merger.oldMunicipality
-        || prefix.endsWith(u'区');
+    return prefix == withoutDistrict(merger.oldMunicipality) || prefix == merger.oldMunicipality ||
+           prefix.endsWith(u'区');
 }
 
 QString generalCode(const Merger& merger, const std::vector<PlaceRecord>& today)
@@ -135,8 +132,8 @@ std::vector<PlaceRecord> mergerRecords(const std::vector<Merger>& mergers, const
         for (const PlaceRecord& town : today) {
             // Towns of the new municipality as Japan Post names them or with
             // Arabic numerals, not the copies without 郡.
-            if (town.municipality != merger.newMunicipality || town.municipalityKey != town.municipality
-                || town.town.isEmpty() || writtenWithAreaWord(town) || !belongsTo(merger, town, mergers))
+            if (town.municipality != merger.newMunicipality || town.municipalityKey != town.municipality ||
+                town.town.isEmpty() || writtenWithAreaWord(town) || !belongsTo(merger, town, mergers))
                 continue;
             addDistrictAreaWordForms(merger, town, records);
             for (const QString& text : oldTownTexts(merger, town.townKey)) {

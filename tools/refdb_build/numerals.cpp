@@ -10,10 +10,7 @@ namespace {
 
 const QString kDigits = QStringLiteral("〇一二三四五六七八九");
 
-bool isKanjiNumeralChar(QChar c)
-{
-    return kDigits.contains(c) || c == u'十' || c == u'百' || c == u'千';
-}
+bool isKanjiNumeralChar(QChar c) { return kDigits.contains(c) || c == u'十' || c == u'百' || c == u'千'; }
 
 int digitValue(QChar c)
 {
@@ -118,8 +115,8 @@ QString withArabicNumerals(const QString& town)
             ++end;
         const QString run = town.mid(i, end - i);
         const QString after = town.mid(end);
-        const bool beforeUnit = std::any_of(kUnits.begin(), kUnits.end(),
-                                            [&](const QString& unit) { return after.startsWith(unit); });
+        const bool beforeUnit =
+            std::any_of(kUnits.begin(), kUnits.end(), [&](const QString& unit) { return after.startsWith(unit); });
         const auto value = beforeUnit ? parseKanji(run) : std::nullopt;
         result.append(value ? wideDigits(*value) : run);
         i = end;

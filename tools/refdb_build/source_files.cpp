@@ -32,11 +32,12 @@ std::vector<Merger> parseMergers(const QString& text, const QString& name)
         auto bad = [&] {
             return Error(ErrorCode::DatabaseDamaged, QStringLiteral("%1 の %2 行目が読めません。").arg(name).arg(line));
         };
-        if (fields.size() < 5 || !kDate.match(fields.at(0)).hasMatch() || fields.at(1).isEmpty()
-            || fields.at(2).isEmpty())
+        if (fields.size() < 5 || !kDate.match(fields.at(0)).hasMatch() || fields.at(1).isEmpty() ||
+            fields.at(2).isEmpty())
             throw bad();
-        Merger merger{fields.at(0), fields.at(1), fields.at(2), fields.at(3),
-                      fields.at(4).split(u' ', Qt::SkipEmptyParts), fields.value(5)};
+        Merger merger{
+            fields.at(0),   fields.at(1), fields.at(2), fields.at(3), fields.at(4).split(u' ', Qt::SkipEmptyParts),
+            fields.value(5)};
         for (const QString& prefix : merger.codePrefixes) {
             if (!kCodePrefix.match(prefix).hasMatch())
                 throw bad();
@@ -59,7 +60,9 @@ VariantTable parseVariants(const QString& text, const QString& name)
         ++line;
         if (fields.size() < 2 || fields.at(0).size() != 1 || fields.at(1).size() != 1 || fields.at(0) == fields.at(1))
             throw Error(ErrorCode::VariantPairInvalid,
-                        QStringLiteral("%1 の %2 行目は 1 文字を別の 1 文字に置き換える組ではありません。").arg(name).arg(line));
+                        QStringLiteral("%1 の %2 行目は 1 文字を別の 1 文字に置き換える組ではありません。")
+                            .arg(name)
+                            .arg(line));
         pairs.push_back({fields.at(0), fields.at(1)});
     }
     if (qsizetype(pairs.size()) > kMaxVariantPairs)

@@ -14,11 +14,11 @@ namespace nupera::refdb_build {
 
 // One old municipality of one merger.
 struct Merger {
-    QString date;             // 2006-03-05
-    QString oldMunicipality;  // with its 郡: 常呂郡常呂町
-    QString newMunicipality;  // with its 郡: 北見市, 紋別郡遠軽町
-    QString townPrefix;       // what today's town names of the old area start with; may be empty
-    QStringList codePrefixes; // postal-code beginnings of the old area; may be empty
+    QString date;              // 2006-03-05
+    QString oldMunicipality;   // with its 郡: 常呂郡常呂町
+    QString newMunicipality;   // with its 郡: 北見市, 紋別郡遠軽町
+    QString townPrefix;        // what today's town names of the old area start with; may be empty
+    QStringList codePrefixes;  // postal-code beginnings of the old area; may be empty
     // What the new municipality added to the old town names (函館市 made 戸井町字小安
     // its 小安町: 町); may be empty.
     QString addedSuffix;

@@ -32,8 +32,8 @@ std::vector<TownGroup> groupTowns(const std::vector<PostalRow>& rows, std::vecto
     for (const PostalRow& row : rows) {
         TownName name = parseTownName(row.town, row.municipality);
         if (name.kind == TownKind::MunicipalityItself) {
-            municipalities.push_back({row.municipality, {}, row.municipality, {}, row.postalCode, 0,
-                                      Priority::Municipality});
+            municipalities.push_back(
+                {row.municipality, {}, row.municipality, {}, row.postalCode, 0, Priority::Municipality});
             continue;
         }
         if (name.kind == TownKind::BuildingFloor || name.base.isEmpty())
@@ -62,8 +62,8 @@ const TownRow& generalRow(const TownGroup& group)
 bool onlyChome(const TownGroup& group)
 {
     return std::all_of(group.rows.begin(), group.rows.end(), [](const TownRow& row) {
-        return row.name.note == NoteKind::Subdivided
-            && std::all_of(row.name.subdivisions.begin(), row.name.subdivisions.end(),
+        return row.name.note == NoteKind::Subdivided &&
+               std::all_of(row.name.subdivisions.begin(), row.name.subdivisions.end(),
                            [](const Subdivision& s) { return s.unit == kChome; });
     });
 }

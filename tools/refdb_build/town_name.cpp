@@ -34,8 +34,8 @@ bool isBuildingFloor(const QString& note)
 // 20〜28丁目, 1条〜3条, 15丁目, 1区: appends the numbers it names.
 bool readSubdivisionItem(const QString& item, std::vector<Subdivision>& out)
 {
-    static const QRegularExpression kItem(QStringLiteral(
-        "^([０-９0-9]+)(丁目|条|線|号|区)?(?:[〜～]([０-９0-9]+)(丁目|条|線|号|区)?)?$"));
+    static const QRegularExpression kItem(
+        QStringLiteral("^([０-９0-9]+)(丁目|条|線|号|区)?(?:[〜～]([０-９0-9]+)(丁目|条|線|号|区)?)?$"));
     const QRegularExpressionMatch match = kItem.match(item);
     if (!match.hasMatch())
         return false;

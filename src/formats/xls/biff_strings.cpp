@@ -13,10 +13,7 @@ constexpr uint8_t kWideCharacters = 0x01;
 constexpr uint8_t kPhoneticData = 0x04;
 constexpr uint8_t kRichRuns = 0x08;
 
-[[noreturn]] void throwStringDamaged()
-{
-    throwDamaged(QStringLiteral("文字列がレコードの終わりを越えています"));
-}
+[[noreturn]] void throwStringDamaged() { throwDamaged(QStringLiteral("文字列がレコードの終わりを越えています")); }
 }  // namespace
 
 PieceReader::PieceReader(const std::vector<Record>& pieces) : m_pieces(pieces) {}

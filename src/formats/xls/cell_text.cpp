@@ -16,7 +16,7 @@ QString numberText(double value)
     if (value == 0)
         return QStringLiteral("0");
     char buffer[40];
-    std::snprintf(buffer, sizeof buffer, "%.14e", value);   // d.dddddddddddddde±xx: 15 digits
+    std::snprintf(buffer, sizeof buffer, "%.14e", value);  // d.dddddddddddddde±xx: 15 digits
     std::string text(buffer);
     const bool negative = text[0] == '-';
     if (negative)
@@ -78,7 +78,7 @@ DateStyle dateStyleOfFormat(const QString& formatCode)
     for (qsizetype i = 0; i < formatCode.size(); ++i) {
         const QChar c = formatCode[i];
         if (c == u';')
-            break;   // the first section tells the kind
+            break;  // the first section tells the kind
         if (c == u'"') {
             const qsizetype close = formatCode.indexOf(u'"', i + 1);
             i = close < 0 ? formatCode.size() : close;
@@ -99,9 +99,8 @@ DateStyle dateStyleOfFormat(const QString& formatCode)
             i += 2;
         } else {
             const QChar lower = c.toLower();
-            if (lower == u'e' && i + 1 < formatCode.size()
-                && (formatCode[i + 1] == u'+' || formatCode[i + 1] == u'-'))
-                ++i;   // scientific notation, not the era year
+            if (lower == u'e' && i + 1 < formatCode.size() && (formatCode[i + 1] == u'+' || formatCode[i + 1] == u'-'))
+                ++i;  // scientific notation, not the era year
             else if (lower == u'y' || lower == u'd' || lower == u'e' || lower == u'g')
                 dateToken = true;
             else if (lower == u'h' || lower == u's')
@@ -119,11 +118,11 @@ DateStyle dateStyleOfFormat(const QString& formatCode)
 DateStyle dateStyleOfBuiltinFormat(int formatIndex)
 {
     DateStyle style;
-    if ((formatIndex >= 14 && formatIndex <= 17) || (formatIndex >= 27 && formatIndex <= 31)
-        || (formatIndex >= 34 && formatIndex <= 36) || (formatIndex >= 50 && formatIndex <= 58))
+    if ((formatIndex >= 14 && formatIndex <= 17) || (formatIndex >= 27 && formatIndex <= 31) ||
+        (formatIndex >= 34 && formatIndex <= 36) || (formatIndex >= 50 && formatIndex <= 58))
         style.date = true;
-    else if ((formatIndex >= 18 && formatIndex <= 21) || formatIndex == 32 || formatIndex == 33
-             || (formatIndex >= 45 && formatIndex <= 47))
+    else if ((formatIndex >= 18 && formatIndex <= 21) || formatIndex == 32 || formatIndex == 33 ||
+             (formatIndex >= 45 && formatIndex <= 47))
         style.time = true;
     else if (formatIndex == 22)
         style.date = style.time = true;
@@ -132,7 +131,7 @@ DateStyle dateStyleOfBuiltinFormat(int formatIndex)
 
 QString dateText(double serial, bool dates1904, DateStyle style)
 {
-    constexpr double kLastSerial = 2958466.0;   // 10000-01-01 in the 1900 system
+    constexpr double kLastSerial = 2958466.0;  // 10000-01-01 in the 1900 system
     if (!std::isfinite(serial) || serial < 0 || serial >= kLastSerial)
         return {};
     auto day = static_cast<qint64>(std::floor(serial));
@@ -145,7 +144,7 @@ QString dateText(double serial, bool dates1904, DateStyle style)
     if (dates1904) {
         datePart = QDate(1904, 1, 1).addDays(day).toString(QStringLiteral("yyyy/MM/dd"));
     } else if (day == 60) {
-        datePart = QStringLiteral("1900/02/29");   // the 1900 system counts this day that never was
+        datePart = QStringLiteral("1900/02/29");  // the 1900 system counts this day that never was
     } else {
         const QDate base = day < 60 ? QDate(1899, 12, 31) : QDate(1899, 12, 30);
         datePart = base.addDays(day).toString(QStringLiteral("yyyy/MM/dd"));
@@ -164,14 +163,22 @@ QString dateText(double serial, bool dates1904, DateStyle style)
 QString errorText(uint8_t code)
 {
     switch (code) {
-    case 0x00: return QStringLiteral("#NULL!");
-    case 0x07: return QStringLiteral("#DIV/0!");
-    case 0x0F: return QStringLiteral("#VALUE!");
-    case 0x17: return QStringLiteral("#REF!");
-    case 0x1D: return QStringLiteral("#NAME?");
-    case 0x24: return QStringLiteral("#NUM!");
-    case 0x2A: return QStringLiteral("#N/A");
-    default: return {};
+    case 0x00:
+        return QStringLiteral("#NULL!");
+    case 0x07:
+        return QStringLiteral("#DIV/0!");
+    case 0x0F:
+        return QStringLiteral("#VALUE!");
+    case 0x17:
+        return QStringLiteral("#REF!");
+    case 0x1D:
+        return QStringLiteral("#NAME?");
+    case 0x24:
+        return QStringLiteral("#NUM!");
+    case 0x2A:
+        return QStringLiteral("#N/A");
+    default:
+        return {};
     }
 }
 

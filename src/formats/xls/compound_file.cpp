@@ -40,9 +40,9 @@ public:
     QuietGsfLog()
     {
         for (size_t i = 0; i < kDomains; ++i)
-            m_handlers[i] = g_log_set_handler(kDomainNames[i],
-                                              static_cast<GLogLevelFlags>(G_LOG_LEVEL_MASK & ~G_LOG_LEVEL_ERROR),
-                                              [](const gchar*, GLogLevelFlags, const gchar*, gpointer) {}, nullptr);
+            m_handlers[i] = g_log_set_handler(
+                kDomainNames[i], static_cast<GLogLevelFlags>(G_LOG_LEVEL_MASK & ~G_LOG_LEVEL_ERROR),
+                [](const gchar*, GLogLevelFlags, const gchar*, gpointer) {}, nullptr);
     }
     ~QuietGsfLog()
     {
@@ -58,7 +58,7 @@ private:
     guint m_handlers[kDomains] = {};
 };
 
-constexpr int kMaxDepth = 32;   // storages nest only a few levels in real files
+constexpr int kMaxDepth = 32;  // storages nest only a few levels in real files
 
 void readChildren(GsfInfile* storage, CompoundEntry& into, qint64 fileSize, int depth)
 {
@@ -83,10 +83,8 @@ void readChildren(GsfInfile* storage, CompoundEntry& into, qint64 fileSize, int 
             if (size < 0 || size > fileSize)
                 throwDamaged(QStringLiteral("ストリームの大きさがファイルを超えています"));
             entry.data.resize(static_cast<qsizetype>(size));
-            if (size > 0
-                && gsf_input_read(child.get(), static_cast<size_t>(size),
-                                  reinterpret_cast<guint8*>(entry.data.data()))
-                       == nullptr)
+            if (size > 0 && gsf_input_read(child.get(), static_cast<size_t>(size),
+                                           reinterpret_cast<guint8*>(entry.data.data())) == nullptr)
                 throwDamaged(QStringLiteral("ストリームを最後まで読めません"));
         }
         into.children.push_back(std::move(entry));
@@ -106,9 +104,9 @@ void writeChildren(GsfOutfile* storage, const CompoundEntry& from)
                 gsf_outfile_msole_set_class_id(GSF_OUTFILE_MSOLE(child.get()),
                                                reinterpret_cast<const guint8*>(entry.classId.constData()));
             writeChildren(GSF_OUTFILE(child.get()), entry);
-        } else if (!entry.data.isEmpty()
-                   && !gsf_output_write(child.get(), static_cast<size_t>(entry.data.size()),
-                                        reinterpret_cast<const guint8*>(entry.data.constData()))) {
+        } else if (!entry.data.isEmpty() &&
+                   !gsf_output_write(child.get(), static_cast<size_t>(entry.data.size()),
+                                     reinterpret_cast<const guint8*>(entry.data.constData()))) {
             throw Error(ErrorCode::WorkbookSaveFailed,
                         QStringLiteral("ストリーム「%1」を書き込めません。").arg(entry.name));
         }
@@ -140,17 +138,18 @@ CompoundFile CompoundFile::parse(const QByteArray& fileBytes)
     if (!hasCompoundFileSignature(fileBytes) && isBareOldWorkbook(fileBytes))
         throwFormatTooOld();
     if (!hasCompoundFileSignature(fileBytes))
-        throw Error(ErrorCode::NotCompoundFile,
-                    QStringLiteral("Excel 97-2003 ブック（.xls）ではありません。"
-                                   "ファイルの形式を確かめて下さい（.xlsx の名前を変えただけのファイルは読めません）。"));
+        throw Error(
+            ErrorCode::NotCompoundFile,
+            QStringLiteral("Excel 97-2003 ブック（.xls）ではありません。"
+                           "ファイルの形式を確かめて下さい（.xlsx の名前を変えただけのファイルは読めません）。"));
     const QuietGsfLog quiet;
     gsf_init();
     CompoundFile file;
     const int sectorShift = readU16(fileBytes.constData() + 0x1E);
     file.sectorSize = sectorShift == 12 ? 4096 : 512;
 
-    GsfPtr<GsfInput> input(gsf_input_memory_new(reinterpret_cast<const guint8*>(fileBytes.constData()),
-                                                fileBytes.size(), FALSE));
+    GsfPtr<GsfInput> input(
+        gsf_input_memory_new(reinterpret_cast<const guint8*>(fileBytes.constData()), fileBytes.size(), FALSE));
     GError* rawError = nullptr;
     GsfPtr<GsfInfile> infile(gsf_infile_msole_new(input.get(), &rawError));
     std::unique_ptr<GError, GErrorFree> error(rawError);
@@ -183,7 +182,7 @@ void CompoundFile::writeTo(int fd) const
             ::close(copy);
         throw Error(ErrorCode::WorkbookSaveFailed, QStringLiteral("保存用の一時ファイルに書き込めません。"));
     }
-    GsfPtr<GsfOutput> sink(gsf_output_stdio_new_FILE("workbook", stream, FALSE));   // closes `stream`
+    GsfPtr<GsfOutput> sink(gsf_output_stdio_new_FILE("workbook", stream, FALSE));  // closes `stream`
     if (!sink) {
         std::fclose(stream);
         throw Error(ErrorCode::WorkbookSaveFailed, QStringLiteral("保存用の一時ファイルに書き込めません。"));

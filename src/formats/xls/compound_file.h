@@ -14,8 +14,8 @@ namespace nupera::xls {
 struct CompoundEntry {
     QString name;
     bool isStorage = false;
-    QByteArray data;       // a stream's bytes
-    QByteArray classId;    // a storage's CLSID, 16 bytes (may be all zero)
+    QByteArray data;     // a stream's bytes
+    QByteArray classId;  // a storage's CLSID, 16 bytes (may be all zero)
     std::vector<CompoundEntry> children;
 };
 

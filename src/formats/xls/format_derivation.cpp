@@ -34,8 +34,9 @@ QByteArray asCellFormat(QByteArray xf, uint16_t sourceIndex)
 
 [[noreturn]] void throwTooManyFormats()
 {
-    throw Error(ErrorCode::TooManyCellFormats,
-                QStringLiteral("セルの書式の数が Excel 97-2003 形式の上限（約 4,000）を超えるため、書式を変更できません。"));
+    throw Error(
+        ErrorCode::TooManyCellFormats,
+        QStringLiteral("セルの書式の数が Excel 97-2003 形式の上限（約 4,000）を超えるため、書式を変更できません。"));
 }
 
 }  // namespace
@@ -92,16 +93,13 @@ int FormatTable::colorIndex(uint16_t xf) const
         return color_index::kAutomatic;
     const uint16_t palette = readU16(font.constData() + kFontColorOffset);
     if (palette < 8)
-        return palette + 1;   // the eight fixed colours repeat the first palette entries
+        return palette + 1;  // the eight fixed colours repeat the first palette entries
     if (palette < 64)
         return palette - 7;
-    return color_index::kAutomatic;   // 0x7FFF, and the system's window text colour
+    return color_index::kAutomatic;  // 0x7FFF, and the system's window text colour
 }
 
-uint16_t FormatTable::numberFormat(uint16_t xf) const
-{
-    return readU16(xfBytes(xf).constData() + kXfFormatOffset);
-}
+uint16_t FormatTable::numberFormat(uint16_t xf) const { return readU16(xfBytes(xf).constData() + kXfFormatOffset); }
 
 const QByteArray& FormatTable::xfBytes(uint16_t xf) const
 {

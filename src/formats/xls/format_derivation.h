@@ -10,9 +10,9 @@
 #include "formats/xls/globals.h"
 #include "formats/xls/workbook.h"
 
-#include <algorithm>
 #include <QByteArray>
 #include <QHash>
+#include <algorithm>
 
 #include <cstdint>
 #include <map>
@@ -22,7 +22,7 @@
 namespace nupera::xls {
 
 inline constexpr uint16_t kDefaultCellXf = 15;
-inline constexpr uint16_t kTextFormatIndex = 49;   // the built-in "@"
+inline constexpr uint16_t kTextFormatIndex = 49;  // the built-in "@"
 inline constexpr uint16_t kAutomaticColor = 0x7FFF;
 // The format stops at about 4,050 cell formats; the application refuses more.
 inline constexpr size_t kMaxXfCount = 4050;
@@ -59,8 +59,8 @@ private:
     void padPastReferencedXfs();
     DateStyle styleOfFormat(uint16_t formatIndex) const;
 
-    std::vector<QByteArray> m_fonts;   // FONT payloads by position (index 4 is skipped in numbering)
-    std::vector<QByteArray> m_xfs;     // XF payloads by index
+    std::vector<QByteArray> m_fonts;  // FONT payloads by position (index 4 is skipped in numbering)
+    std::vector<QByteArray> m_xfs;    // XF payloads by index
     size_t m_originalFonts = 0;
     size_t m_originalXfs = 0;
     int m_highestReferencedXf = -1;

@@ -10,10 +10,7 @@ namespace {
 constexpr uint16_t kBiff8Version = 0x0600;
 constexpr uint16_t kGlobalsSubstream = 0x0005;
 
-bool isOlderBof(uint16_t type)
-{
-    return type == 0x0009 || type == 0x0209 || type == 0x0409;
-}
+bool isOlderBof(uint16_t type) { return type == 0x0009 || type == 0x0209 || type == 0x0409; }
 
 void checkBof(const Record& bof)
 {
@@ -43,7 +40,7 @@ void readBoundSheet(Globals& globals, const Record& record, size_t index)
 void readFormat(Globals& globals, const Record& record)
 {
     if (record.size < 5)
-        return;   // a format we cannot read shows its numbers as plain numbers
+        return;  // a format we cannot read shows its numbers as plain numbers
     uint32_t offset = 2;
     globals.formats.insert(readU16(record.payload), readUnicodeString(record.payload, record.size, offset, false));
 }

@@ -6,7 +6,9 @@
 namespace nupera::xls {
 
 RecordReader::RecordReader(const QByteArray& stream, uint32_t begin, uint32_t end)
-    : m_stream(stream), m_position(begin), m_end(end)
+    : m_stream(stream),
+      m_position(begin),
+      m_end(end)
 {
     if (m_end > static_cast<uint32_t>(stream.size()) || m_position > m_end)
         throwDamaged(QStringLiteral("レコードの範囲がストリームの外です"));

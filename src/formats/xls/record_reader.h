@@ -56,9 +56,9 @@ inline constexpr int kMaxRecordPayload = 8224;
 // One record, as a view into the stream it came from.
 struct Record {
     const char* payload = nullptr;
-    uint32_t offset = 0;    // stream position of the header
+    uint32_t offset = 0;  // stream position of the header
     uint16_t type = 0;
-    uint16_t size = 0;      // payload bytes
+    uint16_t size = 0;  // payload bytes
 
     uint32_t end() const { return offset + kRecordHeaderSize + size; }
 };
@@ -80,7 +80,7 @@ private:
 // A record and the CONTINUE records right after it, as payload pieces.
 struct ContinuedRecord {
     Record first;
-    std::vector<Record> pieces;   // first, then every CONTINUE
+    std::vector<Record> pieces;  // first, then every CONTINUE
     uint32_t end() const { return pieces.back().end(); }
 };
 

@@ -7,7 +7,7 @@
 namespace nupera::xls {
 namespace {
 
-constexpr int kFormulaTokensOffset = 22;   // of the FORMULA payload: the token array after its size
+constexpr int kFormulaTokensOffset = 22;  // of the FORMULA payload: the token array after its size
 constexpr uint8_t kPtgExp = 0x01;
 
 struct Range {
@@ -25,8 +25,8 @@ bool findSharedBody(const QByteArray& records, qsizetype& at, qsizetype& length)
         if (type == record_type::kShrFmla) {
             at = position;
             length = size;
-            while (at + length + kRecordHeaderSize <= records.size()
-                   && readU16(records.constData() + at + length) == record_type::kContinue)
+            while (at + length + kRecordHeaderSize <= records.size() &&
+                   readU16(records.constData() + at + length) == record_type::kContinue)
                 length += kRecordHeaderSize + readU16(records.constData() + at + length + 2);
             return at + length <= records.size();
         }
@@ -38,8 +38,8 @@ bool findSharedBody(const QByteArray& records, qsizetype& at, qsizetype& length)
 // Whether a cell's FORMULA only points at the shared formula of the cell anchorRow, anchorColumn.
 bool pointsAt(const QByteArray& records, size_t anchorRow, uint16_t anchorColumn)
 {
-    if (records.size() < kRecordHeaderSize + kFormulaTokensOffset + 5
-        || readU16(records.constData()) != record_type::kFormula)
+    if (records.size() < kRecordHeaderSize + kFormulaTokensOffset + 5 ||
+        readU16(records.constData()) != record_type::kFormula)
         return false;
     const char* tokens = records.constData() + kRecordHeaderSize + kFormulaTokensOffset;
     return readU8(tokens) == kPtgExp && readU16(tokens + 1) == anchorRow && readU16(tokens + 3) == anchorColumn;
@@ -77,8 +77,8 @@ void handOverSharedFormula(const QByteArray& stream, SheetCells& sheet, size_t r
     std::vector<User> users;
     for (size_t r = shared.firstRow; r <= shared.lastRow && r < sheet.rows.size(); ++r) {
         for (const Cell& other : sheet.rows[r].cells) {
-            if (other.column < shared.firstColumn || other.column > shared.lastColumn
-                || other.origin != CellOrigin::Record || (r == row && other.column == column))
+            if (other.column < shared.firstColumn || other.column > shared.lastColumn ||
+                other.origin != CellOrigin::Record || (r == row && other.column == column))
                 continue;
             QByteArray otherRecords = cellRecords(stream, sheet, r, other);
             if (pointsAt(otherRecords, row, column))
@@ -87,7 +87,7 @@ void handOverSharedFormula(const QByteArray& stream, SheetCells& sheet, size_t r
     }
     sheet.replacedRecords.erase(cellKey(row, column));
     if (users.empty())
-        return;   // nobody uses the body any more
+        return;  // nobody uses the body any more
 
     const User& anchor = users.front();
     Range moved{static_cast<uint16_t>(anchor.row), static_cast<uint16_t>(anchor.row), 255, 0};

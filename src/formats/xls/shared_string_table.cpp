@@ -9,7 +9,7 @@
 namespace nupera::xls {
 namespace {
 constexpr int kSstHeaderSize = 8;
-constexpr int kStringHeaderSize = 3;   // count and option byte
+constexpr int kStringHeaderSize = 3;  // count and option byte
 constexpr int kMinimumBucketSize = 8;
 constexpr int kMaximumBuckets = 128;
 }  // namespace
@@ -117,7 +117,7 @@ void SharedStringTable::appendTo(QByteArray& out, const QByteArray& stream)
     const auto base = static_cast<uint32_t>(out.size());
     QByteArray payload;
     uint16_t payloadType = record_type::kSst;
-    uint32_t recordStart = 0;   // where the record being filled starts, from base
+    uint32_t recordStart = 0;  // where the record being filled starts, from base
     if (m_original) {
         const uint32_t begin = m_original->first.offset;
         const Record& last = m_original->pieces.back();

@@ -25,7 +25,7 @@ Cell& placeCell(SheetCells& sheet, uint16_t row, Cell cell)
     auto at = std::lower_bound(cells.begin(), cells.end(), cell.column,
                                [](const Cell& c, uint16_t column) { return c.column < column; });
     if (at != cells.end() && at->column == cell.column) {
-        *at = std::move(cell);   // a second record for the same cell: the later one holds
+        *at = std::move(cell);  // a second record for the same cell: the later one holds
         return *at;
     }
     return *cells.insert(at, std::move(cell));
@@ -40,14 +40,15 @@ struct CellStart {
 bool readCellHeader(const Record& record, uint32_t minimumSize, CellStart& start)
 {
     if (record.size < minimumSize)
-        throwDamaged(QStringLiteral("セルのレコードが短すぎます（種類 0x%1）").arg(record.type, 4, 16, QLatin1Char('0')));
+        throwDamaged(
+            QStringLiteral("セルのレコードが短すぎます（種類 0x%1）").arg(record.type, 4, 16, QLatin1Char('0')));
     start.row = readU16(record.payload);
     start.cell.column = readU16(record.payload + 2);
     start.cell.xf = readU16(record.payload + 4);
     start.cell.origin = CellOrigin::Record;
     start.cell.source = record.offset;
     start.cell.sourceLength = kRecordHeaderSize + record.size;
-    return start.cell.column < 256;   // cells past the last column are not part of the sheet
+    return start.cell.column < 256;  // cells past the last column are not part of the sheet
 }
 
 uint32_t keepText(SheetCells& sheet, QString text)
@@ -77,7 +78,7 @@ void readFormulaResult(SheetCells& sheet, const char* value, const QString& cach
         cell.code = readU8(value + 2);
         break;
     default:
-        cell.kind = CellKind::FormulaString;   // an empty string result
+        cell.kind = CellKind::FormulaString;  // an empty string result
         cell.sstIndex = keepText(sheet, QLatin1String(""));
         break;
     }
@@ -88,8 +89,8 @@ std::vector<Record> continuedPieces(const std::vector<SheetRecord>& records, siz
 {
     std::vector<Record> pieces{records[first].record};
     last = first;
-    while (last + 1 < records.size() && records[last + 1].record.type == record_type::kContinue
-           && !records[last + 1].nested) {
+    while (last + 1 < records.size() && records[last + 1].record.type == record_type::kContinue &&
+           !records[last + 1].nested) {
         ++last;
         pieces.push_back(records[last].record);
     }
@@ -226,8 +227,8 @@ SheetCells scanSheet(const QByteArray& stream, uint32_t begin)
             --depth;
         if (!entry.nested) {
             const bool cell = isCellRecordType(record.type);
-            entry.cellTable = cell || record.type == record_type::kRow || record.type == record_type::kDbCell
-                              || (afterCell && isCellAttachmentType(record.type));
+            entry.cellTable = cell || record.type == record_type::kRow || record.type == record_type::kDbCell ||
+                              (afterCell && isCellAttachmentType(record.type));
             afterCell = cell || (afterCell && isCellAttachmentType(record.type));
             if (record.type == record_type::kWsBool && record.size >= 2)
                 sheet.isDialog = (readU16(record.payload) & kDialogSheetBit) != 0;
@@ -313,8 +314,8 @@ void parseCells(SheetCells& sheet)
             const bool inSheet = readCellHeader(record, record.type == record_type::kFormula ? 20 : 18, start);
             QString cachedString;
             size_t last = i;
-            while (last + 1 < records.size() && records[last + 1].cellTable
-                   && isCellAttachmentType(records[last + 1].record.type)) {
+            while (last + 1 < records.size() && records[last + 1].cellTable &&
+                   isCellAttachmentType(records[last + 1].record.type)) {
                 ++last;
                 if (records[last].record.type == record_type::kString) {
                     size_t stringLast = last;
@@ -337,7 +338,7 @@ void parseCells(SheetCells& sheet)
             parseMulBlank(sheet, record);
             break;
         default:
-            break;   // DBCELL, and attachments without their cell
+            break;  // DBCELL, and attachments without their cell
         }
     }
 }

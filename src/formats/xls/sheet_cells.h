@@ -19,21 +19,21 @@ namespace nupera::xls {
 enum class CellKind : uint8_t {
     Blank,
     Number,
-    SharedString,     // sstIndex
-    InlineString,     // SheetCells::texts[sstIndex] (LABEL, RSTRING)
-    Boolean,          // code 0 / 1
-    Error,            // code
-    FormulaNumber,    // number
-    FormulaString,    // SheetCells::texts[sstIndex], from the STRING record after the formula
-    FormulaBoolean,   // code
-    FormulaError,     // code
+    SharedString,    // sstIndex
+    InlineString,    // SheetCells::texts[sstIndex] (LABEL, RSTRING)
+    Boolean,         // code 0 / 1
+    Error,           // code
+    FormulaNumber,   // number
+    FormulaString,   // SheetCells::texts[sstIndex], from the STRING record after the formula
+    FormulaBoolean,  // code
+    FormulaError,    // code
 };
 
 enum class CellOrigin : uint8_t {
-    Record,     // its own record (and the records that belong to it), at source
-    MulRk,      // one cell of the MULRK at source
-    MulBlank,   // one cell of the MULBLANK at source
-    New,        // written by an edit: its record is made anew
+    Record,    // its own record (and the records that belong to it), at source
+    MulRk,     // one cell of the MULRK at source
+    MulBlank,  // one cell of the MULBLANK at source
+    New,       // written by an edit: its record is made anew
 };
 
 // Kept small: a full sheet holds hundreds of thousands of them.
@@ -53,33 +53,33 @@ struct Cell {
 };
 
 struct SheetRow {
-    std::vector<Cell> cells;   // sorted by column
+    std::vector<Cell> cells;  // sorted by column
     bool hasRowRecord = false;
-    uint32_t rowRecord = 0;    // stream position of its ROW record
+    uint32_t rowRecord = 0;  // stream position of its ROW record
     bool changed = false;
 };
 
 // The records of the substream in their order; cell-table records are marked.
 struct SheetRecord {
     Record record;
-    bool nested = false;       // inside an embedded substream (a chart's BOF … EOF)
-    bool cellTable = false;    // ROW, cells, DBCELL and the records that belong to cells
+    bool nested = false;     // inside an embedded substream (a chart's BOF … EOF)
+    bool cellTable = false;  // ROW, cells, DBCELL and the records that belong to cells
 };
 
 struct SheetCells {
     uint32_t begin = 0;
     uint32_t end = 0;
-    uint16_t substreamType = 0;   // from the BOF: 0x0010 worksheet, 0x0020 chart, 0x0040 macro
+    uint16_t substreamType = 0;  // from the BOF: 0x0010 worksheet, 0x0020 chart, 0x0040 macro
     bool isDialog = false;
     std::vector<SheetRecord> records;
     // Set once the cell-table records are dropped from `records` (they live
     // on in `rows`): where the new cell table goes among those left.
     std::optional<size_t> cellTableAt;
-    std::vector<QString> texts;   // strings stored in the sheet itself
+    std::vector<QString> texts;  // strings stored in the sheet itself
     // Records that replace a cell's original ones (by row << 8 | column), for
     // formulas whose shared formula moved to them.
     std::map<uint32_t, QByteArray> replacedRecords;
-    std::vector<SheetRow> rows;   // by 0-based row number, as far as the last row seen
+    std::vector<SheetRow> rows;  // by 0-based row number, as far as the last row seen
     uint16_t defaultRowHeight = 0x00FF;
     struct ColumnFormat {
         uint16_t first, last, xf;
@@ -123,8 +123,8 @@ inline bool isCellRecordType(uint16_t type)
 // Records that follow a cell and belong to it.
 inline bool isCellAttachmentType(uint16_t type)
 {
-    return type == record_type::kString || type == record_type::kShrFmla || type == record_type::kArray
-           || type == record_type::kTable || type == record_type::kContinue;
+    return type == record_type::kString || type == record_type::kShrFmla || type == record_type::kArray ||
+           type == record_type::kTable || type == record_type::kContinue;
 }
 
 }  // namespace nupera::xls

@@ -7,7 +7,9 @@
 namespace nupera::xls {
 
 SheetGrid::SheetGrid(int rowCount, int columnCount)
-    : m_rows(rowCount), m_columns(columnCount), m_cells(static_cast<size_t>(rowCount > 0 ? rowCount : 0))
+    : m_rows(rowCount),
+      m_columns(columnCount),
+      m_cells(static_cast<size_t>(rowCount > 0 ? rowCount : 0))
 {
 }
 

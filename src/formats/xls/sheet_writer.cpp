@@ -10,21 +10,21 @@ namespace nupera::xls {
 namespace {
 
 constexpr size_t kRowsPerBlock = 32;
-constexpr uint32_t kNewRowFlags = 0x000F0100;   // default XF 15, the bit the format asks to be set
+constexpr uint32_t kNewRowFlags = 0x000F0100;  // default XF 15, the bit the format asks to be set
 constexpr int kIndexFixedSize = 16;
 
 bool followsCellTable(uint16_t type)
 {
     switch (type) {
-    case 0x023E:   // WINDOW2
-    case 0x00EC:   // MSODRAWING
-    case 0x005D:   // OBJ
-    case 0x001C:   // NOTE
-    case 0x01B6:   // TXO
-    case 0x00E5:   // MERGECELLS
-    case 0x01B0:   // CONDFMT
-    case 0x01B2:   // DVAL
-    case 0x01B8:   // HLINK
+    case 0x023E:  // WINDOW2
+    case 0x00EC:  // MSODRAWING
+    case 0x005D:  // OBJ
+    case 0x001C:  // NOTE
+    case 0x01B6:  // TXO
+    case 0x00E5:  // MERGECELLS
+    case 0x01B0:  // CONDFMT
+    case 0x01B2:  // DVAL
+    case 0x01B8:  // HLINK
     case record_type::kEof:
         return true;
     default:
@@ -143,8 +143,9 @@ void appendMultipleGroup(QByteArray& out, const QByteArray& stream, size_t row, 
     const uint16_t recordSize = readU16(stream.constData() + head.source + 2);
     const size_t width = head.origin == CellOrigin::MulRk ? 6 : 2;
     const size_t originalCount = (recordSize - 6u) / width;
-    const bool untouched = std::none_of(cells.begin() + static_cast<long>(first), cells.begin() + static_cast<long>(last),
-                                        [](const Cell& c) { return c.xfChanged; });
+    const bool untouched =
+        std::none_of(cells.begin() + static_cast<long>(first), cells.begin() + static_cast<long>(last),
+                     [](const Cell& c) { return c.xfChanged; });
     if (untouched && count == originalCount) {
         out.append(stream.constData() + head.source, head.sourceLength);
         return;
@@ -178,8 +179,8 @@ void appendRowCells(QByteArray& out, const QByteArray& stream, const SheetCells&
         const Cell& cell = cells[i];
         if (cell.origin == CellOrigin::MulRk || cell.origin == CellOrigin::MulBlank) {
             size_t last = i + 1;
-            while (last < cells.size() && cells[last].origin == cell.origin && cells[last].source == cell.source
-                   && cells[last].column == cells[last - 1].column + 1)
+            while (last < cells.size() && cells[last].origin == cell.origin && cells[last].source == cell.source &&
+                   cells[last].column == cells[last - 1].column + 1)
                 ++last;
             appendMultipleGroup(out, stream, row, cells, i, last);
             i = last;
@@ -219,7 +220,7 @@ void appendRowRecord(QByteArray& out, const QByteArray& stream, const SheetCells
     Cell columns;
     columns.column = firstColumn;
     columns.xf = columnEnd;
-    SmallRecord record(record_type::kRow, row, columns);   // row, first column, column after the last
+    SmallRecord record(record_type::kRow, row, columns);  // row, first column, column after the last
     record.put16(sheet.defaultRowHeight);
     record.put16(0);
     record.put16(0);
@@ -228,7 +229,7 @@ void appendRowRecord(QByteArray& out, const QByteArray& stream, const SheetCells
 }
 
 struct CellTableLayout {
-    std::vector<uint32_t> dbCellPositions;   // within the sheet's new bytes
+    std::vector<uint32_t> dbCellPositions;  // within the sheet's new bytes
 };
 
 CellTableLayout appendCellTable(QByteArray& out, const QByteArray& stream, const SheetCells& sheet,

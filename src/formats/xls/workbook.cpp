@@ -13,8 +13,7 @@ QByteArray readWorkbookFile(const QString& path)
 {
     const QFileInfo info(path);
     if (!info.exists())
-        throw Error(ErrorCode::WorkbookNotFound,
-                    QStringLiteral("ファイル「%1」が見つかりません。").arg(path));
+        throw Error(ErrorCode::WorkbookNotFound, QStringLiteral("ファイル「%1」が見つかりません。").arg(path));
     if (!info.isFile())
         throw Error(ErrorCode::WorkbookUnreadable,
                     QStringLiteral("「%1」はファイルではないため読み込めません。").arg(path));
@@ -70,8 +69,7 @@ Worksheet& Workbook::worksheet(const QString& name)
     for (size_t i = 0; i < m_data->worksheets.size(); ++i)
         if (m_data->sheets[m_data->worksheets[i]].entry.name == name)
             return *m_sheets[i];
-    throw Error(ErrorCode::WorksheetNotFound,
-                QStringLiteral("ワークシート「%1」がブックにありません。").arg(name));
+    throw Error(ErrorCode::WorksheetNotFound, QStringLiteral("ワークシート「%1」がブックにありません。").arg(name));
 }
 
 bool Workbook::isModified() const { return m_data->modified; }

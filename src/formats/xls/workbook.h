@@ -57,10 +57,10 @@ private:
     const Entry* find(int row, int column) const;
     int m_rows = 0;
     int m_columns = 0;
-    std::vector<std::vector<Entry>> m_cells;   // by row - 1, sorted by column
+    std::vector<std::vector<Entry>> m_cells;  // by row - 1, sorted by column
 };
 
-class WorkbookData;   // the parsed workbook; private to the engine
+class WorkbookData;  // the parsed workbook; private to the engine
 class SheetData;
 
 // One worksheet of an open workbook. Owned by its Workbook; valid while it is.

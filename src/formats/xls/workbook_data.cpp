@@ -45,7 +45,8 @@ void scanSheets(WorkbookData& book)
         SheetSlot& slot = book.sheets[index];
         slot.entry = entry;
         if (entry.position < cursor || entry.position >= static_cast<uint32_t>(book.stream.size()))
-            throwDamaged(QStringLiteral("シート「%1」の位置がストリームの外か、他のシートと重なっています").arg(entry.name));
+            throwDamaged(
+                QStringLiteral("シート「%1」の位置がストリームの外か、他のシートと重なっています").arg(entry.name));
         if (entry.type == 0) {
             slot.cells = scanSheet(book.stream, entry.position);
             slot.scanned = true;
@@ -74,8 +75,9 @@ void scanSheets(WorkbookData& book)
 void checkWorkbookSize(qint64 size)
 {
     if (size > kMaxWorkbookBytes)
-        throw Error(ErrorCode::WorkbookTooLarge,
-                    QStringLiteral("ブックが大きすぎます（%1 MB）。扱えるのは 512 MB までです。").arg(size / (1024 * 1024)));
+        throw Error(
+            ErrorCode::WorkbookTooLarge,
+            QStringLiteral("ブックが大きすぎます（%1 MB）。扱えるのは 512 MB までです。").arg(size / (1024 * 1024)));
 }
 
 std::unique_ptr<WorkbookData> WorkbookData::parse(const QByteArray& fileBytes, const QString& path, bool fromBytes)
@@ -153,16 +155,21 @@ QString WorkbookData::cellText(const SheetSlot& slot, const Cell& cell) const
 ValueKind WorkbookData::cellKind(const Cell& cell) const
 {
     switch (cell.kind) {
-    case CellKind::Blank: return ValueKind::Empty;
+    case CellKind::Blank:
+        return ValueKind::Empty;
     case CellKind::Number:
-    case CellKind::FormulaNumber: return ValueKind::Number;
+    case CellKind::FormulaNumber:
+        return ValueKind::Number;
     case CellKind::SharedString:
     case CellKind::InlineString:
-    case CellKind::FormulaString: return ValueKind::Text;
+    case CellKind::FormulaString:
+        return ValueKind::Text;
     case CellKind::Boolean:
-    case CellKind::FormulaBoolean: return ValueKind::Boolean;
+    case CellKind::FormulaBoolean:
+        return ValueKind::Boolean;
     case CellKind::Error:
-    case CellKind::FormulaError: return ValueKind::Error;
+    case CellKind::FormulaError:
+        return ValueKind::Error;
     }
     return ValueKind::Empty;
 }
@@ -170,7 +177,7 @@ ValueKind WorkbookData::cellKind(const Cell& cell) const
 namespace {
 
 struct GlobalsLayout {
-    std::vector<uint32_t> boundSheetAt;   // by sheet, position of its BOUNDSHEET8 in bytes
+    std::vector<uint32_t> boundSheetAt;  // by sheet, position of its BOUNDSHEET8 in bytes
 };
 
 // Appends to `out`, which the caller has sized for the whole stream.
@@ -246,8 +253,8 @@ QByteArray assembleStream(WorkbookData& book)
             appendMovedSheet(out, stream, slot.cells);
             cursor = slot.cells.end;
         } else {
-            const uint32_t next = k + 1 < order.size() ? sheets[order[k + 1]].entry.position
-                                                       : static_cast<uint32_t>(stream.size());
+            const uint32_t next =
+                k + 1 < order.size() ? sheets[order[k + 1]].entry.position : static_cast<uint32_t>(stream.size());
             out.append(stream.constData() + slot.entry.position, next - slot.entry.position);
             cursor = next;
         }

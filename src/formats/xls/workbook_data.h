@@ -22,14 +22,14 @@ namespace nupera::xls {
 
 struct SheetSlot {
     SheetEntry entry;
-    bool scanned = false;       // cells.records hold the substream (false: copied opaquely)
+    bool scanned = false;  // cells.records hold the substream (false: copied opaquely)
     bool isWorksheet = false;
     SheetCells cells;
-    bool parsed = false;        // cells.rows are filled
+    bool parsed = false;  // cells.rows are filled
     bool edited = false;
-    std::vector<uint32_t> rowValues;               // cells holding a value, by row
+    std::vector<uint32_t> rowValues;  // cells holding a value, by row
     std::array<uint32_t, kMaxColumns> columnValues{};
-    int lastRow = 0;            // 1-based, 0 when no cell holds a value
+    int lastRow = 0;  // 1-based, 0 when no cell holds a value
 };
 
 class WorkbookData {
@@ -46,8 +46,8 @@ public:
     Globals globals;
     SharedStringTable strings;
     FormatTable formats;
-    std::vector<SheetSlot> sheets;      // every BOUNDSHEET8, in workbook order
-    std::vector<size_t> worksheets;     // indexes into sheets of the worksheets
+    std::vector<SheetSlot> sheets;   // every BOUNDSHEET8, in workbook order
+    std::vector<size_t> worksheets;  // indexes into sheets of the worksheets
 
     // The worksheet's slot with its cells parsed.
     SheetSlot& worksheet(int index);

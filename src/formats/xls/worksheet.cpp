@@ -186,8 +186,8 @@ struct CellEdit {
     // A formula that carries a shared formula's body hands it on first.
     void releaseFormula()
     {
-        if (Cell* found = existing(); found != nullptr && found->origin == CellOrigin::Record
-                                      && found->kind >= CellKind::FormulaNumber)
+        if (Cell* found = existing();
+            found != nullptr && found->origin == CellOrigin::Record && found->kind >= CellKind::FormulaNumber)
             handOverSharedFormula(book.stream, slot.cells, row, column);
     }
 
@@ -245,15 +245,16 @@ void Worksheet::setText(int row, int column, const QString& text)
 {
     CellEdit edit = editOf(*m_book, m_index, row, column);
     if (text.isEmpty()) {
-        setEmpty(row, column);   // the automation empties a cell given the empty text
+        setEmpty(row, column);  // the automation empties a cell given the empty text
         return;
     }
     if (text.size() > kMaxCellTextLength)
-        throw Error(ErrorCode::CellTextTooLong,
-                    QStringLiteral("%1 行 %2 列に書く文字列が長すぎます（%3 文字）。1 つのセルには 32767 文字までです。")
-                        .arg(row)
-                        .arg(column)
-                        .arg(text.size()));
+        throw Error(
+            ErrorCode::CellTextTooLong,
+            QStringLiteral("%1 行 %2 列に書く文字列が長すぎます（%3 文字）。1 つのセルには 32767 文字までです。")
+                .arg(row)
+                .arg(column)
+                .arg(text.size()));
     edit.assign(CellKind::SharedString, 0, m_book->strings.indexOf(text), 0);
 }
 
@@ -280,7 +281,7 @@ void Worksheet::copyValue(int fromRow, int fromColumn, int toRow, int toColumn)
         setEmpty(toRow, toColumn);
         return;
     }
-    const Cell source = *found;   // the target may share the source's row vector
+    const Cell source = *found;  // the target may share the source's row vector
     CellEdit edit = editOf(*m_book, m_index, toRow, toColumn);
     switch (source.kind) {
     case CellKind::Number:
@@ -315,7 +316,7 @@ void Worksheet::setFontColorIndex(int row, int column, int colorIndex)
     const uint16_t current = cell ? cell->xf : formatOfNewCell(m_book->stream, edit.slot, edit.row, edit.column);
     const uint16_t derived = m_book->formats.withFontColor(current, palette);
     if (cell == nullptr && derived == current)
-        return;   // no record is needed to show what the cell shows already
+        return;  // no record is needed to show what the cell shows already
     edit.reformat(derived);
 }
 

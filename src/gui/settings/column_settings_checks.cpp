@@ -3,9 +3,9 @@
 
 #include "gui/settings/column_settings_panel.h"
 
+#include "base/program_title.h"
 #include "engine/column_checks.h"
 #include "gui/widgets/message_box.h"
-#include "base/program_title.h"
 
 namespace nupera::ui {
 namespace {

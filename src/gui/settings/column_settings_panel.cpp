@@ -22,31 +22,38 @@ ColumnSettingsPanel::ColumnSettingsPanel(QWidget& mainWindow)
 
 void ColumnSettingsPanel::createAddressGroup(QWidget& mainWindow)
 {
-    Label3 = makeLabel(mainWindow, QStringLiteral("Label3"), QStringLiteral("対象住所（変換前）の"), {0, 3720, 2205, 255});
-    Label5 = makeLabel(mainWindow, QStringLiteral("Label5"), QStringLiteral("列を設定して下さい"), {0, 3960, 2205, 255});
+    Label3 =
+        makeLabel(mainWindow, QStringLiteral("Label3"), QStringLiteral("対象住所（変換前）の"), {0, 3720, 2205, 255});
+    Label5 =
+        makeLabel(mainWindow, QStringLiteral("Label5"), QStringLiteral("列を設定して下さい"), {0, 3960, 2205, 255});
     Text1 = makeColumnBox(mainWindow, QStringLiteral("Text1"), kAddressBoxColour, {480, 4200, 495, 375});
     HScroll1 = makeColumnScrollBar(mainWindow, QStringLiteral("HScroll1"), *Text1, {240, 4560, 855, 255});
 }
 
 void ColumnSettingsPanel::createOutputGroup(QWidget& mainWindow)
 {
-    Label4 = makeLabel(mainWindow, QStringLiteral("Label4"), QStringLiteral("変換後住所を書き込む"), {6840, 3720, 1995, 255});
-    Label6 = makeLabel(mainWindow, QStringLiteral("Label6"), QStringLiteral("列を設定して下さい"), {6840, 3960, 1995, 255});
+    Label4 = makeLabel(mainWindow, QStringLiteral("Label4"), QStringLiteral("変換後住所を書き込む"),
+                       {6840, 3720, 1995, 255});
+    Label6 =
+        makeLabel(mainWindow, QStringLiteral("Label6"), QStringLiteral("列を設定して下さい"), {6840, 3960, 1995, 255});
     Text2 = makeColumnBox(mainWindow, QStringLiteral("Text2"), kOutputBoxColour, {7320, 4200, 495, 375});
     HScroll2 = makeColumnScrollBar(mainWindow, QStringLiteral("HScroll2"), *Text2, {7200, 4560, 855, 255});
 }
 
 void ColumnSettingsPanel::createPostalGroup(QWidget& mainWindow)
 {
-    Label7 = makeLabel(mainWindow, QStringLiteral("Label7"), QStringLiteral("郵便番号を書き込む"), {6960, 4920, 1995, 255});
-    Label8 = makeLabel(mainWindow, QStringLiteral("Label8"), QStringLiteral("列を設定して下さい"), {6960, 5115, 1995, 255});
+    Label7 =
+        makeLabel(mainWindow, QStringLiteral("Label7"), QStringLiteral("郵便番号を書き込む"), {6960, 4920, 1995, 255});
+    Label8 =
+        makeLabel(mainWindow, QStringLiteral("Label8"), QStringLiteral("列を設定して下さい"), {6960, 5115, 1995, 255});
     Text3 = makeColumnBox(mainWindow, QStringLiteral("Text3"), kOutputBoxColour, {7320, 5280, 495, 375});
     HScroll3 = makeColumnScrollBar(mainWindow, QStringLiteral("HScroll3"), *Text3, {7200, 5640, 855, 255});
 }
 
 void ColumnSettingsPanel::createFrames(QWidget& mainWindow)
 {
-    Frame1 = makeFrame(mainWindow, QStringLiteral("Frame1"), QStringLiteral("変換後住所（設定する位置）"), {1680, 3720, 2415, 1095});
+    Frame1 = makeFrame(mainWindow, QStringLiteral("Frame1"), QStringLiteral("変換後住所（設定する位置）"),
+                       {1680, 3720, 2415, 1095});
     Option1 = makeOption(*Frame1, QStringLiteral("Option1"), QStringLiteral("同じセルに書き換え"), kUpperOption);
     Option2 = makeOption(*Frame1, QStringLiteral("Option2"), QStringLiteral("別の列に書き込む"), kLowerOption);
 
@@ -54,11 +61,13 @@ void ColumnSettingsPanel::createFrames(QWidget& mainWindow)
     Option3 = makeOption(*Frame2, QStringLiteral("Option3"), QStringLiteral("別の列に書き込む"), kUpperOption);
     Option4 = makeOption(*Frame2, QStringLiteral("Option4"), QStringLiteral("書き込まない"), kLowerOption);
 
-    Frame3 = makeFrame(mainWindow, QStringLiteral("Frame3"), QStringLiteral("変換後住所（県設定）"), {4200, 3720, 2415, 1095});
+    Frame3 = makeFrame(mainWindow, QStringLiteral("Frame3"), QStringLiteral("変換後住所（県設定）"),
+                       {4200, 3720, 2415, 1095});
     Option5 = makeOption(*Frame3, QStringLiteral("Option5"), QStringLiteral("都道府県名を設定する"), kUpperOption);
     Option6 = makeOption(*Frame3, QStringLiteral("Option6"), QStringLiteral("都道府県名設定なし"), kLowerOption);
 
-    Frame4 = makeFrame(mainWindow, QStringLiteral("Frame4"), QStringLiteral("郵便番号(ハイフォン)"), {4200, 4920, 2415, 1095});
+    Frame4 = makeFrame(mainWindow, QStringLiteral("Frame4"), QStringLiteral("郵便番号(ハイフォン)"),
+                       {4200, 4920, 2415, 1095});
     Option7 = makeOption(*Frame4, QStringLiteral("Option7"), QStringLiteral("ハイフォン付き"), kUpperOption);
     Option8 = makeOption(*Frame4, QStringLiteral("Option8"), QStringLiteral("ハイフォン無し"), kLowerOption);
 }
@@ -135,16 +144,17 @@ void ColumnSettingsPanel::c_n_gamen_cls()
 
 void ColumnSettingsPanel::gfnShowSettings()
 {
-    for (QWidget* control : std::initializer_list<QWidget*>{Label3, Label5, Text1, HScroll1, Frame1, Option1, Option2, Frame3,
-                                                            Option5, Option6, Frame2, Option3, Option4})
+    for (QWidget* control : std::initializer_list<QWidget*>{Label3, Label5, Text1, HScroll1, Frame1, Option1, Option2,
+                                                            Frame3, Option5, Option6, Frame2, Option3, Option4})
         control->show();
 }
 
 void ColumnSettingsPanel::hideAll()
 {
-    for (QWidget* control : std::initializer_list<QWidget*>{
-             Label3, Label5, Text1, HScroll1, Frame1, Option1, Option2, Frame3, Option5, Option6, Frame2, Option3,
-             Option4, Frame4, Option7, Option8, Label4, Label6, Text2, HScroll2, Label7, Label8, Text3, HScroll3})
+    for (QWidget* control :
+         std::initializer_list<QWidget*>{Label3,  Label5,  Text1,  HScroll1, Frame1,  Option1, Option2, Frame3,
+                                         Option5, Option6, Frame2, Option3,  Option4, Frame4,  Option7, Option8,
+                                         Label4,  Label6,  Text2,  HScroll2, Label7,  Label8,  Text3,   HScroll3})
         control->hide();
 }
 

@@ -1,16 +1,16 @@
 #include "gui/settings/run_command.h"
 
-#include "engine/error_report.h"
 #include "base/error.h"
-#include "gui/settings/column_settings_panel.h"
+#include "base/program_title.h"
 #include "engine/column_text.h"
 #include "engine/conflict_rules.h"
+#include "engine/error_report.h"
 #include "engine/run_confirmation.h"
+#include "gui/settings/column_settings_panel.h"
 #include "gui/settings/window_run.h"
 #include "gui/shell/main_window.h"
 #include "gui/widgets/message_box.h"
 #include "gui/widgets/picture_button.h"
-#include "base/program_title.h"
 #include "gui/workbook/preview_grid.h"
 
 #include <algorithm>
@@ -23,10 +23,7 @@ constexpr Rgb kPlainBackground{255, 255, 255};
 constexpr Rgb kAddressHighlight{255, 255, 102};
 constexpr int kHighlightedRows = 6;
 
-void notice(const QString& message)
-{
-    gfnMsgBox(message, button_set::kNotice, programTitle());
-}
+void notice(const QString& message) { gfnMsgBox(message, button_set::kNotice, programTitle()); }
 
 }  // namespace
 

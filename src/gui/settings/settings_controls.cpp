@@ -9,10 +9,7 @@ namespace {
 constexpr int kFirstColumn = 1;
 constexpr int kLastColumn = 255;
 
-void place(QWidget& widget, TwipsPlace where)
-{
-    placeAt(widget, where.left, where.top, where.width, where.height);
-}
+void place(QWidget& widget, TwipsPlace where) { placeAt(widget, where.left, where.top, where.width, where.height); }
 
 // Blue captions on the window's colour.
 void paintCaption(QWidget& widget, bool fillBackground)

@@ -1,13 +1,13 @@
 #include "gui/settings/window_run.h"
 
+#include "base/program_title.h"
 #include "engine/conversion_run.h"
 #include "engine/xls_run_workbook.h"
-#include "refdb/database_password.h"
 #include "gui/shell/main_window.h"
-#include "gui/widgets/message_box.h"
 #include "gui/shell/processing_window.h"
-#include "base/program_title.h"
+#include "gui/widgets/message_box.h"
 #include "gui/workbook/preview_grid.h"
+#include "refdb/database_password.h"
 
 #include <QCoreApplication>
 

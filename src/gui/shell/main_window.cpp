@@ -1,13 +1,12 @@
 #include "gui/shell/main_window.h"
 
+#include "base/program_title.h"
 #include "gui/settings/column_settings_panel.h"
 #include "gui/settings/run_command.h"
-#include "gui/widgets/picture_button.h"
 #include "gui/shell/processing_window.h"
-#include "base/program_title.h"
 #include "gui/shell/shutdown.h"
+#include "gui/widgets/picture_button.h"
 #include "gui/widgets/twips.h"
-#include "gui/widgets/window_style.h"
 #include "gui/widgets/window_style.h"
 #include "gui/workbook/preview_grid.h"
 #include "gui/workbook/workbook_selection.h"
@@ -26,7 +25,8 @@ QString mainWindowCaption()
 }  // namespace
 
 c_n_gamen::c_n_gamen(DesktopEnvironment environment, QWidget* parent)
-    : QWidget(parent), m_environment(std::move(environment))
+    : QWidget(parent),
+      m_environment(std::move(environment))
 {
     setObjectName(QStringLiteral("c_n_gamen"));
     setWindowTitle(mainWindowCaption());
@@ -137,20 +137,11 @@ void c_n_gamen::処理中画面消去()
         m_processingWindow->hide();
 }
 
-void c_n_gamen::c_n_gamen_cls()
-{
-    m_settingsPanel->c_n_gamen_cls();
-}
+void c_n_gamen::c_n_gamen_cls() { m_settingsPanel->c_n_gamen_cls(); }
 
-void c_n_gamen::gfnShowSettings()
-{
-    m_settingsPanel->gfnShowSettings();
-}
+void c_n_gamen::gfnShowSettings() { m_settingsPanel->gfnShowSettings(); }
 
-void c_n_gamen::シート表示初期化()
-{
-    m_workbookSelection->シート表示初期化();
-}
+void c_n_gamen::シート表示初期化() { m_workbookSelection->シート表示初期化(); }
 
 void c_n_gamen::gfnReleaseExcel()
 {
@@ -158,19 +149,10 @@ void c_n_gamen::gfnReleaseExcel()
     // of its failure; nothing is left open here and no other program is touched.
 }
 
-void c_n_gamen::closeByProgram()
-{
-    m_shutdown->closeAllWindows();
-}
+void c_n_gamen::closeByProgram() { m_shutdown->closeAllWindows(); }
 
-void c_n_gamen::gfnEnableCloseButton(QWidget& window, int flag)
-{
-    setCloseButtonEnabled(window, flag != 0);
-}
+void c_n_gamen::gfnEnableCloseButton(QWidget& window, int flag) { setCloseButtonEnabled(window, flag != 0); }
 
-void c_n_gamen::closeEvent(QCloseEvent* event)
-{
-    m_shutdown->closeRequested(*event);
-}
+void c_n_gamen::closeEvent(QCloseEvent* event) { m_shutdown->closeRequested(*event); }
 
 }  // namespace nupera::ui

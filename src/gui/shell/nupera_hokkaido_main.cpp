@@ -1,7 +1,7 @@
-#include "system/desktop_environment.h"
 #include "gui/shell/main_window.h"
-#include "gui/widgets/message_test_aid.h"
 #include "gui/shell/startup_sequence.h"
+#include "gui/widgets/message_test_aid.h"
+#include "system/desktop_environment.h"
 
 #include <QApplication>
 

@@ -1,10 +1,10 @@
 #include "gui/shell/shutdown.h"
 
+#include "base/program_title.h"
 #include "gui/shell/main_window.h"
 #include "gui/widgets/message_box.h"
 #include "gui/widgets/message_window.h"
 #include "gui/widgets/picture_button.h"
-#include "base/program_title.h"
 
 #include <QApplication>
 #include <QPointer>

@@ -7,10 +7,7 @@ namespace {
 const QString kEmptyLine = QStringLiteral("\r\n\r\n");
 }
 
-QString alreadyRunningMessage()
-{
-    return QStringLiteral("既に起動されています。");
-}
+QString alreadyRunningMessage() { return QStringLiteral("既に起動されています。"); }
 
 QString spreadsheetRunningMessage()
 {

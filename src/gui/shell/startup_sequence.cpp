@@ -1,13 +1,13 @@
 #include "gui/shell/startup_sequence.h"
 
+#include "base/program_title.h"
 #include "engine/database_start_check.h"
-#include "refdb/database_password.h"
 #include "gui/shell/main_window.h"
+#include "gui/shell/startup_messages.h"
 #include "gui/widgets/message_box.h"
 #include "gui/widgets/picture_button.h"
-#include "base/program_title.h"
 #include "gui/widgets/round_window.h"
-#include "gui/shell/startup_messages.h"
+#include "refdb/database_password.h"
 
 #include <exception>
 #include <stdexcept>
@@ -34,7 +34,8 @@ void checkDatabaseServes(const DesktopEnvironment& environment)
 
 void roundWorkButtons(c_n_gamen& mainWindow)
 {
-    for (PictureButton* button : {mainWindow.in_file_select, mainWindow.Command3, mainWindow.Command2, mainWindow.Command4})
+    for (PictureButton* button :
+         {mainWindow.in_file_select, mainWindow.Command3, mainWindow.Command2, mainWindow.Command4})
         gfnRoundWindow(*button, 20, 100);
 }
 

@@ -12,10 +12,7 @@ constexpr double kHalfButton = 610;
 constexpr double kSecondButtonOffset = 350;
 constexpr double kBottomMargin = 500;
 
-int roundedTwips(double twips)
-{
-    return static_cast<int>(std::nearbyint(twips));
-}
+int roundedTwips(double twips) { return static_cast<int>(std::nearbyint(twips)); }
 
 }  // namespace
 

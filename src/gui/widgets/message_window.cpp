@@ -30,15 +30,13 @@ void placeAt(QWidget& widget, const TwipsRect& rect)
     widget.setGeometry(pixels(rect.left), pixels(rect.top), pixels(rect.width), pixels(rect.height));
 }
 
-QSizeF twipsSize(QSize pixelSize)
-{
-    return QSizeF(twips(pixelSize.width()), twips(pixelSize.height()));
-}
+QSizeF twipsSize(QSize pixelSize) { return QSizeF(twips(pixelSize.width()), twips(pixelSize.height())); }
 
 QSizeF screenTwips()
 {
     const QScreen* screen = QGuiApplication::primaryScreen();
-    return screen ? twipsSize(screen->geometry().size()) : QSizeF(message_design::kOuterWidth, message_design::kOuterHeight);
+    return screen ? twipsSize(screen->geometry().size())
+                  : QSizeF(message_design::kOuterWidth, message_design::kOuterHeight);
 }
 
 QString captionFor(const QString& title)
@@ -126,10 +124,7 @@ void MessageWindow::reject()
     QDialog::reject();
 }
 
-void answerMessagesOnStandardError()
-{
-    messagesToStandardError = true;
-}
+void answerMessagesOnStandardError() { messagesToStandardError = true; }
 
 int gfnMsgBox(const QString& message, int buttonSet, const QString& title)
 {

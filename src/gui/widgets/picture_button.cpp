@@ -12,10 +12,7 @@ PictureButton::PictureButton(const QString& word, QWidget* parent) : QAbstractBu
     setFocusPolicy(Qt::StrongFocus);
 }
 
-QSize PictureButton::sizeHint() const
-{
-    return QSize(81, 25);
-}
+QSize PictureButton::sizeHint() const { return QSize(81, 25); }
 
 void PictureButton::paintEvent(QPaintEvent*)
 {

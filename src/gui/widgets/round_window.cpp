@@ -28,9 +28,6 @@ void gfnRoundWindow(QWidget& target, int ellipseWidth, int ellipseHeight)
     target.setMask(roundRectRegion(target.width(), target.height(), ellipseWidth, ellipseHeight));
 }
 
-QSize roundingEllipseOf(const QWidget& widget)
-{
-    return widget.property(kEllipseProperty).toSize();
-}
+QSize roundingEllipseOf(const QWidget& widget) { return widget.property(kEllipseProperty).toSize(); }
 
 }  // namespace nupera::ui

@@ -14,10 +14,7 @@ inline constexpr int kTwipsPerPixel = 15;
 
 // Pixels of a length in twips, the nearest integer with halves to the even
 // neighbour, as the window toolkit rounds.
-inline int pixels(double twips)
-{
-    return static_cast<int>(std::nearbyint(twips / kTwipsPerPixel));
-}
+inline int pixels(double twips) { return static_cast<int>(std::nearbyint(twips / kTwipsPerPixel)); }
 
 inline int twips(int pixels) { return pixels * kTwipsPerPixel; }
 

@@ -26,15 +26,9 @@ DirectoryList::DirectoryList(QWidget* parent) : QListWidget(parent)
     connect(this, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem* entry) { openEntry(entry); });
 }
 
-QString DirectoryList::path() const
-{
-    return QDir::toNativeSeparators(m_path);
-}
+QString DirectoryList::path() const { return QDir::toNativeSeparators(m_path); }
 
-QString DirectoryList::entryPath(const QListWidgetItem& entry)
-{
-    return entry.data(kPathRole).toString();
-}
+QString DirectoryList::entryPath(const QListWidgetItem& entry) { return entry.data(kPathRole).toString(); }
 
 bool DirectoryList::setPath(const QString& directory)
 {

@@ -33,7 +33,7 @@ private:
     void openEntry(const QListWidgetItem* entry);
     void listEntries();
 
-    QString m_path;   // clean, with '/' separators
+    QString m_path;  // clean, with '/' separators
 };
 
 }  // namespace nupera::ui

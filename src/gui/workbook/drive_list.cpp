@@ -15,20 +15,17 @@ struct Drive {
     QString caption;
 };
 
-QString cleanRoot(const QString& path)
-{
-    return QDir::cleanPath(QDir::fromNativeSeparators(path));
-}
+QString cleanRoot(const QString& path) { return QDir::cleanPath(QDir::fromNativeSeparators(path)); }
 
 bool isRealVolume(const QStorageInfo& volume)
 {
     static const QStringList pseudo{
-        QStringLiteral("proc"),  QStringLiteral("sysfs"),   QStringLiteral("devpts"),
-        QStringLiteral("devtmpfs"), QStringLiteral("cgroup"), QStringLiteral("cgroup2"),
-        QStringLiteral("securityfs"), QStringLiteral("debugfs"), QStringLiteral("tracefs"),
-        QStringLiteral("mqueue"), QStringLiteral("hugetlbfs"), QStringLiteral("pstore"),
-        QStringLiteral("bpf"), QStringLiteral("autofs"), QStringLiteral("binfmt_misc"),
-        QStringLiteral("configfs"), QStringLiteral("fusectl"), QStringLiteral("squashfs"),
+        QStringLiteral("proc"),       QStringLiteral("sysfs"),     QStringLiteral("devpts"),
+        QStringLiteral("devtmpfs"),   QStringLiteral("cgroup"),    QStringLiteral("cgroup2"),
+        QStringLiteral("securityfs"), QStringLiteral("debugfs"),   QStringLiteral("tracefs"),
+        QStringLiteral("mqueue"),     QStringLiteral("hugetlbfs"), QStringLiteral("pstore"),
+        QStringLiteral("bpf"),        QStringLiteral("autofs"),    QStringLiteral("binfmt_misc"),
+        QStringLiteral("configfs"),   QStringLiteral("fusectl"),   QStringLiteral("squashfs"),
     };
     return volume.isValid() && volume.isReady() && !pseudo.contains(QString::fromLatin1(volume.fileSystemType())) &&
            volume.bytesTotal() > 0;
@@ -47,7 +44,8 @@ std::vector<Drive> availableDrives()
         if (root == QLatin1String("/") || !isRealVolume(volume))
             continue;
         const QString name = volume.displayName();
-        drives.push_back({root, name.isEmpty() || name == root ? root : root + QStringLiteral(" [") + name + QStringLiteral("]")});
+        drives.push_back(
+            {root, name.isEmpty() || name == root ? root : root + QStringLiteral(" [") + name + QStringLiteral("]")});
     }
     std::sort(drives.begin() + 1, drives.end(), [](const Drive& a, const Drive& b) { return a.root < b.root; });
 #endif
@@ -67,9 +65,8 @@ bool holds(const QString& root, const QString& path)
 DriveList::DriveList(QWidget* parent) : QComboBox(parent)
 {
     refresh();
-    connect(this, &QComboBox::activated, this, [this](int index) {
-        Q_EMIT driveChosen(itemData(index, kRootRole).toString());
-    });
+    connect(this, &QComboBox::activated, this,
+            [this](int index) { Q_EMIT driveChosen(itemData(index, kRootRole).toString()); });
 }
 
 void DriveList::refresh()
@@ -84,10 +81,7 @@ void DriveList::refresh()
         setCurrentIndex(again);
 }
 
-QString DriveList::drive() const
-{
-    return currentData(kRootRole).toString();
-}
+QString DriveList::drive() const { return currentData(kRootRole).toString(); }
 
 void DriveList::showDriveOf(const QString& path)
 {

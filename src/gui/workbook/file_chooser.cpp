@@ -1,8 +1,8 @@
 #include "gui/workbook/file_chooser.h"
 
+#include "base/program_title.h"
 #include "gui/widgets/message_box.h"
 #include "gui/widgets/picture_button.h"
-#include "base/program_title.h"
 #include "gui/widgets/round_window.h"
 #include "gui/widgets/twips.h"
 #include "gui/widgets/window_style.h"
@@ -20,15 +20,9 @@ using window_colour::kBlue;
 using window_colour::kLightViolet;
 using window_colour::kLightYellow;
 
-QString chooserCaption()
-{
-    return QString(29, QChar(0x3000)) + QStringLiteral("対象ファイル選択");
-}
+QString chooserCaption() { return QString(29, QChar(0x3000)) + QStringLiteral("対象ファイル選択"); }
 
-void notify(const QString& message)
-{
-    gfnMsgBox(message, button_set::kNotice, programTitle());
-}
+void notify(const QString& message) { gfnMsgBox(message, button_set::kNotice, programTitle()); }
 
 }  // namespace
 
@@ -68,8 +62,8 @@ void FileChooser::createLists()
     FileList->setObjectName(QStringLiteral("FileList"));
     placeAt(*FileList, 4920, 0, 4095, 2430);
 
-    for (QWidget* list : {static_cast<QWidget*>(DrvList), static_cast<QWidget*>(DirList),
-                          static_cast<QWidget*>(FileList)})
+    for (QWidget* list :
+         {static_cast<QWidget*>(DrvList), static_cast<QWidget*>(DirList), static_cast<QWidget*>(FileList)})
         setBoxColour(*list, kLightYellow);
 }
 
@@ -108,10 +102,7 @@ void FileChooser::connectHandlers()
     connect(CmdExit, &QAbstractButton::clicked, this, &FileChooser::CmdExit_Click);
 }
 
-QString FileChooser::selectedPath() const
-{
-    return m_selectedDir + QDir::separator() + m_selectedFile;
-}
+QString FileChooser::selectedPath() const { return m_selectedDir + QDir::separator() + m_selectedFile; }
 
 void FileChooser::DrvList_Change(const QString& rootPath)
 {

@@ -17,15 +17,9 @@ namespace {
 constexpr int kRowHeightTwips = 240;
 constexpr int kDefaultColumnTwips = 960;
 
-QColor toColor(Rgb rgb)
-{
-    return QColor(rgb.red, rgb.green, rgb.blue);
-}
+QColor toColor(Rgb rgb) { return QColor(rgb.red, rgb.green, rgb.blue); }
 
-Rgb toRgb(const QColor& color)
-{
-    return Rgb{color.red(), color.green(), color.blue()};
-}
+Rgb toRgb(const QColor& color) { return Rgb{color.red(), color.green(), color.blue()}; }
 
 }  // namespace
 
@@ -114,8 +108,7 @@ PreviewGrid::PreviewGrid(QWidget* parent) : QTableWidget(parent)
     m_frozenCorner = new FrozenView(*this, *delegate);
     connect(horizontalScrollBar(), &QScrollBar::valueChanged, m_frozenRow->horizontalScrollBar(),
             &QScrollBar::setValue);
-    connect(verticalScrollBar(), &QScrollBar::valueChanged, m_frozenColumn->verticalScrollBar(),
-            &QScrollBar::setValue);
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, m_frozenColumn->verticalScrollBar(), &QScrollBar::setValue);
     connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this] { syncFrozenSizes(); });
     connect(verticalHeader(), &QHeaderView::sectionResized, this, [this] { syncFrozenSizes(); });
     connect(model(), &QAbstractItemModel::rowsInserted, this, [this] { syncFrozenSizes(); });
@@ -127,20 +120,11 @@ PreviewGrid::PreviewGrid(QWidget* parent) : QTableWidget(parent)
 
 PreviewGrid::~PreviewGrid() = default;
 
-int PreviewGrid::rows() const
-{
-    return rowCount();
-}
+int PreviewGrid::rows() const { return rowCount(); }
 
-int PreviewGrid::columns() const
-{
-    return QTableWidget::columnCount();
-}
+int PreviewGrid::columns() const { return QTableWidget::columnCount(); }
 
-int PreviewGrid::columnCount() const
-{
-    return QTableWidget::columnCount();
-}
+int PreviewGrid::columnCount() const { return QTableWidget::columnCount(); }
 
 void PreviewGrid::setRows(int count)
 {
@@ -262,10 +246,7 @@ void PreviewGrid::setColumnWidth(int column, int twips)
     QTableView::setColumnWidth(column, pixels(kept));
 }
 
-void PreviewGrid::setColumnHeading(int column, const QString& heading)
-{
-    setCellText(0, column, heading);
-}
+void PreviewGrid::setColumnHeading(int column, const QString& heading) { setCellText(0, column, heading); }
 
 void PreviewGrid::finishGrid()
 {

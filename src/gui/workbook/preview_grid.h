@@ -71,7 +71,7 @@ private:
     void placeFrozenViews();
     void syncFrozenSizes();
 
-    std::vector<int> m_widthTwips;   // -1: never set
+    std::vector<int> m_widthTwips;  // -1: never set
     FrozenView* m_frozenRow = nullptr;
     FrozenView* m_frozenColumn = nullptr;
     FrozenView* m_frozenCorner = nullptr;

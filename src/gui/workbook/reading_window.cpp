@@ -7,7 +7,6 @@
 namespace nupera::ui {
 namespace {
 
-
 QLineEdit* makeDisplayBox(QWidget& window, const QString& name, int top, bool blueText)
 {
     auto* box = new QLineEdit(&window);

@@ -49,8 +49,8 @@ int previewColumnWidth(int longestTextLength)
     if (longestTextLength < kNarrowBelow)
         return kNarrowWidth;
     // Texts of more than 172 characters would pass the 16-bit width.
-    return static_cast<int>(std::min<long long>(static_cast<long long>(kTwipsPerCharacter) * longestTextLength,
-                                                kWidthLimit));
+    return static_cast<int>(
+        std::min<long long>(static_cast<long long>(kTwipsPerCharacter) * longestTextLength, kWidthLimit));
 }
 
 int showSheetPreview(const xls::SheetGrid& sheet, PreviewGrid& grid)

@@ -1,12 +1,12 @@
 #include "gui/workbook/workbook_selection.h"
 
+#include "base/program_title.h"
 #include "engine/error_report.h"
 #include "formats/xls/workbook.h"
 #include "gui/settings/column_settings_panel.h"
 #include "gui/shell/main_window.h"
 #include "gui/widgets/message_box.h"
 #include "gui/widgets/picture_button.h"
-#include "base/program_title.h"
 #include "gui/workbook/file_chooser.h"
 #include "gui/workbook/preview_grid.h"
 #include "gui/workbook/reading_window.h"
@@ -19,10 +19,7 @@
 namespace nupera::ui {
 namespace {
 
-void notify(const QString& message)
-{
-    gfnMsgBox(message, button_set::kNotice, programTitle());
-}
+void notify(const QString& message) { gfnMsgBox(message, button_set::kNotice, programTitle()); }
 
 QString tooManySheetsNotice(int sheetCount)
 {

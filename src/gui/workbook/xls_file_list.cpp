@@ -11,10 +11,7 @@ XlsFileList::XlsFileList(QWidget* parent) : QListWidget(parent)
     setSelectionMode(QAbstractItemView::ExtendedSelection);
 }
 
-QString XlsFileList::path() const
-{
-    return QDir::toNativeSeparators(m_path);
-}
+QString XlsFileList::path() const { return QDir::toNativeSeparators(m_path); }
 
 void XlsFileList::setPath(const QString& path)
 {

@@ -33,7 +33,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    QString m_path;   // clean, with '/' separators
+    QString m_path;  // clean, with '/' separators
 };
 
 }  // namespace nupera::ui

@@ -19,18 +19,29 @@ TEST(ConvertOptions, ColumnArguments)
     const struct {
         const char* text;
         std::optional<int> column;
-    } cases[] = {{"1", 1},  {"255", 255}, {"A", 1},  {"c", 3},  {"AA", 27},  {"IU", 255}, {"IV", std::nullopt},
-                 {"0", std::nullopt}, {"256", std::nullopt}, {"", std::nullopt}, {"-1", std::nullopt},
-                 {"3a", std::nullopt}, {"AAA", std::nullopt}, {"1000", std::nullopt}};
+    } cases[] = {{"1", 1},
+                 {"255", 255},
+                 {"A", 1},
+                 {"c", 3},
+                 {"AA", 27},
+                 {"IU", 255},
+                 {"IV", std::nullopt},
+                 {"0", std::nullopt},
+                 {"256", std::nullopt},
+                 {"", std::nullopt},
+                 {"-1", std::nullopt},
+                 {"3a", std::nullopt},
+                 {"AAA", std::nullopt},
+                 {"1000", std::nullopt}};
     for (const auto& c : cases)
         EXPECT_EQ(parseColumnArgument(QString::fromLatin1(c.text)), c.column) << c.text;
 }
 
 TEST(ConvertOptions, FullCommandLine)
 {
-    const ParseResult result = parse(
-        "book.xls --sheet S1 --address-column C --output-column 4 --postal-column E --no-hyphen --no-prefecture "
-        "--output out.xls --database db.MDB --settings s.ini --report json");
+    const ParseResult result =
+        parse("book.xls --sheet S1 --address-column C --output-column 4 --postal-column E --no-hyphen --no-prefecture "
+              "--output out.xls --database db.MDB --settings s.ini --report json");
     const auto* options = std::get_if<ConvertOptions>(&result);
     ASSERT_NE(options, nullptr);
     EXPECT_EQ(options->workbook, "book.xls");
@@ -66,10 +77,10 @@ TEST(ConvertOptions, DefaultsMeanOverwriteWithPrefectureAndNoPostalCode)
 
 TEST(ConvertOptions, WrongUsage)
 {
-    for (const char* line : {"", "--sheet S --address-column 1", "a.xls b.xls --sheet S --address-column 1",
-                             "a.xls --address-column 1", "a.xls --sheet S", "a.xls --sheet S --address-column IV",
-                             "a.xls --sheet S --address-column 1 --report xml", "a.xls --sheet S --address-column 1 --bogus",
-                             "a.xls --sheet S --address-column"}) {
+    for (const char* line :
+         {"", "--sheet S --address-column 1", "a.xls b.xls --sheet S --address-column 1", "a.xls --address-column 1",
+          "a.xls --sheet S", "a.xls --sheet S --address-column IV", "a.xls --sheet S --address-column 1 --report xml",
+          "a.xls --sheet S --address-column 1 --bogus", "a.xls --sheet S --address-column"}) {
         const ParseResult result = parse(line);
         const auto* usage = std::get_if<UsageError>(&result);
         ASSERT_NE(usage, nullptr) << line;
@@ -104,9 +115,11 @@ TEST(ConvertStartChecks, DatabaseMessages)
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("2008 ヌペラ北海道.MDB"));
     EXPECT_EQ(databaseFileMissingMessage(path),
-              QStringLiteral("★ ") + path + QStringLiteral(" が存在しません ★\r\n\r\n < nupera-convert > と同じフォルダ配下に ") +
-                  path + QStringLiteral(" を置いて下さい"));
-    const QString refused = QStringLiteral("この　2008 ヌペラ北海道.MDB　は壊れています。　再度ダウンロードしてください");
+              QStringLiteral("★ ") + path +
+                  QStringLiteral(" が存在しません ★\r\n\r\n < nupera-convert > と同じフォルダ配下に ") + path +
+                  QStringLiteral(" を置いて下さい"));
+    const QString refused =
+        QStringLiteral("この　2008 ヌペラ北海道.MDB　は壊れています。　再度ダウンロードしてください");
 
     testing::writeTestDatabase(path, {});
     EXPECT_EQ(databaseFileMissingMessage(path), std::nullopt);

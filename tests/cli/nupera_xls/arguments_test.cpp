@@ -24,18 +24,17 @@ TEST_P(ColumnSpecTest, ReadsNumbersAndLettersWithinTheSheet)
     EXPECT_EQ(parseColumnSpec(QString::fromUtf8(c.text)), c.number) << c.text;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Columns, ColumnSpecTest,
-    testing::Values(ColumnCase{"A", 1}, ColumnCase{"z", 26}, ColumnCase{"AA", 27}, ColumnCase{"Az", 52},
-                    ColumnCase{"IU", 255}, ColumnCase{"IV", 256}, ColumnCase{"1", 1},
-                    ColumnCase{"256", 256}, ColumnCase{"007", 7},
-                    // One past the last column, as letters and as a number.
-                    ColumnCase{"IW", std::nullopt}, ColumnCase{"JA", std::nullopt},
-                    ColumnCase{"257", std::nullopt}, ColumnCase{"AAA", std::nullopt},
-                    ColumnCase{"0", std::nullopt}, ColumnCase{"", std::nullopt},
-                    ColumnCase{"A1", std::nullopt}, ColumnCase{"1A", std::nullopt},
-                    ColumnCase{"-1", std::nullopt}, ColumnCase{"Ａ", std::nullopt},
-                    ColumnCase{"99999999999999999999", std::nullopt}));
+INSTANTIATE_TEST_SUITE_P(Columns, ColumnSpecTest,
+                         testing::Values(ColumnCase{"A", 1}, ColumnCase{"z", 26}, ColumnCase{"AA", 27},
+                                         ColumnCase{"Az", 52}, ColumnCase{"IU", 255}, ColumnCase{"IV", 256},
+                                         ColumnCase{"1", 1}, ColumnCase{"256", 256}, ColumnCase{"007", 7},
+                                         // One past the last column, as letters and as a number.
+                                         ColumnCase{"IW", std::nullopt}, ColumnCase{"JA", std::nullopt},
+                                         ColumnCase{"257", std::nullopt}, ColumnCase{"AAA", std::nullopt},
+                                         ColumnCase{"0", std::nullopt}, ColumnCase{"", std::nullopt},
+                                         ColumnCase{"A1", std::nullopt}, ColumnCase{"1A", std::nullopt},
+                                         ColumnCase{"-1", std::nullopt}, ColumnCase{"Ａ", std::nullopt},
+                                         ColumnCase{"99999999999999999999", std::nullopt}));
 
 QStringList argumentsFrom(std::initializer_list<const char*> texts)
 {
@@ -116,34 +115,34 @@ TEST_P(WrongUsageTest, IsRefusedWithAJapaneseReason)
         FAIL() << "accepted: " << arguments.join(u' ').toStdString();
     } catch (const UsageError& error) {
         // Japanese text, not a bare English word.
-        EXPECT_TRUE(std::any_of(error.message().cbegin(), error.message().cend(),
-                                [](QChar c) { return c.unicode() >= 0x3000; }))
-            << error.message().toStdString();
+        EXPECT_TRUE(std::any_of(error.message().cbegin(), error.message().cend(), [](QChar c) {
+            return c.unicode() >= 0x3000;
+        })) << error.message().toStdString();
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Arguments, WrongUsageTest,
-    testing::Values(
-        WrongUsage{"NoCommand", {}}, WrongUsage{"UnknownCommand", {"list", "a.xls"}},
-        WrongUsage{"SheetsWithoutFile", {"sheets"}}, WrongUsage{"SheetsWithTwoFiles", {"sheets", "a.xls", "b.xls"}},
-        WrongUsage{"DumpWithoutSheet", {"dump", "a.xls"}},
-        WrongUsage{"SheetsWithColour", {"sheets", "a.xls", "--color", "3"}},
-        WrongUsage{"DumpWithOutput", {"dump", "a.xls", "S", "--output", "b.xls"}},
-        WrongUsage{"SetWithoutText", {"set", "a.xls", "S", "1", "A"}},
-        WrongUsage{"SetWithTwoTexts", {"set", "a.xls", "S", "1", "A", "x", "y"}},
-        WrongUsage{"RowZero", {"set", "a.xls", "S", "0", "A", "x"}},
-        WrongUsage{"RowPastTheSheet", {"set", "a.xls", "S", "65537", "A", "x"}},
-        WrongUsage{"RowNotWhole", {"set", "a.xls", "S", "1.5", "A", "x"}},
-        WrongUsage{"ColumnPastIV", {"set", "a.xls", "S", "1", "IW", "x"}},
-        WrongUsage{"ColourPastThePalette", {"set", "a.xls", "S", "1", "A", "x", "--color", "57"}},
-        WrongUsage{"ColourNegative", {"set", "a.xls", "S", "1", "A", "x", "--color", "-1"}},
-        WrongUsage{"ColourByName", {"set", "a.xls", "S", "1", "A", "x", "--color", "red"}},
-        WrongUsage{"ColourWithoutValue", {"set", "a.xls", "S", "1", "A", "x", "--color"}},
-        WrongUsage{"ColourTwice", {"set", "a.xls", "S", "1", "A", "x", "--color", "3", "--color", "5"}},
-        WrongUsage{"EmptyOutput", {"set", "a.xls", "S", "1", "A", "x", "--output="}},
-        WrongUsage{"UnknownOption", {"set", "a.xls", "S", "1", "A", "x", "--colour", "3"}},
-        WrongUsage{"FlagWithValue", {"set", "a.xls", "S", "1", "A", "x", "--text-format=yes"}}),
+    testing::Values(WrongUsage{"NoCommand", {}}, WrongUsage{"UnknownCommand", {"list", "a.xls"}},
+                    WrongUsage{"SheetsWithoutFile", {"sheets"}},
+                    WrongUsage{"SheetsWithTwoFiles", {"sheets", "a.xls", "b.xls"}},
+                    WrongUsage{"DumpWithoutSheet", {"dump", "a.xls"}},
+                    WrongUsage{"SheetsWithColour", {"sheets", "a.xls", "--color", "3"}},
+                    WrongUsage{"DumpWithOutput", {"dump", "a.xls", "S", "--output", "b.xls"}},
+                    WrongUsage{"SetWithoutText", {"set", "a.xls", "S", "1", "A"}},
+                    WrongUsage{"SetWithTwoTexts", {"set", "a.xls", "S", "1", "A", "x", "y"}},
+                    WrongUsage{"RowZero", {"set", "a.xls", "S", "0", "A", "x"}},
+                    WrongUsage{"RowPastTheSheet", {"set", "a.xls", "S", "65537", "A", "x"}},
+                    WrongUsage{"RowNotWhole", {"set", "a.xls", "S", "1.5", "A", "x"}},
+                    WrongUsage{"ColumnPastIV", {"set", "a.xls", "S", "1", "IW", "x"}},
+                    WrongUsage{"ColourPastThePalette", {"set", "a.xls", "S", "1", "A", "x", "--color", "57"}},
+                    WrongUsage{"ColourNegative", {"set", "a.xls", "S", "1", "A", "x", "--color", "-1"}},
+                    WrongUsage{"ColourByName", {"set", "a.xls", "S", "1", "A", "x", "--color", "red"}},
+                    WrongUsage{"ColourWithoutValue", {"set", "a.xls", "S", "1", "A", "x", "--color"}},
+                    WrongUsage{"ColourTwice", {"set", "a.xls", "S", "1", "A", "x", "--color", "3", "--color", "5"}},
+                    WrongUsage{"EmptyOutput", {"set", "a.xls", "S", "1", "A", "x", "--output="}},
+                    WrongUsage{"UnknownOption", {"set", "a.xls", "S", "1", "A", "x", "--colour", "3"}},
+                    WrongUsage{"FlagWithValue", {"set", "a.xls", "S", "1", "A", "x", "--text-format=yes"}}),
     [](const testing::TestParamInfo<WrongUsage>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -52,8 +52,8 @@ TEST(BiffStrings, RichAndPhoneticRunsAreDroppedFromTheText)
     QByteArray payload = bytes({2, 0, 0x0D, 2, 0, 6, 0, 0, 0});
     appendU16(payload, 0x5C71);
     appendU16(payload, 0x7530);
-    payload.append(QByteArray(8, '\x01'));      // two runs
-    payload.append(QByteArray(6, '\x02'));      // phonetic data
+    payload.append(QByteArray(8, '\x01'));  // two runs
+    payload.append(QByteArray(6, '\x02'));  // phonetic data
     payload.append(bytes({1, 0, 0, 'x'}));
     Pieces pieces;
     pieces.add(record_type::kContinue, payload);
@@ -66,8 +66,8 @@ TEST(BiffStrings, RichAndPhoneticRunsAreDroppedFromTheText)
 TEST(BiffStrings, CharactersGoOnAfterAFreshOptionByteAndMayChangeWidth)
 {
     Pieces pieces;
-    pieces.add(record_type::kSst, bytes({5, 0, 0, 'a', 'b'}));   // compressed, 2 of 5 characters
-    QByteArray rest = bytes({1});                                   // the rest is 16-bit
+    pieces.add(record_type::kSst, bytes({5, 0, 0, 'a', 'b'}));  // compressed, 2 of 5 characters
+    QByteArray rest = bytes({1});                               // the rest is 16-bit
     appendU16(rest, 0x6F22);
     appendU16(rest, 0x5B57);
     appendU16(rest, u'!');
@@ -89,10 +89,10 @@ TEST(BiffStrings, PhoneticDataRunsOnRawIntoTheNextRecord)
 TEST(BiffStrings, AStringThatRunsPastItsRecordsIsDamage)
 {
     const std::vector<QByteArray> damaged = {
-        bytes({9, 0, 0, 'a', 'b'}),              // 9 characters, 2 there
-        bytes({2, 0, 1, 'a'}),                   // half a 16-bit character
-        bytes({1, 0, 0x08, 50, 0, 'a'}),         // 50 formatting runs missing
-        bytes({1}),                              // no option byte
+        bytes({9, 0, 0, 'a', 'b'}),       // 9 characters, 2 there
+        bytes({2, 0, 1, 'a'}),            // half a 16-bit character
+        bytes({1, 0, 0x08, 50, 0, 'a'}),  // 50 formatting runs missing
+        bytes({1}),                       // no option byte
     };
     for (const QByteArray& payload : damaged) {
         Pieces pieces;
@@ -120,7 +120,7 @@ TEST(SharedStringTable, AppendedStringsKeepOldIndexesAndSplitOverContinueRecords
     table.parse(ContinuedRecord{views[0], views});
     ASSERT_EQ(table.size(), 2u);
     EXPECT_EQ(table.indexOf(QStringLiteral("b")), 1u);
-    const QString longText = QString(5000, QChar(0x6F22));   // 10,000 bytes: needs a CONTINUE
+    const QString longText = QString(5000, QChar(0x6F22));  // 10,000 bytes: needs a CONTINUE
     EXPECT_EQ(table.indexOf(longText), 2u);
     EXPECT_EQ(table.indexOf(QStringLiteral("c")), 3u);
     EXPECT_EQ(table.indexOf(longText), 2u);

@@ -40,7 +40,7 @@ TEST(DateText, BothDateSystemsAndTheTime)
     EXPECT_EQ(dateText(39539, false, date), QStringLiteral("2008/04/01"));
     EXPECT_EQ(dateText(1, false, date), QStringLiteral("1900/01/01"));
     EXPECT_EQ(dateText(59, false, date), QStringLiteral("1900/02/28"));
-    EXPECT_EQ(dateText(60, false, date), QStringLiteral("1900/02/29"));   // the day the 1900 system invents
+    EXPECT_EQ(dateText(60, false, date), QStringLiteral("1900/02/29"));  // the day the 1900 system invents
     EXPECT_EQ(dateText(61, false, date), QStringLiteral("1900/03/01"));
     EXPECT_EQ(dateText(0, true, date), QStringLiteral("1904/01/01"));
     EXPECT_EQ(dateText(42735, true, date), QStringLiteral("2021/01/01"));

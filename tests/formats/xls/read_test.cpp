@@ -39,14 +39,28 @@ TEST(WorkbookRead, TheGridStartsAtA1AndEndsAtTheLastValue)
     }
     for (int r = 1; r <= 6; ++r)
         EXPECT_TRUE(grid.text(r, 1).isEmpty());
-    const QStringList row3 = {QString(), QStringLiteral("テキスト"), QStringLiteral("123"), QStringLiteral("0.5"),
-                              QStringLiteral("1234567.89"), QStringLiteral("1.23456789012346E+20"),
-                              QStringLiteral("-42"), QStringLiteral("TRUE"), QStringLiteral("FALSE"),
-                              QStringLiteral("#N/A"), QStringLiteral("#DIV/0!")};
-    const QStringList row4 = {QString(), QStringLiteral("2008/04/01"), QStringLiteral("2008/04/01 13:45:30"),
-                              QStringLiteral("1E-05"), QStringLiteral("1.23456789012346E+17"), QStringLiteral("0.3"),
-                              QStringLiteral("40000.5"), QStringLiteral("2012/04/01"), QStringLiteral("18:00:00"),
-                              QString(), QString()};
+    const QStringList row3 = {QString(),
+                              QStringLiteral("テキスト"),
+                              QStringLiteral("123"),
+                              QStringLiteral("0.5"),
+                              QStringLiteral("1234567.89"),
+                              QStringLiteral("1.23456789012346E+20"),
+                              QStringLiteral("-42"),
+                              QStringLiteral("TRUE"),
+                              QStringLiteral("FALSE"),
+                              QStringLiteral("#N/A"),
+                              QStringLiteral("#DIV/0!")};
+    const QStringList row4 = {QString(),
+                              QStringLiteral("2008/04/01"),
+                              QStringLiteral("2008/04/01 13:45:30"),
+                              QStringLiteral("1E-05"),
+                              QStringLiteral("1.23456789012346E+17"),
+                              QStringLiteral("0.3"),
+                              QStringLiteral("40000.5"),
+                              QStringLiteral("2012/04/01"),
+                              QStringLiteral("18:00:00"),
+                              QString(),
+                              QString()};
     for (int c = 1; c <= 11; ++c) {
         EXPECT_EQ(grid.text(3, c), row3[c - 1]) << c;
         EXPECT_EQ(grid.text(4, c), row4[c - 1]) << c;
@@ -64,8 +78,8 @@ TEST(WorkbookRead, KindsAndTheTextsOfSingleCells)
     EXPECT_EQ(sheet.kind(3, 3), ValueKind::Number);
     EXPECT_EQ(sheet.kind(3, 8), ValueKind::Boolean);
     EXPECT_EQ(sheet.kind(3, 10), ValueKind::Error);
-    EXPECT_EQ(sheet.kind(4, 2), ValueKind::Number);   // a date is a number with a date format
-    EXPECT_EQ(sheet.kind(8, 2), ValueKind::Empty);    // formatting only
+    EXPECT_EQ(sheet.kind(4, 2), ValueKind::Number);  // a date is a number with a date format
+    EXPECT_EQ(sheet.kind(8, 2), ValueKind::Empty);   // formatting only
     EXPECT_EQ(sheet.kind(65536, 256), ValueKind::Empty);
     EXPECT_EQ(sheet.valueText(3, 3), QStringLiteral("123"));
     EXPECT_EQ(sheet.valueText(4, 2), QStringLiteral("2008/04/01"));
@@ -82,7 +96,8 @@ TEST(WorkbookRead, LongStringTablesOverContinueRecords)
     ASSERT_EQ(sheet.lastRow(), 3000);
     const SheetGrid grid = sheet.readGrid();
     for (int i = 0; i < 3000; ++i) {
-        ASSERT_EQ(grid.text(i + 1, 1), QStringLiteral("北海道札幌市中央区北%1条西%2丁目%3番地").arg(i).arg(i % 30).arg(i));
+        ASSERT_EQ(grid.text(i + 1, 1),
+                  QStringLiteral("北海道札幌市中央区北%1条西%2丁目%3番地").arg(i).arg(i % 30).arg(i));
         ASSERT_EQ(grid.text(i + 1, 2), QStringLiteral("ascii string number %1 with some length to it").arg(i));
     }
     EXPECT_EQ(grid.text(1, 3), QString(6000, QChar(0x9577)));
@@ -95,21 +110,21 @@ TEST(WorkbookRead, NumbersStoredEveryWay)
     Worksheet& sheet = book->worksheet(QStringLiteral("住所 一覧"));
     const SheetGrid grid = sheet.readGrid();
     EXPECT_EQ(grid.rowCount(), 606);
-    const QStringList row1 = {QStringLiteral("住所"), QStringLiteral("100"), QStringLiteral("1.5"), QStringLiteral("0.1"),
-                              QStringLiteral("1234567.891")};
+    const QStringList row1 = {QStringLiteral("住所"), QStringLiteral("100"), QStringLiteral("1.5"),
+                              QStringLiteral("0.1"), QStringLiteral("1234567.891")};
     for (int c = 1; c <= 5; ++c) {
         EXPECT_EQ(grid.text(1, c), row1[c - 1]);
-        EXPECT_EQ(grid.text(2, c), QString::number(c));   // a MULRK row
+        EXPECT_EQ(grid.text(2, c), QString::number(c));  // a MULRK row
         EXPECT_EQ(sheet.kind(2, c), ValueKind::Number);
     }
-    EXPECT_EQ(grid.text(3, 1), QStringLiteral("200"));   // a formula's cached number
+    EXPECT_EQ(grid.text(3, 1), QStringLiteral("200"));  // a formula's cached number
     EXPECT_EQ(sheet.kind(3, 1), ValueKind::Number);
     EXPECT_EQ(grid.text(3, 3), QStringLiteral("#DIV/0!"));
     EXPECT_TRUE(grid.isError(3, 3));
     EXPECT_EQ(grid.text(3, 4), QStringLiteral("TRUE"));
     EXPECT_EQ(grid.text(4, 1), QStringLiteral("普通赤い太字の後"));
     for (int c = 1; c <= 4; ++c)
-        EXPECT_EQ(sheet.kind(5, c), ValueKind::Empty);   // a MULBLANK
+        EXPECT_EQ(sheet.kind(5, c), ValueKind::Empty);  // a MULBLANK
     EXPECT_EQ(grid.text(5, 6), QStringLiteral("F5"));
     EXPECT_EQ(grid.text(6, 1), QStringLiteral("2008/04/01"));
     EXPECT_EQ(grid.text(606, 1), QStringLiteral("北海道函館市末広町599番4号 ビル名称がとても長い建物の5階"));

@@ -89,7 +89,7 @@ protected:
 TEST_F(WorkbookSave, EveryCellOfEverySheetSurvivesAnEdit)
 {
     for (const QString& name : {QStringLiteral("read.xls"), QStringLiteral("libreoffice.xls"),
-                               QStringLiteral("formula_string.xls"), QStringLiteral("dates1904.xls")}) {
+                                QStringLiteral("formula_string.xls"), QStringLiteral("dates1904.xls")}) {
         auto book = Workbook::open(fixture(name));
         const QStringList original = test::everyCell(*book);
         Worksheet& sheet = book->worksheet(book->worksheetNames().front());
@@ -111,7 +111,7 @@ TEST_F(WorkbookSave, OnlyWhatMustChangeChanges)
     auto book = Workbook::open(path);
     Worksheet& sheet = book->worksheet(QStringLiteral("住所 一覧"));
     for (int r = 1; r <= 606; ++r) {
-        sheet.setText(r, 8, QStringLiteral("郵便 %1").arg(r));   // new strings: the SST grows
+        sheet.setText(r, 8, QStringLiteral("郵便 %1").arg(r));  // new strings: the SST grows
         sheet.setFontColorIndex(r, 1, color_index::kGreen);
     }
     book->save();
@@ -122,9 +122,9 @@ TEST_F(WorkbookSave, OnlyWhatMustChangeChanges)
     for (const ParsedStream* stream : {&before, &after}) {
         auto& out = stream == &before ? globalsBefore : globalsAfter;
         for (const Record& record : stream->globals.records) {
-            if (record.type == record_type::kSst || record.type == record_type::kContinue
-                || record.type == record_type::kExtSst || record.type == record_type::kFont
-                || record.type == record_type::kXf)
+            if (record.type == record_type::kSst || record.type == record_type::kContinue ||
+                record.type == record_type::kExtSst || record.type == record_type::kFont ||
+                record.type == record_type::kXf)
                 continue;
             out.push_back(record.type == record_type::kBoundSheet ? bytesOf(record).mid(4) : bytesOf(record));
         }
@@ -193,8 +193,9 @@ TEST_F(WorkbookSave, PermissionsAndSymbolicLinksAreKept)
     struct stat status {};
     ASSERT_EQ(::stat(QFile::encodeName(target).constData(), &status), 0);
     EXPECT_EQ(status.st_mode & 07777, 0640u);
-    EXPECT_EQ(Workbook::open(target)->worksheet(QStringLiteral("First")).displayText(1, 1), QStringLiteral("リンク経由"));
-    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden).size(), 2);   // no temporary file left
+    EXPECT_EQ(Workbook::open(target)->worksheet(QStringLiteral("First")).displayText(1, 1),
+              QStringLiteral("リンク経由"));
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden).size(), 2);  // no temporary file left
 }
 
 // Lets no file grow past a few bytes while it lives: the save cannot be written.
@@ -229,8 +230,9 @@ TEST_F(WorkbookSave, AFailedSaveLeavesTheOldFileAndNoTemporaryFile)
     EXPECT_TRUE(book->isModified());
     EXPECT_EQ(test::errorNumberOf([&] { book->saveAs(folder.filePath(QStringLiteral("no/such/folder.xls"))); }),
               static_cast<int>(ErrorCode::WorkbookSaveFailed));
-    book->save();   // and once the disk allows it, the same edit saves
-    EXPECT_EQ(Workbook::open(path)->worksheet(QStringLiteral("Data")).displayText(1, 1), QStringLiteral("保存されない"));
+    book->save();  // and once the disk allows it, the same edit saves
+    EXPECT_EQ(Workbook::open(path)->worksheet(QStringLiteral("Data")).displayText(1, 1),
+              QStringLiteral("保存されない"));
 }
 
 TEST_F(WorkbookSave, SaveAsLeavesTheOriginalAndMovesTheWorkbookToTheNewPath)
@@ -271,7 +273,7 @@ TEST_F(WorkbookSave, AWorkbookFromBytesSavesOnlyUnderANewPath)
     const QString path = folder.filePath(QStringLiteral("from_bytes.xls"));
     book->saveAs(path);
     EXPECT_EQ(Workbook::open(path)->worksheet(QStringLiteral("First")).displayText(1, 1), QStringLiteral("メモリ"));
-    book->save();   // now it has a file of its own
+    book->save();  // now it has a file of its own
 }
 
 }  // namespace

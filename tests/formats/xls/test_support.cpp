@@ -6,10 +6,7 @@
 
 namespace nupera::xls::test {
 
-QString fixture(const QString& name)
-{
-    return QStringLiteral(NUPERA_XLS_FIXTURE_DIR "/") + name;
-}
+QString fixture(const QString& name) { return QStringLiteral(NUPERA_XLS_FIXTURE_DIR "/") + name; }
 
 QString copyOfFixture(const QTemporaryDir& folder, const QString& name)
 {

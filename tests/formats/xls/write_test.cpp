@@ -20,7 +20,7 @@ std::unique_ptr<Workbook> savedAndReopened(Workbook& book, const QTemporaryDir& 
 // The cells of one sheet of a saved workbook, as the engine parses them.
 SheetCells sheetCells(const QString& path, size_t sheet = 0)
 {
-    static QByteArray stream;   // the views below point into it
+    static QByteArray stream;  // the views below point into it
     stream = test::workbookStream(test::fileBytes(path));
     const Globals globals = parseGlobals(stream);
     SheetCells cells = scanSheet(stream, globals.sheets.at(sheet).position);
@@ -47,7 +47,7 @@ TEST(WorkbookWrite, TextsGoAnywhereOnTheSheetAndStayAfterSaving)
     Worksheet& sheet = book->worksheet(QStringLiteral("First"));
     sheet.setText(10, 5, QStringLiteral("北海道北見市"));
     sheet.setText(65536, 256, QStringLiteral("隅"));
-    sheet.setText(2, 1, QStringLiteral("上書き"));   // was the number 12345
+    sheet.setText(2, 1, QStringLiteral("上書き"));  // was the number 12345
     EXPECT_TRUE(book->isModified());
     EXPECT_EQ(sheet.lastRow(), 65536);
     EXPECT_EQ(sheet.lastColumn(), 256);
@@ -60,7 +60,7 @@ TEST(WorkbookWrite, TextsGoAnywhereOnTheSheetAndStayAfterSaving)
     EXPECT_EQ(reread.displayText(65536, 256), QStringLiteral("隅"));
     EXPECT_EQ(reread.lastRow(), 65536);
     EXPECT_EQ(reread.lastColumn(), 256);
-    const SheetGrid grid = reread.readGrid();   // the whole sheet's rectangle, held sparsely
+    const SheetGrid grid = reread.readGrid();  // the whole sheet's rectangle, held sparsely
     EXPECT_EQ(grid.rowCount(), 65536);
     EXPECT_EQ(grid.columnCount(), 256);
     EXPECT_EQ(grid.text(65536, 256), QStringLiteral("隅"));
@@ -113,7 +113,7 @@ TEST(WorkbookWrite, AFormulaAndItsStringRecordAreReplacedTogether)
     const SheetCells after = firstSheetCells(folder.filePath(QStringLiteral("saved.xls")));
     for (const SheetRecord& record : after.records)
         EXPECT_NE(record.record.type, record_type::kString);
-    EXPECT_EQ(cellAt(after, 2, 1)->kind, CellKind::FormulaNumber);   // the other formula stays a formula
+    EXPECT_EQ(cellAt(after, 2, 1)->kind, CellKind::FormulaNumber);  // the other formula stays a formula
 }
 
 TEST(WorkbookWrite, AFormulaUnderItsOldRecordNumberIsReplacedToo)
@@ -154,17 +154,17 @@ TEST(WorkbookWrite, ReplacingTheFirstCellOfASharedFormulaKeepsTheOthersWhole)
     for (const SheetRecord& record : after.records)
         if (record.record.type == record_type::kFormula || record.record.type == record_type::kShrFmla)
             records.emplace_back(record.record.type, QByteArray(record.record.payload, record.record.size));
-    ASSERT_EQ(records.size(), 9u);   // eight formulas and their one body
+    ASSERT_EQ(records.size(), 9u);  // eight formulas and their one body
     EXPECT_EQ(records[0].first, record_type::kFormula);
     ASSERT_EQ(records[1].first, record_type::kShrFmla);
-    EXPECT_EQ(readU16(records[1].second.constData()), 2);   // the body's range starts at row 3
+    EXPECT_EQ(readU16(records[1].second.constData()), 2);  // the body's range starts at row 3
     EXPECT_EQ(readU16(records[1].second.constData() + 2), 9);
     for (size_t i = 0; i < records.size(); ++i) {
         if (records[i].first != record_type::kFormula)
             continue;
         const char* tokens = records[i].second.constData() + 22;
         EXPECT_EQ(readU8(tokens), 0x01);
-        EXPECT_EQ(readU16(tokens + 1), 2) << i;   // every formula points at row 3 now
+        EXPECT_EQ(readU16(tokens + 1), 2) << i;  // every formula points at row 3 now
         EXPECT_EQ(readU16(tokens + 3), 1) << i;
     }
 }
@@ -176,8 +176,8 @@ TEST(WorkbookWrite, EmptyingACellKeepsItsFormatOrDropsADefaultOne)
     Worksheet& sheet = book->worksheet(QStringLiteral("Data"));
     ASSERT_EQ(sheet.fontColorIndex(6, 2), 5);
     sheet.setEmpty(6, 2);
-    sheet.setEmpty(20, 20);   // nothing there: nothing happens
-    sheet.setText(5, 2, QString());   // the empty text empties the cell too
+    sheet.setEmpty(20, 20);          // nothing there: nothing happens
+    sheet.setText(5, 2, QString());  // the empty text empties the cell too
     EXPECT_EQ(sheet.kind(5, 2), ValueKind::Empty);
     EXPECT_EQ(sheet.kind(6, 2), ValueKind::Empty);
     EXPECT_EQ(sheet.lastRow(), 4);
@@ -207,12 +207,12 @@ TEST(WorkbookWrite, CopiedValuesKeepTheirType)
         const char* text;
     } copies[] = {
         {1, 2, 1, ValueKind::Number, "100"},
-        {3, 1, 2, ValueKind::Number, "200"},      // a formula's result becomes a constant
+        {3, 1, 2, ValueKind::Number, "200"},  // a formula's result becomes a constant
         {1, 1, 3, ValueKind::Text, "住所"},
         {4, 1, 4, ValueKind::Text, "普通赤い太字の後"},
         {3, 3, 5, ValueKind::Error, "#DIV/0!"},
         {3, 4, 6, ValueKind::Boolean, "TRUE"},
-        {6, 1, 7, ValueKind::Number, "39539"},    // the target keeps its own (general) format
+        {6, 1, 7, ValueKind::Number, "39539"},  // the target keeps its own (general) format
         {5, 1, 8, ValueKind::Empty, ""},
     };
     sheet.setText(700, 8, QStringLiteral("消える"));
@@ -243,7 +243,7 @@ TEST(WorkbookWrite, FontColoursReadBackAndOnlyTheColourChanges)
         sheet.setFontColorIndex(3, 2 + i, colours[i]);
         EXPECT_EQ(sheet.fontColorIndex(3, 2 + i), colours[i]);
     }
-    sheet.setFontColorIndex(30, 30, color_index::kRed);   // an empty cell gets a formatted blank
+    sheet.setFontColorIndex(30, 30, color_index::kRed);  // an empty cell gets a formatted blank
     auto again = savedAndReopened(*book, folder);
     Worksheet& reread = again->worksheet(QStringLiteral("Data"));
     for (int i = 0; i < 5; ++i)
@@ -260,7 +260,7 @@ TEST(WorkbookWrite, FontColoursReadBackAndOnlyTheColourChanges)
     const Record& lastFont = after.records[after.fontRecords.back()];
     const Record& dataFont = before.records[before.fontRecords.front()];
     QByteArray expected(dataFont.payload, dataFont.size);
-    expected[4] = static_cast<char>(17);   // ColorIndex 10 is palette entry 17
+    expected[4] = static_cast<char>(17);  // ColorIndex 10 is palette entry 17
     expected[5] = 0;
     bool found = false;
     for (size_t index : after.fontRecords)
@@ -294,8 +294,10 @@ TEST(WorkbookWrite, ARunOverThousandsOfCellsAddsOnlyAFewRecords)
     Worksheet& sheet = book->worksheet(QStringLiteral("Rows"));
     for (int r = 1; r <= 5000; ++r) {
         sheet.setText(r, 1, sheet.valueText(r, 1) + QStringLiteral("１"));
-        sheet.setFontColorIndex(r, 1, r % 3 == 0 ? color_index::kRed : r % 3 == 1 ? color_index::kGreen
-                                                                                    : color_index::kBlue);
+        sheet.setFontColorIndex(r, 1,
+                                r % 3 == 0   ? color_index::kRed
+                                : r % 3 == 1 ? color_index::kGreen
+                                             : color_index::kBlue);
         sheet.setTextFormat(r, 2);
         sheet.setText(r, 2, QStringLiteral("070-0000"));
         sheet.setFontColorIndex(r, 2, color_index::kAutomatic);

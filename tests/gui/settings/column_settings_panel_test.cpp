@@ -21,10 +21,10 @@ QStringList visibleControls(ColumnSettingsPanel& panel)
 {
     QStringList names;
     for (QWidget* control : std::initializer_list<QWidget*>{
-             panel.Label3, panel.Label5, panel.Text1, panel.HScroll1, panel.Frame1, panel.Option1, panel.Option2,
-             panel.Frame2, panel.Option3, panel.Option4, panel.Frame3, panel.Option5, panel.Option6, panel.Frame4,
-             panel.Option7, panel.Option8, panel.Label4, panel.Label6, panel.Text2, panel.HScroll2, panel.Label7,
-             panel.Label8, panel.Text3, panel.HScroll3}) {
+             panel.Label3,  panel.Label5,   panel.Text1,   panel.HScroll1, panel.Frame1, panel.Option1,
+             panel.Option2, panel.Frame2,   panel.Option3, panel.Option4,  panel.Frame3, panel.Option5,
+             panel.Option6, panel.Frame4,   panel.Option7, panel.Option8,  panel.Label4, panel.Label6,
+             panel.Text2,   panel.HScroll2, panel.Label7,  panel.Label8,   panel.Text3,  panel.HScroll3}) {
         if (control->isVisible())
             names << control->objectName();
     }
@@ -170,7 +170,9 @@ private Q_SLOTS:
             const char* box = postal ? "Text3 " : "Text2 ";
             const QString outOfRange = postal ? kPostalOutOfRange : kOutputOutOfRange;
             const QString notANumber = postal ? kPostalNotANumber : kOutputNotANumber;
-            const auto row = [box](const char* name) -> QTestData& { return QTest::newRow((QByteArray(box) + name).constData()); };
+            const auto row = [box](const char* name) -> QTestData& {
+                return QTest::newRow((QByteArray(box) + name).constData());
+            };
             row("07, bar elsewhere") << postal << QString("07") << 1 << QString() << QString("7") << 7;
             row("07, bar at 7") << postal << QString("07") << 7 << QString() << QString("07") << 7;
             row("255") << postal << QString("255") << 1 << QString() << QString("255") << 255;

@@ -2,8 +2,8 @@
 // rules, the confirmation text, the preview highlight, and a declined
 // confirmation that leaves everything as it was.
 
-#include "gui/support/message_answerer.h"
 #include "gui/settings/run_command.h"
+#include "gui/support/message_answerer.h"
 #include "settings_window_fixture.h"
 
 #include <QtTest>
@@ -69,24 +69,27 @@ private Q_SLOTS:
         m_panel->Text1->setText(QStringLiteral("2"));
         m_window->Text_in_file->clear();
         m_window->Combo1->setEditText(QString());
-        QCOMPARE(clickAndDecline(), QStringList{QStringLiteral("対象ファイルを選択してから、このボタンを押して下さい")});
+        QCOMPARE(clickAndDecline(),
+                 QStringList{QStringLiteral("対象ファイルを選択してから、このボタンを押して下さい")});
         m_window->Text_in_file->setText(QStringLiteral("C:/a.xls"));
         QCOMPARE(clickAndDecline(), QStringList{QStringLiteral("対象シートを選択してから、このボタンを押して下さい")});
     }
 
     void conflictRules_data()
     {
-        QTest::addColumn<bool>("otherColumn");    // Option2, else Option1
+        QTest::addColumn<bool>("otherColumn");  // Option2, else Option1
         QTest::addColumn<QString>("text1");
         QTest::addColumn<QString>("text2");
-        QTest::addColumn<int>("bar2");            // HScroll2 before the click
-        QTest::addColumn<bool>("postal");         // Option3, else Option4
+        QTest::addColumn<int>("bar2");     // HScroll2 before the click
+        QTest::addColumn<bool>("postal");  // Option3, else Option4
         QTest::addColumn<QString>("text3");
         QTest::addColumn<int>("bar3");
-        QTest::addColumn<QString>("firstText");   // of the message; the confirmation when empty
+        QTest::addColumn<QString>("firstText");  // of the message; the confirmation when empty
 
-        const QString r1 = QStringLiteral("対象住所列と 「違う列に書き込む」 を選択しながら、同じ列に書き込むようになっています。");
-        const QString r2 = QStringLiteral("対象住所列と 「違う列に書き込む」 を選択しながら、書き込む列が設定されていません。");
+        const QString r1 =
+            QStringLiteral("対象住所列と 「違う列に書き込む」 を選択しながら、同じ列に書き込むようになっています。");
+        const QString r2 =
+            QStringLiteral("対象住所列と 「違う列に書き込む」 を選択しながら、書き込む列が設定されていません。");
         const QString r3 = QStringLiteral("郵便番号を書き込む列が設定されていません。");
         const QString r4 = QStringLiteral("対象住所の列に郵便番号を書き込むように列が設定されています。");
         const QString r5 = QStringLiteral("修正住所の列に郵便番号を書き込むように列が設定されています。");
@@ -95,16 +98,23 @@ private Q_SLOTS:
         QTest::newRow("R3") << false << QString("3") << QString("") << 1 << true << QString("") << 1 << r3;
         QTest::newRow("R4") << false << QString("3") << QString("") << 1 << true << QString("3") << 1 << r4;
         QTest::newRow("R5") << true << QString("3") << QString("6") << 1 << true << QString("6") << 1 << r5;
-        QTest::newRow("R5 with a leftover column under Option1") << false << QString("3") << QString("6") << 6 << true << QString("6") << 6 << r5;
-        QTest::newRow("R3 to R5 not applied under Option4") << false << QString("3") << QString("3") << 3 << false << QString("") << 1 << QString();
+        QTest::newRow("R5 with a leftover column under Option1")
+            << false << QString("3") << QString("6") << 6 << true << QString("6") << 6 << r5;
+        QTest::newRow("R3 to R5 not applied under Option4")
+            << false << QString("3") << QString("3") << 3 << false << QString("") << 1 << QString();
         // 05 beside 5: the check moves a bar that stood elsewhere and the box reads 5 …
-        QTest::newRow("05 rewritten as 5: R1") << true << QString("5") << QString("05") << 1 << false << QString("") << 1 << r1;
+        QTest::newRow("05 rewritten as 5: R1")
+            << true << QString("5") << QString("05") << 1 << false << QString("") << 1 << r1;
         // … but keeps 05 beside a bar at 5: the addresses go to the same column, which is harmless.
-        QTest::newRow("05 kept: no R1") << true << QString("5") << QString("05") << 5 << false << QString("") << 1 << QString();
+        QTest::newRow("05 kept: no R1") << true << QString("5") << QString("05") << 5 << false << QString("") << 1
+                                        << QString();
         // The postal code over the addresses is refused whatever the text looks like.
-        QTest::newRow("postal 05 on address 5: R4") << false << QString("5") << QString("") << 1 << true << QString("05") << 5 << r4;
-        QTest::newRow("postal 05 on converted 5: R5") << true << QString("3") << QString("5") << 5 << true << QString("05") << 5 << r5;
-        QTest::newRow("distinct columns") << true << QString("3") << QString("5") << 5 << true << QString("6") << 6 << QString();
+        QTest::newRow("postal 05 on address 5: R4")
+            << false << QString("5") << QString("") << 1 << true << QString("05") << 5 << r4;
+        QTest::newRow("postal 05 on converted 5: R5")
+            << true << QString("3") << QString("5") << 5 << true << QString("05") << 5 << r5;
+        QTest::newRow("distinct columns")
+            << true << QString("3") << QString("5") << 5 << true << QString("6") << 6 << QString();
     }
 
     void conflictRules()
@@ -149,12 +159,11 @@ private Q_SLOTS:
         test::MessageAnswerer answerer({{1, QStringLiteral("run_confirmation")}});
         m_window->Command2->click();
         QCOMPARE(answerer.pendingAnswers(), 0);
-        QCOMPARE(answerer.texts(),
-                 QStringList{QStringLiteral("対象ファイルは　120 行 8 列です。\r\n\r\n"
-                                            "対象住所は 3 列(C列)で \r\n"
-                                            "5 列(E列)に修正などした住所を書込みます。\r\n\r\n"
-                                            "住所には県名から設定します。\r\n\r\n"
-                                            "郵便番号を 6 列(F列)にハイフォン付きで設定します。")});
+        QCOMPARE(answerer.texts(), QStringList{QStringLiteral("対象ファイルは　120 行 8 列です。\r\n\r\n"
+                                                              "対象住所は 3 列(C列)で \r\n"
+                                                              "5 列(E列)に修正などした住所を書込みます。\r\n\r\n"
+                                                              "住所には県名から設定します。\r\n\r\n"
+                                                              "郵便番号を 6 列(F列)にハイフォン付きで設定します。")});
 
         // 取消: nothing taken, nothing bracketed, and the highlight stays.
         QCOMPARE(m_window->runCommand().settings().workbookPath, QString());

@@ -4,9 +4,9 @@
 // through the chooser: the path, the sheet name, グリッド行数, the grid's first
 // rows and the settings panel shown.
 
-#include "gui/support/screenshots.h"
 #include "gui/settings/column_settings_panel.h"
 #include "gui/shell/main_window.h"
+#include "gui/support/screenshots.h"
 #include "gui/widgets/picture_button.h"
 #include "gui/workbook/preview_grid.h"
 

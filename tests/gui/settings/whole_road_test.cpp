@@ -2,17 +2,17 @@
 // sheet list, the sheet load, the column settings, the confirmation, the run
 // and its closing report; then the saved workbook read back by xlrd.
 
-#include "gui/support/message_answerer.h"
-#include "run_workbook.h"
 #include "gui/settings/column_settings_panel.h"
 #include "gui/shell/main_window.h"
+#include "gui/support/message_answerer.h"
 #include "gui/widgets/picture_button.h"
-#include "test_database.h"
 #include "gui/workbook/file_chooser.h"
 #include "gui/workbook/preview_grid.h"
 #include "gui/workbook/workbook_fixtures.h"
 #include "gui/workbook/workbook_selection.h"
 #include "gui/workbook/xls_file_list.h"
+#include "run_workbook.h"
+#include "test_database.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

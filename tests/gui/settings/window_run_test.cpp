@@ -3,11 +3,11 @@
 // the preview shows, and a failed run that ends the program and leaves the
 // file as it was.
 
-#include "gui/support/message_answerer.h"
 #include "gui/settings/run_command.h"
+#include "gui/shell/processing_window.h"
+#include "gui/support/message_answerer.h"
 #include "run_workbook.h"
 #include "settings_window_fixture.h"
-#include "gui/shell/processing_window.h"
 #include "test_database.h"
 
 #include <QFile>
@@ -101,7 +101,8 @@ private Q_SLOTS:
         m_window->Command2->click();
         QCOMPARE(answerer.pendingAnswers(), 0);
         const QString report = answerer.texts().at(1);
-        QVERIFY2(report.startsWith(QStringLiteral("対象行として: 4 行\r\n\r\n市町村合併のため基の住所を修正した行: 1 行\r\n")),
+        QVERIFY2(report.startsWith(
+                     QStringLiteral("対象行として: 4 行\r\n\r\n市町村合併のため基の住所を修正した行: 1 行\r\n")),
                  qPrintable(report));
         QVERIFY(report.contains(QStringLiteral("＜2008 ヌペラ北海道＞では未対応の行: 1 行")));
 

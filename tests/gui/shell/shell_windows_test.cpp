@@ -2,10 +2,10 @@
 // program: the exit question both ways, the windows it closes, and the
 // closes that ask nothing.
 
-#include "gui/support/message_answerer.h"
 #include "gui/shell/main_window.h"
-#include "gui/widgets/picture_button.h"
 #include "gui/shell/processing_window.h"
+#include "gui/support/message_answerer.h"
+#include "gui/widgets/picture_button.h"
 #include "gui/widgets/round_window.h"
 #include "gui/widgets/twips.h"
 #include "gui/workbook/preview_grid.h"
@@ -98,11 +98,12 @@ void ShellWindowsTest::mainWindow_startState()
     QVERIFY(!flags.testFlag(Qt::CustomizeWindowHint));
     QCOMPARE(mainWindow.windowType(), Qt::Window);
 
-    for (QWidget* shown : std::initializer_list<QWidget*>{mainWindow.Label1, mainWindow.Text_in_file, mainWindow.in_file_select,
-                                                           mainWindow.Command2, mainWindow.Command4})
+    for (QWidget* shown :
+         std::initializer_list<QWidget*>{mainWindow.Label1, mainWindow.Text_in_file, mainWindow.in_file_select,
+                                         mainWindow.Command2, mainWindow.Command4})
         QVERIFY2(shown->isVisibleTo(&mainWindow), qPrintable(shown->objectName()));
     for (QWidget* hidden : std::initializer_list<QWidget*>{mainWindow.Label2, mainWindow.Combo1, mainWindow.Command3,
-                                                            mainWindow.MSFlexGrid1})
+                                                           mainWindow.MSFlexGrid1})
         QVERIFY2(!hidden->isVisibleTo(&mainWindow), qPrintable(hidden->objectName()));
     QVERIFY(!mainWindow.Command2->isEnabled());
     QVERIFY(mainWindow.Command4->isEnabled());
@@ -190,10 +191,7 @@ void ShellWindowsTest::exitQuestion_declined()
     QVERIFY(program.mainWindow->isVisible());
 }
 
-void ShellWindowsTest::exitQuestion_accepted_data()
-{
-    exitQuestion_declined_data();
-}
+void ShellWindowsTest::exitQuestion_accepted_data() { exitQuestion_declined_data(); }
 
 void ShellWindowsTest::exitQuestion_accepted()
 {

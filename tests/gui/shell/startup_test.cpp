@@ -2,13 +2,13 @@
 // normal start with its one warning, and a second instance started while the
 // first one runs.
 
-#include "gui/support/message_answerer.h"
-#include "system/desktop_environment.h"
 #include "gui/shell/main_window.h"
+#include "gui/shell/startup_sequence.h"
+#include "gui/support/message_answerer.h"
 #include "gui/widgets/message_test_aid.h"
 #include "gui/widgets/picture_button.h"
 #include "gui/widgets/round_window.h"
-#include "gui/shell/startup_sequence.h"
+#include "system/desktop_environment.h"
 #include "test_database.h"
 
 #include <QDir>
@@ -35,9 +35,9 @@ const QString kSpreadsheetRunning = QStringLiteral(
     "Excelが起動中です！！！\r\n\r\nExcelを終了させてから < 2008 ヌペラ北海道.EXE > を起動させて下さい。");
 const QString kDatabaseBroken =
     QStringLiteral("この　2008 ヌペラ北海道.MDB　は壊れています。　再度ダウンロードしてください");
-const QString kWarning = QStringLiteral(
-    "<2008 ヌペラ北海道>を起動中は、エクセルを起動しての作業は行わないで下さい。\r\n\r\n"
-    "作成／修正したエクセルファイルを保存しないうちに終了させてしまう可能性があります。");
+const QString kWarning =
+    QStringLiteral("<2008 ヌペラ北海道>を起動中は、エクセルを起動しての作業は行わないで下さい。\r\n\r\n"
+                   "作成／修正したエクセルファイルを保存しないうちに終了させてしまう可能性があります。");
 
 class FakeProbe final : public SpreadsheetProbe {
 public:
@@ -53,7 +53,15 @@ private:
     bool m_running;
 };
 
-enum class Database { Missing, Serving, WrongPassword, PrefectureInSecondRecord, NoPrefecture, NotADatabase, NoSettings };
+enum class Database {
+    Missing,
+    Serving,
+    WrongPassword,
+    PrefectureInSecondRecord,
+    NoPrefecture,
+    NotADatabase,
+    NoSettings
+};
 
 void prepare(Database database, const QDir& folder)
 {
@@ -93,10 +101,7 @@ void prepare(Database database, const QDir& folder)
         testing::writeSettingsFile(settings);
 }
 
-void saveScreenshot(QWidget& window, const QString& name)
-{
-    QVERIFY(window.grab().save(test::screenshotPath(name)));
-}
+void saveScreenshot(QWidget& window, const QString& name) { QVERIFY(window.grab().save(test::screenshotPath(name))); }
 
 }  // namespace
 
@@ -196,7 +201,8 @@ void StartupTest::checks()
         return;
 
     QCOMPARE(mainWindow.pos(), QPoint(0, 0));
-    for (PictureButton* button : {mainWindow.in_file_select, mainWindow.Command3, mainWindow.Command2, mainWindow.Command4})
+    for (PictureButton* button :
+         {mainWindow.in_file_select, mainWindow.Command3, mainWindow.Command2, mainWindow.Command4})
         QCOMPARE(roundingEllipseOf(*button), QSize(20, 100));
     // A second start beside this one is refused.
     c_n_gamen secondWindow(environment);
@@ -245,7 +251,8 @@ void StartupTest::secondInstance_refusedWhileTheFirstRuns()
     const auto [nextCode, nextMessages] = start();
     QCOMPARE(nextCode, 1);
     QVERIFY2(!nextMessages.contains(kAlreadyRunning), qPrintable(nextMessages));
-    QVERIFY2(nextMessages.contains(QStringLiteral("★ 2008 ヌペラ北海道.MDB が存在しません ★")), qPrintable(nextMessages));
+    QVERIFY2(nextMessages.contains(QStringLiteral("★ 2008 ヌペラ北海道.MDB が存在しません ★")),
+             qPrintable(nextMessages));
 }
 
 QTEST_MAIN(StartupTest)

@@ -8,9 +8,9 @@
 
 #include "gui/support/screenshots.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QLabel>
-#include <QAbstractButton>
 #include <QPointer>
 #include <QString>
 #include <QStringList>

@@ -23,10 +23,7 @@ struct LayoutCase {
     std::array<bool, 3> rounded;
 };
 
-void PrintTo(const LayoutCase& c, std::ostream* out)
-{
-    *out << c.name;
-}
+void PrintTo(const LayoutCase& c, std::ostream* out) { *out << c.name; }
 
 class MessageLayoutTest : public ::testing::TestWithParam<LayoutCase> {};
 
@@ -56,35 +53,123 @@ INSTANTIATE_TEST_SUITE_P(
     ButtonSets, MessageLayoutTest,
     ::testing::Values(
         // The worked example: the button row (2830) is wider than the label's right edge (2200).
-        LayoutCase{"question", {2000, 180}, 4, {true, true, false}, {466.67, 1803.33, 0}, 580, 2830, 3230, 1455,
+        LayoutCase{"question",
+                   {2000, 180},
+                   4,
+                   {true, true, false},
+                   {466.67, 1803.33, 0},
+                   580,
+                   2830,
+                   3230,
+                   1455,
                    {true, true, false}},
         // One button, centred on a window 400 wider than the label.
-        LayoutCase{"notice", {2000, 180}, 0, {true, false, false}, {590, 0, 0}, 580, 1415, 2400, 1455,
-                   {true, false, false}},
+        LayoutCase{
+            "notice", {2000, 180}, 0, {true, false, false}, {590, 0, 0}, 580, 1415, 2400, 1455, {true, false, false}},
         // Three lines (one of them empty) move the buttons down by every line.
-        LayoutCase{"notice_of_three_lines", {5000, 540}, 0, {true, false, false}, {2090, 0, 0}, 940, 1415, 5400,
-                   1815, {true, false, false}},
+        LayoutCase{"notice_of_three_lines",
+                   {5000, 540},
+                   0,
+                   {true, false, false},
+                   {2090, 0, 0},
+                   940,
+                   1415,
+                   5400,
+                   1815,
+                   {true, false, false}},
         // A label narrower than the row: the window follows the row.
-        LayoutCase{"question_short_label", {300, 180}, 4, {true, true, false}, {466.67, 1803.33, 0}, 580, 2830,
-                   3230, 1455, {true, true, false}},
-        LayoutCase{"ok_cancel_row", {300, 180}, 1, {true, true, false}, {200, 1615, 0}, 580, 2830, 3230, 1455,
+        LayoutCase{"question_short_label",
+                   {300, 180},
+                   4,
+                   {true, true, false},
+                   {466.67, 1803.33, 0},
+                   580,
+                   2830,
+                   3230,
+                   1455,
+                   {true, true, false}},
+        LayoutCase{"ok_cancel_row",
+                   {300, 180},
+                   1,
+                   {true, true, false},
+                   {200, 1615, 0},
+                   580,
+                   2830,
+                   3230,
+                   1455,
                    {false, false, false}},
-        LayoutCase{"three_buttons", {300, 180}, 2, {true, true, true}, {200, 1615, 3030}, 580, 4245, 4645, 1455,
+        LayoutCase{"three_buttons",
+                   {300, 180},
+                   2,
+                   {true, true, true},
+                   {200, 1615, 3030},
+                   580,
+                   4245,
+                   4645,
+                   1455,
                    {false, false, false}},
-        LayoutCase{"yes_no_cancel", {300, 180}, 3, {true, true, true}, {200, 1615, 3030}, 580, 4245, 4645, 1455,
+        LayoutCase{"yes_no_cancel",
+                   {300, 180},
+                   3,
+                   {true, true, true},
+                   {200, 1615, 3030},
+                   580,
+                   4245,
+                   4645,
+                   1455,
                    {false, false, false}},
-        LayoutCase{"retry_cancel", {300, 180}, 5, {true, true, false}, {200, 1615, 0}, 580, 2830, 3230, 1455,
+        LayoutCase{"retry_cancel",
+                   {300, 180},
+                   5,
+                   {true, true, false},
+                   {200, 1615, 0},
+                   580,
+                   2830,
+                   3230,
+                   1455,
                    {false, false, false}},
         // Unknown codes arrange nothing: the buttons keep their design places.
-        LayoutCase{"unknown_code", {2000, 180}, 9, {true, true, true}, {360, 1680, 3000}, 2520, 0, 2400, 3395,
+        LayoutCase{"unknown_code",
+                   {2000, 180},
+                   9,
+                   {true, true, true},
+                   {360, 1680, 3000},
+                   2520,
+                   0,
+                   2400,
+                   3395,
                    {false, false, false}},
-        LayoutCase{"negative_code", {2000, 180}, -1, {true, true, true}, {360, 1680, 3000}, 2520, 0, 2400, 3395,
+        LayoutCase{"negative_code",
+                   {2000, 180},
+                   -1,
+                   {true, true, true},
+                   {360, 1680, 3000},
+                   2520,
+                   0,
+                   2400,
+                   3395,
                    {false, false, false}},
         // Halves of a twip go to the even neighbour.
-        LayoutCase{"half_twip_to_even", {2000.5, 180}, 0, {true, false, false}, {590, 0, 0}, 580, 1415, 2400,
-                   1455, {true, false, false}},
-        LayoutCase{"other_half_twip_to_even", {2001.5, 180}, 0, {true, false, false}, {591, 0, 0}, 580, 1415,
-                   2402, 1455, {true, false, false}}),
+        LayoutCase{"half_twip_to_even",
+                   {2000.5, 180},
+                   0,
+                   {true, false, false},
+                   {590, 0, 0},
+                   580,
+                   1415,
+                   2400,
+                   1455,
+                   {true, false, false}},
+        LayoutCase{"other_half_twip_to_even",
+                   {2001.5, 180},
+                   0,
+                   {true, false, false},
+                   {591, 0, 0},
+                   580,
+                   1415,
+                   2402,
+                   1455,
+                   {true, false, false}}),
     [](const ::testing::TestParamInfo<LayoutCase>& info) { return std::string(info.param.name); });
 
 TEST(MessageLayout, CentresOnlyForTheDesignSize)
@@ -101,7 +186,8 @@ TEST(MessageLayout, CentresOnlyForTheDesignSize)
 
 TEST(MessageLayout, ArrangesFromTheGivenTop)
 {
-    const ButtonArrangement row = arrangeButtons(1000, ButtonSetTexts{QStringLiteral("了解"), QStringLiteral("取消"), {}});
+    const ButtonArrangement row =
+        arrangeButtons(1000, ButtonSetTexts{QStringLiteral("了解"), QStringLiteral("取消"), {}});
     EXPECT_DOUBLE_EQ(row.buttons[0].top, 1200);
     EXPECT_DOUBLE_EQ(row.buttons[1].top, 1200);
     EXPECT_EQ(row.shown, (std::array<bool, 3>{true, true, false}));

@@ -2,11 +2,11 @@
 // buttons of the set at their places, the focus, and the answer it gives.
 
 #include "gui/support/message_answerer.h"
-#include "open_message.h"
 #include "gui/widgets/message_box.h"
 #include "gui/widgets/message_window.h"
 #include "gui/widgets/round_window.h"
 #include "gui/widgets/twips.h"
+#include "open_message.h"
 
 #include <QAbstractButton>
 #include <QDir>
@@ -45,10 +45,7 @@ void give(MessageWindow& window, Answer answer)
     }
 }
 
-void saveScreenshot(QWidget& window, const QString& name)
-{
-    QVERIFY(window.grab().save(test::screenshotPath(name)));
-}
+void saveScreenshot(QWidget& window, const QString& name) { QVERIFY(window.grab().save(test::screenshotPath(name))); }
 
 struct Seen {
     QString caption;
@@ -157,7 +154,8 @@ void MessageWindowTest::question_buttonsAtOneAndTwoThirds()
 
 void MessageWindowTest::multiLineMessage_labelAsWideAsTheLongestLine()
 {
-    const QString longest = QStringLiteral("作成／修正したエクセルファイルを保存しないうちに終了させてしまう可能性があります。");
+    const QString longest =
+        QStringLiteral("作成／修正したエクセルファイルを保存しないうちに終了させてしまう可能性があります。");
     const QString message = QStringLiteral("短い行です。\r\n\r\n") + longest;
     Seen oneLine;
     Seen threeLines;

@@ -2,8 +2,8 @@
 // generated workbooks: what it lists, its refusals, the confirmation, and
 // what it keeps from one opening to the next.
 
-#include "gui/support/message_answerer.h"
 #include "gui/shell/main_window.h"
+#include "gui/support/message_answerer.h"
 #include "gui/widgets/picture_button.h"
 #include "gui/workbook/directory_list.h"
 #include "gui/workbook/drive_list.h"
@@ -140,8 +140,8 @@ private Q_SLOTS:
         QTest::addColumn<bool>("textKept");
         QTest::newRow("nothing chosen") << QString() << QString() << kChooseFile << true;
         QTest::newRow("typed without a click") << QString() << QStringLiteral("/tmp/x.xls") << kFromTheList << false;
-        QTest::newRow("clicked path edited") << QStringLiteral("a.xls") << QStringLiteral("A.xls") << kFromTheList
-                                             << false;
+        QTest::newRow("clicked path edited")
+            << QStringLiteral("a.xls") << QStringLiteral("A.xls") << kFromTheList << false;
     }
 
     void acceptingNeedsAPathFromTheList()

@@ -3,9 +3,9 @@
 // the refusals of a sheet name, and the way back from a workbook or a sheet
 // that cannot be read.
 
-#include "gui/support/message_answerer.h"
 #include "gui/settings/column_settings_panel.h"
 #include "gui/shell/main_window.h"
+#include "gui/support/message_answerer.h"
 #include "gui/widgets/picture_button.h"
 #include "gui/workbook/file_chooser.h"
 #include "gui/workbook/preview_grid.h"
@@ -262,10 +262,10 @@ private Q_SLOTS:
         QTest::addColumn<QString>("message");
         QTest::addColumn<QString>("textAfter");
         QTest::newRow("empty") << QString() << QStringLiteral("シート名を選択して下さい") << QString();
-        QTest::newRow("other letter case") << QStringLiteral("three") << QStringLiteral("シート名をリストボックスから選択して下さい")
-                                           << QString();
-        QTest::newRow("not listed") << QStringLiteral("Three ") << QStringLiteral("シート名をリストボックスから選択して下さい")
-                                    << QString();
+        QTest::newRow("other letter case")
+            << QStringLiteral("three") << QStringLiteral("シート名をリストボックスから選択して下さい") << QString();
+        QTest::newRow("not listed") << QStringLiteral("Three ")
+                                    << QStringLiteral("シート名をリストボックスから選択して下さい") << QString();
     }
 
     void sheetChoiceRefusals()
