@@ -59,7 +59,7 @@ def check(src: pathlib.Path):
             if target is not None and target > own:
                 problems.append(
                     f"src/{relative}:{number}: includes {header} "
-                    f"(layer {'/'.join(LAYERS[target])} above layer {'/'.join(LAYERS[own])})")
+                    f"(layer {' + '.join(LAYERS[target])} above layer {' + '.join(LAYERS[own])})")
     return problems
 
 
