@@ -12,7 +12,7 @@ packages=(
   libreoffice-calc-nogui
   unicode-data
   clang libclang-rt-14-dev
-  xvfb xauth
+  xvfb xauth openbox xdotool x11-utils
   fonts-ipafont-gothic
 )
 

@@ -31,6 +31,7 @@ c_n_gamen::c_n_gamen(DesktopEnvironment environment, QWidget* parent)
     setObjectName(QStringLiteral("c_n_gamen"));
     setWindowTitle(mainWindowCaption());
     setBackgroundColour(*this, window_colour::kLightViolet);
+    setFont(programFont());
     resize(pixels(8820), pixels(7200));
     move(0, 0);
 

@@ -1,5 +1,6 @@
 #include "gui/shell/processing_window.h"
 
+#include "gui/widgets/own_frame.h"
 #include "gui/widgets/round_window.h"
 #include "gui/widgets/twips.h"
 #include "gui/widgets/window_style.h"
@@ -27,21 +28,26 @@ QLabel* createNotice(const QString& text, int top, QWidget& window)
 ProcessingWindow::ProcessingWindow()
 {
     setObjectName(QStringLiteral("処理中画面"));
-    setWindowFlags(Qt::Window);
-    setTitleBarOnly(*this);
+    OwnFrame& frame = OwnFrame::install(*this, FrameKind::Fixed);
+    // Closing it would leave the run to finish unseen, with no window at all.
+    frame.refuseUserClose();
     setWindowTitle(QStringLiteral("ヌペラ北海道　住所の修正中"));
     setBackgroundColour(*this, kBackground);
     setFont(msPGothicFont(kProgressPoints, true));
-    resize(pixels(4680), pixels(1950));
+    frame.setClientSize(QSize(pixels(4680), pixels(1950)));
+    QWidget& client = frame.clientArea();
 
-    Label1 = createNotice(QStringLiteral("  処理中です。"), 240, *this);
+    Label1 = createNotice(QStringLiteral("  処理中です。"), 240, client);
     Label1->setObjectName(QStringLiteral("Label1"));
-    Label2 = createNotice(QStringLiteral("  暫くお待ちください。"), 600, *this);
+    Label2 = createNotice(QStringLiteral("  暫くお待ちください。"), 600, client);
     Label2->setObjectName(QStringLiteral("Label2"));
 
-    Text1 = new QLineEdit(this);
+    // Output only: it takes no focus and shows no text cursor.
+    Text1 = new QLineEdit(&client);
     Text1->setObjectName(QStringLiteral("Text1"));
     Text1->setFrame(false);
+    Text1->setReadOnly(true);
+    Text1->setFocusPolicy(Qt::NoFocus);
     Text1->setFont(msPGothicFont(kProgressPoints, true));
     setTextColour(*Text1, kBlue);
     placeAt(*Text1, 240, 1200, 4335, 495);

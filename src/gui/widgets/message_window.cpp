@@ -3,6 +3,7 @@
 #include "gui/widgets/message_box.h"
 #include "gui/widgets/message_layout.h"
 #include "gui/widgets/message_test_aid.h"
+#include "gui/widgets/own_frame.h"
 #include "gui/widgets/picture_button.h"
 #include "gui/widgets/round_window.h"
 #include "gui/widgets/twips.h"
@@ -59,12 +60,13 @@ int answerOnStandardError(const QString& message, const QString& caption)
 MessageWindow::MessageWindow()
 {
     setObjectName(QStringLiteral("Form3"));
-    setTitleBarOnly(*this);
+    OwnFrame& frame = OwnFrame::install(*this, FrameKind::Sizable);
     setWindowTitle(QString(13, QChar(0x3000)) + QStringLiteral("メッセージ"));
     setBackgroundColour(*this, kBackground);
-    resize(pixels(message_design::kClientWidth), pixels(message_design::kClientHeight));
+    setFont(programFont());
+    frame.setClientSize(QSize(pixels(message_design::kClientWidth), pixels(message_design::kClientHeight)));
 
-    Label1 = new QLabel(this);
+    Label1 = new QLabel(&frame.clientArea());
     Label1->setObjectName(QStringLiteral("Label1"));
     Label1->setWordWrap(false);
     Label1->setTextFormat(Qt::PlainText);
@@ -76,9 +78,10 @@ MessageWindow::MessageWindow()
 
 void MessageWindow::createButtons()
 {
-    Command1[0] = new PictureButton(QStringLiteral("了解"), this);
-    Command1[1] = new PictureButton(QStringLiteral("取消"), this);
-    auto* plain = new QPushButton(this);
+    QWidget& client = OwnFrame::of(*this)->clientArea();
+    Command1[0] = new PictureButton(QStringLiteral("了解"), &client);
+    Command1[1] = new PictureButton(QStringLiteral("取消"), &client);
+    auto* plain = new QPushButton(&client);
     // No button is the window's default: Enter presses the button that has the focus.
     plain->setAutoDefault(false);
     Command1[2] = plain;
@@ -146,7 +149,7 @@ int gfnMsgBox(const QString& message, int buttonSet, const QString& title)
         if (layout.rounded[index])
             gfnRoundWindow(*window.Command1[index], 20, 100);
     }
-    window.resize(pixels(layout.clientWidth()), pixels(layout.clientHeight()));
+    OwnFrame::of(window)->setClientSize(QSize(pixels(layout.clientWidth()), pixels(layout.clientHeight())));
     window.move(pixels(layout.windowLeft), pixels(layout.windowTop));
 
     window.setWindowModality(Qt::ApplicationModal);

@@ -4,6 +4,9 @@
 #include <QStringList>
 
 namespace nupera::ui {
+namespace {
+constexpr double kProgramPoints = 9;
+}
 
 QFont msPGothicFont(double pointSize, bool bold)
 {
@@ -13,6 +16,8 @@ QFont msPGothicFont(double pointSize, bool bold)
     font.setBold(bold);
     return font;
 }
+
+QFont programFont() { return msPGothicFont(kProgramPoints, false); }
 
 void setBackgroundColour(QWidget& widget, const QColor& colour)
 {
@@ -35,12 +40,6 @@ void setTextColour(QWidget& widget, const QColor& colour)
     colours.setColor(QPalette::WindowText, colour);
     colours.setColor(QPalette::Text, colour);
     widget.setPalette(colours);
-}
-
-void setTitleBarOnly(QWidget& window)
-{
-    const Qt::WindowFlags kind = window.windowFlags() & Qt::WindowType_Mask;
-    window.setWindowFlags(kind | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
 }
 
 void setCloseButtonEnabled(QWidget& window, bool enabled)

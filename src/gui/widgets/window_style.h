@@ -19,6 +19,10 @@ inline const QColor kBlue{0, 0, 255};
 // "ＭＳ Ｐゴシック", or IPAPGothic (the same widths) where it is missing.
 QFont msPGothicFont(double pointSize, bool bold);
 
+// The font of the windows' captions, labels, boxes and lists: the design
+// font at the size the twips layout was drawn for.
+QFont programFont();
+
 void setBackgroundColour(QWidget& widget, const QColor& colour);
 
 // The background of a text box or a list.
@@ -26,9 +30,6 @@ void setBoxColour(QWidget& widget, const QColor& colour);
 
 // The text colour of a label or a text box.
 void setTextColour(QWidget& widget, const QColor& colour);
-
-// A window whose title bar has no window menu, close, minimise or maximise box.
-void setTitleBarOnly(QWidget& window);
 
 // Takes the close box (and the close command) off a window's title bar, or
 // gives it back; a window that has its close box is left as it is.

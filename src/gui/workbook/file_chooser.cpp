@@ -31,6 +31,7 @@ FileChooser::FileChooser()
     setObjectName(QStringLiteral("Form2"));
     setWindowTitle(chooserCaption());
     setBackgroundColour(*this, kLightViolet);
+    setFont(programFont());
     setFixedSize(pixels(9150), pixels(3885));
 
     createLists();

@@ -1,5 +1,6 @@
 #include "gui/workbook/reading_window.h"
 
+#include "gui/widgets/own_frame.h"
 #include "gui/widgets/round_window.h"
 #include "gui/widgets/twips.h"
 #include "gui/widgets/window_style.h"
@@ -25,15 +26,20 @@ QLineEdit* makeDisplayBox(QWidget& window, const QString& name, int top, bool bl
 
 ReadingWindow::ReadingWindow()
 {
-    setTitleBarOnly(*this);
     setObjectName(QStringLiteral("Form1"));
+    OwnFrame& frame = OwnFrame::install(*this, FrameKind::Fixed);
+    // It stands in for the main window while a sheet is read; closed, it
+    // would leave no window at all.
+    frame.refuseUserClose();
     setWindowTitle(QStringLiteral("　シート読込中"));
     setBackgroundColour(*this, window_colour::kLightViolet);
-    setFixedSize(pixels(4680), pixels(1665));
+    setFont(programFont());
+    frame.setClientSize(QSize(pixels(4680), pixels(1665)));
 
-    Text1 = makeDisplayBox(*this, QStringLiteral("Text1"), 120, true);
-    Text2 = makeDisplayBox(*this, QStringLiteral("Text2"), 480, true);
-    Text3 = makeDisplayBox(*this, QStringLiteral("Text3"), 960, false);
+    QWidget& client = frame.clientArea();
+    Text1 = makeDisplayBox(client, QStringLiteral("Text1"), 120, true);
+    Text2 = makeDisplayBox(client, QStringLiteral("Text2"), 480, true);
+    Text3 = makeDisplayBox(client, QStringLiteral("Text3"), 960, false);
 
     gfnRoundWindow(*this, 20, 100);
 }

@@ -5,6 +5,7 @@
 #include "gui/shell/main_window.h"
 #include "gui/shell/processing_window.h"
 #include "gui/support/message_answerer.h"
+#include "gui/widgets/own_frame.h"
 #include "gui/widgets/picture_button.h"
 #include "gui/widgets/round_window.h"
 #include "gui/widgets/twips.h"
@@ -114,10 +115,9 @@ void ShellWindowsTest::mainWindow_startState()
 void ShellWindowsTest::processingWindow_design()
 {
     ProcessingWindow window;
-    QCOMPARE(window.size(), QSize(pixels(4680), pixels(1950)));
+    QCOMPARE(clientSizeOf(window), QSize(pixels(4680), pixels(1950)));
     QCOMPARE(window.palette().color(QPalette::Window), QColor(192, 192, 255));
-    QVERIFY(!window.windowFlags().testFlag(Qt::WindowCloseButtonHint));
-    QVERIFY(!window.windowFlags().testFlag(Qt::WindowSystemMenuHint));
+    QVERIFY(window.windowFlags().testFlag(Qt::FramelessWindowHint));
     QVERIFY(!window.windowTitle().isEmpty());
     QCOMPARE(roundingEllipseOf(window), QSize(100, 100));
     QVERIFY(!window.mask().isEmpty());

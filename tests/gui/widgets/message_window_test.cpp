@@ -4,6 +4,7 @@
 #include "gui/support/message_answerer.h"
 #include "gui/widgets/message_box.h"
 #include "gui/widgets/message_window.h"
+#include "gui/widgets/own_frame.h"
 #include "gui/widgets/round_window.h"
 #include "gui/widgets/twips.h"
 #include "open_message.h"
@@ -57,6 +58,7 @@ struct Seen {
     QString focus;
     Qt::WindowFlags flags;
     QColor background;
+    QFont labelFont;
 };
 
 Seen look(MessageWindow& window)
@@ -69,7 +71,8 @@ Seen look(MessageWindow& window)
         seen.visible[index] = window.Command1[index]->isVisible();
         seen.ellipses[index] = roundingEllipseOf(*window.Command1[index]);
     }
-    seen.client = window.size();
+    seen.client = clientSizeOf(window);
+    seen.labelFont = window.Label1->font();
     seen.focus = window.focusWidget() ? window.focusWidget()->objectName() : QString();
     seen.flags = window.windowFlags();
     seen.background = window.palette().color(QPalette::Window);
@@ -106,7 +109,7 @@ void MessageWindowTest::notice_oneCentredRoundedButtonUnderTheLabel()
     QCOMPARE(seen.background, QColor(255, 224, 192));
     QCOMPARE(seen.label.topLeft(), QPoint(pixels(200), pixels(200)));
     // Auto-sized to the message on one line, wider than the single button.
-    QCOMPARE(seen.label.size(), QFontMetrics(QApplication::font()).size(0, message));
+    QCOMPARE(seen.label.size(), QFontMetrics(seen.labelFont).size(0, message));
     const int labelWidth = twips(seen.label.width());
     const int labelHeight = twips(seen.label.height());
     QVERIFY(200 + labelWidth > 1415);
@@ -119,12 +122,8 @@ void MessageWindowTest::notice_oneCentredRoundedButtonUnderTheLabel()
     // The outer size less the design's frame is the client area.
     QCOMPARE(seen.client, QSize(pixels(width - 120), pixels(buttonTop + 375 + 500 - 405)));
     QCOMPARE(seen.focus, QStringLiteral("Command1_0"));
-    // A title bar and nothing else on it.
-    QVERIFY(seen.flags.testFlag(Qt::WindowTitleHint));
-    QVERIFY(seen.flags.testFlag(Qt::CustomizeWindowHint));
-    QVERIFY(!seen.flags.testFlag(Qt::WindowCloseButtonHint));
-    QVERIFY(!seen.flags.testFlag(Qt::WindowSystemMenuHint));
-    QVERIFY(!seen.flags.testFlag(Qt::WindowMinMaxButtonsHint));
+    // Its own caption bar, and no frame of the window manager's to put buttons on.
+    QVERIFY(seen.flags.testFlag(Qt::FramelessWindowHint));
 }
 
 void MessageWindowTest::question_buttonsAtOneAndTwoThirds()
