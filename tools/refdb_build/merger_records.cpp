@@ -72,6 +72,32 @@ QString generalCode(const Merger& merger, const std::vector<PlaceRecord>& today)
     return first->postalCode;
 }
 
+// The old municipality written alone keeps the name its area carries today
+// (東藻琴村 → 大空町東藻琴). It takes the code that today's name of the area
+// has, its (その他) row where it has one (東藻琴（その他）), else the new
+// municipality's general code.
+QString areaCode(const Merger& merger, const std::vector<PlaceRecord>& today)
+{
+    for (const PlaceRecord& record : today) {
+        if (record.priority == Priority::JapanPost && record.municipality == merger.newMunicipality &&
+            record.town == merger.townPrefix)
+            return record.postalCode;
+    }
+    return generalCode(merger, today);
+}
+
+// 上湧別町 → 上湧別: the old name as a few of today's towns of its area begin
+// with it (上湧別屯田市街地) where the merger list names no prefix for all.
+QString stem(const Merger& merger)
+{
+    QString name = withoutDistrict(merger.oldMunicipality);
+    if (name.isEmpty())
+        name = merger.oldMunicipality;
+    if (name.endsWith(u'町') || name.endsWith(u'村'))
+        name.chop(1);
+    return name;
+}
+
 QStringList oldNames(const Merger& merger)
 {
     QStringList names{merger.oldMunicipality};
@@ -94,6 +120,10 @@ QStringList oldTownTexts(const Merger& merger, const QString& townKey)
     const QString& suffix = merger.addedSuffix;
     if (!suffix.isEmpty() && townKey.endsWith(suffix) && townKey.size() > suffix.size())
         texts.append(townKey.chopped(suffix.size()));
+    // A remainder of one character (恵山町 → 町) names nothing.
+    const QString oldStem = stem(merger);
+    if (prefix.isEmpty() && oldStem.size() >= 2 && townKey.startsWith(oldStem) && townKey.size() >= oldStem.size() + 2)
+        texts.append(townKey.mid(oldStem.size()));
     return texts;
 }
 
@@ -123,11 +153,10 @@ std::vector<PlaceRecord> mergerRecords(const std::vector<Merger>& mergers, const
 {
     std::vector<PlaceRecord> records;
     for (const Merger& merger : mergers) {
-        const QString code = generalCode(merger, today);
-        const QString districtName = isDistrict(merger) ? merger.townPrefix : QString();
+        const QString code = areaCode(merger, today);
         const QStringList names = oldNames(merger);
         for (const QString& name : names)
-            records.push_back({name, {}, merger.newMunicipality, districtName, code, 1, Priority::Merger});
+            records.push_back({name, {}, merger.newMunicipality, merger.townPrefix, code, 1, Priority::Merger});
 
         for (const PlaceRecord& town : today) {
             // Towns of the new municipality as Japan Post names them or with
