@@ -73,13 +73,19 @@ const AddressRecord* AddressIndex::find(QStringView key) const
     return lookup(key, hashOf(key));
 }
 
-std::optional<PrefixMatch> AddressIndex::findLongestPrefix(QStringView text, qsizetype minLength) const
+std::optional<PrefixMatch> AddressIndex::findLongestPrefix(QStringView text, qsizetype minLength,
+                                                           PrefixSearchCounts* counts) const
 {
     minLength = std::max<qsizetype>(minLength, 0);
     const qsizetype longest = std::min(text.size(), kLongestHashedPrefix);
     // Prefixes longer than those hashed in one pass are tried one by one.
     for (qsizetype length = text.size(); length > longest && length >= minLength; --length) {
-        if (const AddressRecord* record = find(text.first(length)))
+        if (counts)
+            ++counts->prefixesTried;
+        if (!hasKeyOfLength(length))
+            continue;
+        const QStringView prefix = text.first(length);
+        if (const AddressRecord* record = lookup(prefix, hashOf(prefix), counts))
             return PrefixMatch{record, length};
     }
     std::array<std::uint64_t, kLongestHashedPrefix + 1> running{};
@@ -90,24 +96,26 @@ std::optional<PrefixMatch> AddressIndex::findLongestPrefix(QStringView text, qsi
         running[std::size_t(length)] = hash;
     }
     for (qsizetype length = longest; length >= minLength; --length) {
+        if (counts)
+            ++counts->prefixesTried;
         if (!hasKeyOfLength(length))
             continue;
         const QStringView prefix = text.first(length);
-        if (const AddressRecord* record = lookup(prefix, finish(running[std::size_t(length)], length)))
+        if (const AddressRecord* record = lookup(prefix, finish(running[std::size_t(length)], length), counts))
             return PrefixMatch{record, length};
     }
     return std::nullopt;
 }
 
-const AddressRecord* AddressIndex::lookup(QStringView key, std::uint64_t hash) const
+const AddressRecord* AddressIndex::lookup(QStringView key, std::uint64_t hash, PrefixSearchCounts* counts) const
 {
     if (!mayHold(hash))
         return nullptr;
-    const qint32 entry = findEntry(key, hash);
+    const qint32 entry = findEntry(key, hash, counts);
     return entry < 0 ? nullptr : &m_entries[std::size_t(entry)].record;
 }
 
-qint32 AddressIndex::findEntry(QStringView key, std::uint64_t hash) const
+qint32 AddressIndex::findEntry(QStringView key, std::uint64_t hash, PrefixSearchCounts* counts) const
 {
     if (m_slots.empty())
         return -1;
@@ -116,7 +124,11 @@ qint32 AddressIndex::findEntry(QStringView key, std::uint64_t hash) const
         const Slot& slot = m_slots[i];
         if (slot.entry < 0)
             return -1;
-        if (slot.hash == hash && view(m_entries[std::size_t(slot.entry)].key) == key)
+        if (slot.hash != hash)
+            continue;
+        if (counts)
+            ++counts->keysCompared;
+        if (view(m_entries[std::size_t(slot.entry)].key) == key)
             return slot.entry;
     }
 }

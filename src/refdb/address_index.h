@@ -27,6 +27,14 @@ struct PrefixMatch {
     qsizetype length = 0;  // of the matched prefix
 };
 
+// What one longest-prefix search did, for the benchmark: a prefix counts as
+// looked up only when a stored key was really compared with it; the others
+// were turned away by the length and hash filters.
+struct PrefixSearchCounts {
+    qint64 prefixesTried = 0;
+    qint64 keysCompared = 0;
+};
+
 class AddressIndex {
 public:
     // Records must come in table order: for a repeated key the first one stays.
@@ -37,7 +45,8 @@ public:
 
     // The longest prefix of text, at least minLength long, that is a key:
     // the same as trying find() on the prefixes from the whole text down.
-    std::optional<PrefixMatch> findLongestPrefix(QStringView text, qsizetype minLength) const;
+    std::optional<PrefixMatch> findLongestPrefix(QStringView text, qsizetype minLength,
+                                                 PrefixSearchCounts* counts = nullptr) const;
 
     qsizetype size() const { return qsizetype(m_entries.size()); }
     void reserve(qsizetype records);
@@ -59,8 +68,8 @@ private:
     static constexpr qsizetype kLengthBits = 64;
     static constexpr qsizetype kLongestHashedPrefix = 64;
 
-    const AddressRecord* lookup(QStringView key, std::uint64_t hash) const;
-    qint32 findEntry(QStringView key, std::uint64_t hash) const;
+    const AddressRecord* lookup(QStringView key, std::uint64_t hash, PrefixSearchCounts* counts = nullptr) const;
+    qint32 findEntry(QStringView key, std::uint64_t hash, PrefixSearchCounts* counts = nullptr) const;
     void insertSlot(std::uint64_t hash, qint32 entry);
     void grow();
     bool hasKeyOfLength(qsizetype length) const;

@@ -1,13 +1,17 @@
-// Times the desktop program's own road on one workbook: the sheet listed
-// and loaded into the preview, then the whole run from the run command with
-// the processing window, the pending events let through after every row
-// and the preview mirrored. Messages are answered on standard error.
+// The desktop program's whole road on one workbook, as one process: the
+// start with its checks, the sheet listed and loaded into the preview, then
+// the whole run from the run command with the processing window, the pending
+// events let through after every row, the preview mirrored, up to the
+// closing report. run.sh times the process from outside; the two phases it
+// prints here show where the time inside goes. Messages are answered on
+// standard error.
 //
 //   bench_window_run WORKBOOK SHEET DATABASE SETTINGS
 
 #include "gui/settings/column_settings_panel.h"
 #include "gui/settings/run_command.h"
 #include "gui/shell/main_window.h"
+#include "gui/shell/startup_sequence.h"
 #include "gui/widgets/message_test_aid.h"
 #include "gui/workbook/workbook_selection.h"
 
@@ -27,8 +31,11 @@ int main(int argc, char* argv[])
     nupera::ui::DesktopEnvironment environment;
     environment.databasePath = QString::fromLocal8Bit(argv[3]);
     environment.settingsPath = QString::fromLocal8Bit(argv[4]);
+    environment.instanceLockPath = QString::fromLocal8Bit(argv[1]) + QStringLiteral(".lock");
     nupera::ui::c_n_gamen window(environment);
-    window.show();
+    nupera::ui::StartupSequence startup;
+    if (!startup.run(window))
+        return 1;
 
     QElapsedTimer clock;
     clock.start();

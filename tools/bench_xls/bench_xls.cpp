@@ -1,23 +1,18 @@
-// Times the workbook engine on the program's own work over a full sheet:
-// open, read the address column, write a coloured text into every row of one
-// column and a text-format postal code into every row of another, save.
-// Prints the time and the peak memory beside the file's size.
+// The workbook engine alone on the program's own work over a full sheet, once,
+// as a whole process: open, read the address column, write a coloured text
+// into every row of one column and a text-format postal code into every row
+// of another, save. run.sh times the process from outside; the phases it
+// prints here show where the time inside goes.
 //
 //   bench_xls WORKBOOK OUT [SHEET]
 
 #include "base/error.h"
 #include "formats/xls/workbook.h"
 
-#include <QFile>
-#include <QFileInfo>
 #include <QString>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <fstream>
-#include <string>
-#include <vector>
 
 namespace {
 
@@ -26,20 +21,6 @@ using namespace nupera::xls;
 constexpr int kAddressColumn = 2;
 constexpr int kPostalCodeColumn = 3;
 constexpr int kResultColumn = 5;
-constexpr int kRuns = 5;
-
-// The process's peak resident memory (VmHWM) in kB, or -1 where /proc has none.
-long peakResidentKilobytes()
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind("VmHWM:", 0) == 0) {
-            return std::stol(line.substr(6));
-        }
-    }
-    return -1;
-}
 
 using Clock = std::chrono::steady_clock;
 
@@ -51,8 +32,6 @@ struct EditFigures {
     double openSeconds = 0;
     double editSeconds = 0;
     double saveSeconds = 0;
-
-    double totalSeconds() const { return openSeconds + editSeconds + saveSeconds; }
 };
 
 EditFigures editWholeSheet(const QString& path, const QString& out, const QString& sheetName)
@@ -95,35 +74,11 @@ int main(int argc, char** argv)
     const QString path = QString::fromUtf8(argv[1]);
     const QString out = QString::fromUtf8(argv[2]);
     const QString sheet = argc == 4 ? QString::fromUtf8(argv[3]) : QString();
-    const double fileMegabytes = static_cast<double>(QFileInfo(path).size()) / (1024.0 * 1024.0);
-    const long baselineKilobytes = peakResidentKilobytes();
     try {
-        // The median of a few runs, so that one disturbed run does not decide the figure.
-        std::vector<EditFigures> runs;
-        for (int run = 0; run < kRuns; ++run) {
-            runs.push_back(editWholeSheet(path, out, sheet));
-        }
-        std::sort(runs.begin(), runs.end(),
-                  [](const EditFigures& a, const EditFigures& b) { return a.totalSeconds() < b.totalSeconds(); });
-        const EditFigures& figures = runs[runs.size() / 2];
-        const double peakMegabytes = static_cast<double>(peakResidentKilobytes()) / 1024.0;
-        const double memoryTarget = 4.0 * fileMegabytes + 50.0;
-        std::printf("rows edited           %d (%lld address characters read)\n", figures.rows,
-                    static_cast<long long>(figures.addressCharacters));
-        std::printf("workbook size         %.2f MB\n", fileMegabytes);
-        std::printf("saved size            %.2f MB\n", static_cast<double>(QFileInfo(out).size()) / (1024.0 * 1024.0));
-        std::printf("edit time             %.3f s (open, read, %d coloured texts, %d postal codes, save)\n",
-                    figures.totalSeconds(), figures.rows, figures.rows);
-        std::printf("                      median of %d runs; fastest %.3f s, slowest %.3f s\n", kRuns,
-                    runs.front().totalSeconds(), runs.back().totalSeconds());
-        std::printf("  open                %.3f s\n", figures.openSeconds);
-        std::printf("  read and write rows %.3f s\n", figures.editSeconds);
-        std::printf("  save                %.3f s\n", figures.saveSeconds);
-        std::printf("peak memory           %.1f MB (process before opening: %.1f MB)\n", peakMegabytes,
-                    static_cast<double>(baselineKilobytes) / 1024.0);
-        std::printf("memory target         %.1f MB (4 × workbook + 50 MB): %s\n", memoryTarget,
-                    peakMegabytes <= memoryTarget ? "met" : "MISSED");
-        std::printf("edit_seconds=%.6f\n", figures.totalSeconds());
+        const EditFigures figures = editWholeSheet(path, out, sheet);
+        std::printf("rows=%d address_characters=%lld open_seconds=%.3f rows_seconds=%.3f save_seconds=%.3f\n",
+                    figures.rows, static_cast<long long>(figures.addressCharacters), figures.openSeconds,
+                    figures.editSeconds, figures.saveSeconds);
     } catch (const nupera::Error& error) {
         std::fprintf(stderr, "エラーNoは %dです。%s\n", error.number(), error.description().toUtf8().constData());
         return 1;

@@ -1,0 +1,99 @@
+"""Whole-process timing for the benchmarks: each program runs as a user runs
+it, from exec to exit, and is interleaved with the peer it is compared to
+(A B A B ...), so that a machine that gets busier or quieter part-way
+through weighs on both sides alike.
+
+Times are wall-clock seconds; memory is the process's peak resident set as
+the kernel reports it at exit (wait4's ru_maxrss), in MiB.
+"""
+
+import os
+import shutil
+import statistics
+import subprocess
+import time
+from dataclasses import dataclass
+
+
+@dataclass
+class Run:
+    seconds: float
+    peak_mib: float
+
+
+def run_once(command, env=None, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL):
+    """Runs one command to its end; a failure stops the benchmark."""
+    start = time.perf_counter()
+    process = subprocess.Popen(command, env=env, stdout=stdout, stderr=stderr, stdin=subprocess.DEVNULL)
+    _, status, usage = os.wait4(process.pid, 0)
+    seconds = time.perf_counter() - start
+    process.returncode = os.waitstatus_to_exitcode(status)
+    if process.returncode != 0:
+        raise SystemExit("%s ended with %d" % (command[0], process.returncode))
+    return Run(seconds, usage.ru_maxrss / 1024.0)
+
+
+class LibreOffice:
+    """LibreOffice headless opening the workbook and saving it as .xls: the
+    peer every target is measured against. A first conversion creates the
+    profile and is not counted."""
+
+    def __init__(self, book, work):
+        self.book = book
+        self.work = work
+        self.profile = "file://" + os.path.join(work, "lo-profile")
+        self.count = 0
+        self.run_once()
+
+    def command(self, out_dir):
+        return ["soffice", "--headless", "-env:UserInstallation=" + self.profile, "--convert-to", "xls",
+                "--outdir", out_dir, self.book]
+
+    def run_once(self):
+        out_dir = os.path.join(self.work, "lo-out-%d" % self.count)
+        self.count += 1
+        result = run_once(self.command(out_dir))
+        written = os.path.join(out_dir, os.path.basename(self.book))
+        if not os.path.getsize(written):
+            raise SystemExit("LibreOffice wrote no file")
+        shutil.rmtree(out_dir)
+        return result
+
+
+def interleaved(pairs, *runners):
+    """Runs the runners one after the other, round after round (A B A B, or
+    A B C A B C), pairs rounds; each returns a Run. Returns a list of runs
+    per runner, in order."""
+    runs = [[] for _ in runners]
+    for _ in range(pairs):
+        for into, runner in zip(runs, runners):
+            into.append(runner())
+    return runs
+
+
+def spread(values, unit="", digits=3):
+    """min / median / max of the values, as one text."""
+    form = "%." + str(digits) + "f" + unit.replace("%", "%%")
+    return "min %s  median %s  max %s" % (form % min(values), form % statistics.median(values), form % max(values))
+
+
+def median(values):
+    return statistics.median(values)
+
+
+def pair_ratios(our_runs, their_runs):
+    """Per pair, our time as a percentage of the peer's."""
+    return [100.0 * a.seconds / b.seconds for a, b in zip(our_runs, their_runs)]
+
+
+def report_target(name, figure, target, met, detail=""):
+    """One target beside its figure: met or MISSED."""
+    print("%-58s %-14s target %-22s %s" % (name, figure, target, "met" if met else "MISSED"))
+    if detail:
+        print("    " + detail)
+
+
+def machine_load():
+    """The load averages, for the reader to judge how quiet the machine was."""
+    one, five, fifteen = os.getloadavg()
+    return "load average %.1f %.1f %.1f on %d cores" % (one, five, fifteen, os.cpu_count())
