@@ -63,7 +63,7 @@ def write_row(sheet, r, places, olds, rng, first_sheet):
         elif kind == 4:
             sheet.write(r, c, rng.random() < 0.5)
         elif kind == 5:
-            sheet.write(r, c, "備考%d-%d" % (r, c))
+            sheet.write(r, c, "備考%d-%d：連絡先は本人、平日の日中のみ可" % (r, c))
         elif kind == 6:
             sheet.write(r, c, datetime.time(rng.randint(0, 23), rng.randint(0, 59)), TIME_STYLE)
         elif kind == 7:
