@@ -3,6 +3,7 @@
 #include "base/error.h"
 #include "base/program_title.h"
 #include "engine/database_start_check.h"
+#include "refdb/database_location.h"
 #include "refdb/database_password.h"
 #include "refdb/reference_database.h"
 
@@ -50,7 +51,7 @@ std::optional<Conflict> conflictOf(const ConvertOptions& options)
 
 QString databasePathOf(const ConvertOptions& options)
 {
-    return options.database.isEmpty() ? referenceDatabaseFileName() : options.database;
+    return options.database.isEmpty() ? refdb::locateReferenceDatabase() : options.database;
 }
 
 QString settingsPathOf(const ConvertOptions& options)

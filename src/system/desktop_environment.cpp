@@ -1,6 +1,7 @@
 #include "system/desktop_environment.h"
 
 #include "base/program_title.h"
+#include "refdb/database_location.h"
 #include "refdb/database_password.h"
 
 #include <QDir>
@@ -24,7 +25,9 @@ QString instanceLockFileName()
 DesktopEnvironment DesktopEnvironment::standard()
 {
     DesktopEnvironment environment;
-    environment.databasePath = referenceDatabaseFileName();
+    // Beside the executable too, where an installed package keeps it, so
+    // that the program can start in the user's own folder.
+    environment.databasePath = refdb::locateReferenceDatabase();
     environment.settingsPath = refdb::defaultSettingsPath();
     environment.spreadsheetProbe = std::make_shared<SystemSpreadsheetProbe>();
     environment.instanceLockPath = QDir::temp().filePath(instanceLockFileName());

@@ -29,21 +29,35 @@ void BuilderRun::writeSettings(const QByteArray& password) const
     writeFile(QStringLiteral("nupera.ini"), "[database]\npassword=" + password + "\n");
 }
 
-BuildResult BuilderRun::run(const QString& kenAll, const QString& mergers, const QString& variants,
-                            const QString& settings) const
+namespace {
+
+BuildResult runBuilder(const QStringList& arguments)
 {
-    auto resolve = [&](const QString& name) { return QDir::isAbsolutePath(name) ? name : path(name); };
     QProcess process;
     process.setProcessChannelMode(QProcess::SeparateChannels);
     process.setStandardInputFile(QProcess::nullDevice());
-    process.start(QStringLiteral(NUPERA_REFDB_BUILD_EXE),
-                  {QStringLiteral("--ken-all"), resolve(kenAll), QStringLiteral("--mergers"), resolve(mergers),
-                   QStringLiteral("--variants"), resolve(variants), QStringLiteral("--settings"), resolve(settings),
-                   QStringLiteral("--output"), databasePath()});
+    process.start(QStringLiteral(NUPERA_REFDB_BUILD_EXE), arguments);
     if (!process.waitForFinished(120000))
         throw std::runtime_error("the builder did not finish");
     return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
             QString::fromUtf8(process.readAllStandardOutput()), QString::fromUtf8(process.readAllStandardError())};
+}
+
+}  // namespace
+
+BuildResult BuilderRun::run(const QString& kenAll, const QString& mergers, const QString& variants,
+                            const QString& settings) const
+{
+    auto resolve = [&](const QString& name) { return QDir::isAbsolutePath(name) ? name : path(name); };
+    return runBuilder({QStringLiteral("--ken-all"), resolve(kenAll), QStringLiteral("--mergers"), resolve(mergers),
+                       QStringLiteral("--variants"), resolve(variants), QStringLiteral("--settings"), resolve(settings),
+                       QStringLiteral("--output"), databasePath()});
+}
+
+BuildResult BuilderRun::rekey(const QString& settings, const QString& newSettings) const
+{
+    return runBuilder({QStringLiteral("--rekey"), databasePath(), QStringLiteral("--settings"), path(settings),
+                       QStringLiteral("--new-settings"), path(newSettings)});
 }
 
 std::vector<StoredAddress> BuilderRun::addresses(const QByteArray& password) const

@@ -41,6 +41,9 @@ public:
     BuildResult run(const QString& kenAll, const QString& mergers, const QString& variants,
                     const QString& settings = QStringLiteral("nupera.ini")) const;
 
+    // --rekey on this folder's database; settings files of this folder.
+    BuildResult rekey(const QString& settings, const QString& newSettings) const;
+
     // 大合併 in rowid order.
     std::vector<StoredAddress> addresses(const QByteArray& password = kBuildPassword) const;
     // Names of the files in the folder.

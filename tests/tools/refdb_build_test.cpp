@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QHash>
 
 #include <optional>
@@ -297,6 +298,78 @@ TEST(RefdbBuild, TakesThePasswordFromTheSettingsFileAndNeverShowsIt)
             EXPECT_FALSE(result.standardError.contains(QString::fromLatin1(secret))) << c.what;
         EXPECT_FALSE(run.files().contains(QStringLiteral("out.MDB"))) << c.what;
     }
+}
+
+// An installation draws its own password and re-keys the shipped database with it.
+class Rekey : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        run.writeSettings();
+        ASSERT_EQ(run.run(fixturePath("ken_all_small.csv"), fixturePath("mergers_small.csv"),
+                          fixturePath("variants_small.csv"))
+                      .exitCode,
+                  0);
+        run.writeFile("new.ini", "[database]\npassword=" + kNewPassword + "\n");
+    }
+
+    static bool opensWith(const QString& path, const QByteArray& password)
+    {
+        try {
+            return refdb::ReferenceDatabase::open(path, password).readTargetPrefecture() == QStringLiteral("北海道");
+        } catch (const Error&) {
+            return false;
+        }
+    }
+
+    static inline const QByteArray kNewPassword = "N3wInst8";
+    BuilderRun run;
+};
+
+TEST_F(Rekey, TheDatabaseOpensWithTheNewPasswordOnlyAndKeepsItsRecords)
+{
+    const std::vector<StoredAddress> before = run.addresses();
+    const BuildResult result = run.rekey("nupera.ini", "new.ini");
+    ASSERT_EQ(result.exitCode, 0) << result.standardError.toStdString();
+    EXPECT_FALSE(opensWith(run.databasePath(), kBuildPassword));
+    EXPECT_TRUE(opensWith(run.databasePath(), kNewPassword));
+    EXPECT_EQ(run.addresses(kNewPassword), before);
+    for (const QByteArray& secret : {kBuildPassword, kNewPassword})
+        EXPECT_FALSE((result.standardOutput + result.standardError).contains(QString::fromLatin1(secret)));
+}
+
+TEST_F(Rekey, RefusalsLeaveTheDatabaseWithItsPassword)
+{
+    const struct {
+        const char* what;
+        QByteArray currentSettings;
+        QByteArray newSettings;
+        const char* message;
+    } cases[] = {
+        {"current password wrong", "[database]\npassword=Wrong123\n", "[database]\npassword=N3wInst8\n",
+         "今のパスワードで開けません"},
+        {"new password of seven characters", "[database]\npassword=" + kBuildPassword + "\n",
+         "[database]\npassword=Sh0rt7x\n", "new.ini"},
+    };
+    for (const auto& c : cases) {
+        run.writeFile("current.ini", c.currentSettings);
+        run.writeFile("new.ini", c.newSettings);
+        const BuildResult result = run.rekey("current.ini", "new.ini");
+        EXPECT_EQ(result.exitCode, 1) << c.what;
+        EXPECT_TRUE(result.standardError.contains(QString::fromUtf8(c.message)))
+            << c.what << ": " << result.standardError.toStdString();
+        EXPECT_TRUE(opensWith(run.databasePath(), kBuildPassword)) << c.what;
+        for (const char* secret : {"Wrong123", "N3wInst8", "Sh0rt7x", "Bld7pw0X"})
+            EXPECT_FALSE(result.standardError.contains(QString::fromLatin1(secret))) << c.what;
+    }
+}
+
+TEST_F(Rekey, AMissingDatabaseIsNotCreated)
+{
+    QFile::remove(run.databasePath());
+    const BuildResult result = run.rekey("nupera.ini", "new.ini");
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_FALSE(QFile::exists(run.databasePath()));
 }
 
 }  // namespace

@@ -2,11 +2,15 @@
 // Japan Post's postal data, the merger list and the variant-character table.
 // The password is read from the settings file (never from the command line,
 // where every user of the machine could read it).
+//
+// With --rekey it instead gives an existing database the password of
+// --new-settings: an installation draws its own password that way.
 
 #include "base/error.h"
 #include "engine/normalization.h"
 #include "refdb/database_password.h"
 #include "refdb_build/address_table.h"
+#include "refdb_build/database_rekey.h"
 #include "refdb_build/database_writer.h"
 #include "refdb_build/ken_all_reader.h"
 #include "refdb_build/merger_records.h"
@@ -20,12 +24,24 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <initializer_list>
 
 namespace {
 
 struct Options {
     QString kenAll, mergers, variants, settings, output, settledReport;
+    QString rekey, newSettings;
 };
+
+void requireAll(const QCommandLineParser& parser, std::initializer_list<const QCommandLineOption*> options)
+{
+    for (const QCommandLineOption* required : options) {
+        if (!parser.isSet(*required)) {
+            QTextStream(stderr) << QStringLiteral("--%1 を指定してください。\n").arg(required->names().first());
+            std::exit(2);
+        }
+    }
+}
 
 Options parseOptions(const QCoreApplication& app)
 {
@@ -46,16 +62,31 @@ Options parseOptions(const QCoreApplication& app)
     const QCommandLineOption settled(QStringLiteral("settled-report"),
                                      QStringLiteral("二つの場所が同じキーになった箇所の一覧を書くファイル"),
                                      QStringLiteral("file"));
-    parser.addOptions({kenAll, mergers, variants, settings, output, settled});
+    const QCommandLineOption rekey(QStringLiteral("rekey"),
+                                   QStringLiteral("作らずに、このデータベースのパスワードを --settings のものから "
+                                                  "--new-settings のものに変える"),
+                                   QStringLiteral("file"));
+    const QCommandLineOption newSettings(QStringLiteral("new-settings"),
+                                         QStringLiteral("新しいパスワードを持つ設定ファイル（--rekey と共に）"),
+                                         QStringLiteral("file"));
+    parser.addOptions({kenAll, mergers, variants, settings, output, settled, rekey, newSettings});
     parser.process(app);
-    for (const QCommandLineOption& required : {kenAll, mergers, variants, settings, output}) {
-        if (!parser.isSet(required)) {
-            QTextStream(stderr) << QStringLiteral("--%1 を指定してください。\n").arg(required.names().first());
-            std::exit(2);
-        }
-    }
-    return {parser.value(kenAll),   parser.value(mergers), parser.value(variants),
-            parser.value(settings), parser.value(output),  parser.value(settled)};
+    if (parser.isSet(rekey))
+        requireAll(parser, {&settings, &newSettings});
+    else
+        requireAll(parser, {&kenAll, &mergers, &variants, &settings, &output});
+    return {parser.value(kenAll), parser.value(mergers), parser.value(variants), parser.value(settings),
+            parser.value(output), parser.value(settled), parser.value(rekey),    parser.value(newSettings)};
+}
+
+int rekey(const Options& options)
+{
+    const QByteArray oldPassword = nupera::refdb::readDatabasePassword(options.settings);
+    const QByteArray newPassword = nupera::refdb::readDatabasePassword(options.newSettings);
+    nupera::refdb_build::rekeyReferenceDatabase(options.rekey, oldPassword, newPassword);
+    QTextStream(stdout)
+        << QStringLiteral("%1: パスワードを %2 のものに変えました。\n").arg(options.rekey, options.newSettings);
+    return 0;
 }
 
 void writeSettled(const QString& path, const QStringList& settled)
@@ -103,7 +134,7 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     const Options options = parseOptions(app);
     try {
-        return build(options);
+        return options.rekey.isEmpty() ? build(options) : rekey(options);
     } catch (const nupera::Error& error) {
         QTextStream(stderr) << QStringLiteral("エラーNoは %1 です。%2\n").arg(error.number()).arg(error.description());
         return 1;

@@ -86,6 +86,15 @@ class ConvertTest(unittest.TestCase):
     def path(self, name):
         return os.path.join(self.dir, name)
 
+    def lone_program(self):
+        """A copy of nupera-convert in a folder of its own: beside the build's lies its database."""
+        bin_dir = self.path("bin")
+        program = os.path.join(bin_dir, "nupera-convert")
+        if not os.path.exists(program):
+            os.mkdir(bin_dir)
+            shutil.copy(CONVERT, program)
+        return program
+
     def write_ini(self, password, path=None):
         with open(path or self.ini, "w") as f:
             f.write("[database]\npassword=%s\n" % password)
@@ -258,13 +267,14 @@ class Failures(ConvertTest):
         self.make_db(["P\t青森県"] + STANDARD_DB[1:])
         self.assertEqual(self.assert_fails_untouched(1, "この", "--address-column", "1"), refused)
         os.remove(self.path(DB_NAME))
-        self.assertEqual(self.assert_fails_untouched(1, "★", "--address-column", "1"),
+        self.assertEqual(self.assert_fails_untouched(1, "★", "--address-column", "1",
+                                                     program=self.lone_program()),
                          "★ 2008 ヌペラ北海道.MDB が存在しません ★\n\n"
                          " < nupera-convert > と同じフォルダ配下に 2008 ヌペラ北海道.MDB を置いて下さい\n")
 
     def test_named_database_file(self):
         os.rename(self.path(DB_NAME), self.path("other.db"))
-        self.assert_fails_untouched(1, "★ ", "--address-column", "1")
+        self.assert_fails_untouched(1, "★ ", "--address-column", "1", program=self.lone_program())
         write_book(self.book, {(1, 3): "甲町"})
         status, _, err = self.convert("--address-column", "3", "--database", self.path("other.db"))
         self.assertEqual(status, 0, err)
@@ -309,10 +319,8 @@ class Usage(ConvertTest):
 
 class Defaults(ConvertTest):
     def test_settings_beside_the_executable_and_database_in_the_working_directory(self):
-        bin_dir = self.path("bin")
-        os.mkdir(bin_dir)
-        program = os.path.join(bin_dir, "nupera-convert")
-        shutil.copy(CONVERT, program)
+        program = self.lone_program()
+        bin_dir = os.path.dirname(program)
         self.write_ini(PASSWORD, os.path.join(bin_dir, "nupera.ini"))
         write_book(self.book, {(1, 3): "甲町"})
         status, out, err = self.convert("--address-column", "3", "--report", "json", settings=False,
@@ -322,6 +330,18 @@ class Defaults(ConvertTest):
         os.remove(os.path.join(bin_dir, "nupera.ini"))
         self.assert_fails_untouched(1, "エラーNoは 2009です。", "--address-column", "3", settings=False,
                                     program=program)
+
+    def test_database_beside_the_executable_when_the_working_directory_has_none(self):
+        program = self.lone_program()
+        bin_dir = os.path.dirname(program)
+        os.rename(self.path(DB_NAME), os.path.join(bin_dir, DB_NAME))
+        write_book(self.book, {(1, 3): "甲町"})
+        status, out, err = self.convert("--address-column", "3", "--report", "json", program=program)
+        self.assertEqual(status, 0, err)
+        self.assertIn('"merger_corrected":1', out)
+        # A database in the working directory is the one used, even beside another.
+        self.make_db(["P\t青森県"] + STANDARD_DB[1:])
+        self.assert_fails_untouched(1, "この", "--address-column", "3", program=program)
 
 
 if __name__ == "__main__":

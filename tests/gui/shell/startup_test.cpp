@@ -1,6 +1,6 @@
 // The start: each refusal with its message, in the order the checks run, the
-// normal start with its one warning, and a second instance started while the
-// first one runs.
+// normal start with its one warning, a second instance started while the
+// first one runs, and the database beside the program found from elsewhere.
 
 #include "gui/shell/main_window.h"
 #include "gui/shell/startup_sequence.h"
@@ -11,6 +11,7 @@
 #include "system/desktop_environment.h"
 #include "test_database.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QLockFile>
@@ -113,6 +114,7 @@ private Q_SLOTS:
     void checks_data();
     void checks();
     void secondInstance_refusedWhileTheFirstRuns();
+    void databaseBesideTheProgram_usedWhenTheWorkingDirectoryHasNone();
 
 private:
     QTemporaryDir m_folder;
@@ -220,6 +222,11 @@ void StartupTest::secondInstance_refusedWhileTheFirstRuns()
     QLockFile firstInstance(folder.filePath(instanceLockFileName()));
     QVERIFY(firstInstance.tryLock(0));
 
+    // A copy of the program in a folder of its own: the build's has its database beside it.
+    const QString loneProgram = folder.filePath(QStringLiteral("program/nupera-hokkaido"));
+    QVERIFY(folder.mkpath(QStringLiteral("program")));
+    QVERIFY(QFile::copy(QStringLiteral(NUPERA_PROGRAM), loneProgram));
+
     const auto start = [&] {
         QProcess program;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -228,7 +235,7 @@ void StartupTest::secondInstance_refusedWhileTheFirstRuns()
         environment.insert(QString::fromLatin1(kMessagesToStandardErrorVariable), QStringLiteral("1"));
         program.setProcessEnvironment(environment);
         program.setWorkingDirectory(folder.path());
-        program.start(QStringLiteral(NUPERA_PROGRAM), {});
+        program.start(loneProgram, {});
         if (!program.waitForFinished(60000))
             program.kill();
         return std::make_pair(program.exitCode(), QString::fromLocal8Bit(program.readAllStandardError()));
@@ -253,6 +260,41 @@ void StartupTest::secondInstance_refusedWhileTheFirstRuns()
     QVERIFY2(!nextMessages.contains(kAlreadyRunning), qPrintable(nextMessages));
     QVERIFY2(nextMessages.contains(QStringLiteral("★ 2008 ヌペラ北海道.MDB が存在しません ★")),
              qPrintable(nextMessages));
+}
+
+void StartupTest::databaseBesideTheProgram_usedWhenTheWorkingDirectoryHasNone()
+{
+    // The build's program has its database and settings beside it; this folder has neither.
+    const QDir folder(m_folder.path());
+    QVERIFY(!folder.exists(kDatabaseName));
+    QProcess program;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("TMPDIR"), folder.path());
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    environment.insert(QString::fromLatin1(kMessagesToStandardErrorVariable), QStringLiteral("1"));
+    program.setProcessEnvironment(environment);
+    program.setWorkingDirectory(folder.path());
+    program.start(QStringLiteral(NUPERA_PROGRAM), {});
+    QVERIFY(program.waitForStarted());
+
+    // The warning comes once the database opened with its password; a
+    // spreadsheet program that another test runs at this moment is refused
+    // earlier, but only after the database file was found.
+    const QString warningStart = QStringLiteral("<2008 ヌペラ北海道>を起動中は");
+    const QString spreadsheetStart = QStringLiteral("Excelが起動中です");
+    QString messages;
+    QDeadlineTimer deadline(60000);
+    while (!messages.contains(warningStart) && !messages.contains(spreadsheetStart) && !deadline.hasExpired() &&
+           program.state() != QProcess::NotRunning) {
+        program.waitForReadyRead(200);
+        messages += QString::fromLocal8Bit(program.readAllStandardError());
+    }
+    program.kill();
+    program.waitForFinished();
+    messages += QString::fromLocal8Bit(program.readAllStandardError());
+    QVERIFY2(!messages.contains(QStringLiteral("★")), qPrintable(messages));
+    QVERIFY2(!messages.contains(kDatabaseBroken), qPrintable(messages));
+    QVERIFY2(messages.contains(warningStart) || messages.contains(spreadsheetStart), qPrintable(messages));
 }
 
 QTEST_MAIN(StartupTest)
