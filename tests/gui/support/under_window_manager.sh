@@ -51,3 +51,5 @@ fi
 
 export QT_QPA_PLATFORM=xcb
 "$@"
+status=$?
+exit "$status"

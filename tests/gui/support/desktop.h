@@ -1,0 +1,68 @@
+#pragma once
+
+// The desktop as a user sees it, for the window tests that run under a window
+// manager (under_window_manager.sh): pictures of the whole screen, and the
+// real mouse and keyboard, driven through xdotool.
+
+#include "gui/support/screenshots.h"
+
+#include <QGuiApplication>
+#include <QImage>
+#include <QPoint>
+#include <QProcess>
+#include <QScreen>
+#include <QStringList>
+#include <QWidget>
+#include <QtTest>
+
+namespace nupera::test {
+
+inline bool underWindowManager() { return QGuiApplication::platformName() == QLatin1String("xcb"); }
+
+// What the screen shows, frames and desktop included.
+inline QImage screenImage() { return QGuiApplication::primaryScreen()->grabWindow(0).toImage(); }
+
+inline void saveScreen(const QString& name) { screenImage().save(screenshotPath(name)); }
+
+// Runs xdotool with the arguments and waits for it; the events it makes go
+// through the X server and the window manager like a user's.
+inline bool xdotool(const QStringList& arguments)
+{
+    QProcess process;
+    process.start(QStringLiteral("xdotool"), arguments);
+    return process.waitForFinished(10000) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+}
+
+inline QString number(int value) { return QString::number(value); }
+
+// Presses the left button at from, moves to to in a few steps, lets go.
+inline bool dragMouse(QPoint from, QPoint to)
+{
+    QStringList arguments{QStringLiteral("mousemove"), number(from.x()), number(from.y()), QStringLiteral("mousedown"),
+                          QStringLiteral("1")};
+    for (int step = 1; step <= 4; ++step) {
+        const QPoint at = from + (to - from) * step / 4;
+        arguments << QStringLiteral("sleep") << QStringLiteral("0.05") << QStringLiteral("mousemove") << number(at.x())
+                  << number(at.y());
+    }
+    arguments << QStringLiteral("sleep") << QStringLiteral("0.05") << QStringLiteral("mouseup") << QStringLiteral("1");
+    return xdotool(arguments);
+}
+
+// A key combination to the window that has the focus, e.g. "alt+F4".
+inline bool pressKeys(const QString& keys) { return xdotool({QStringLiteral("key"), keys}); }
+
+// Shown, framed by the window manager (or not) and drawn; the window manager
+// takes a moment after the window is exposed to settle its frame.
+inline bool showOnDesktop(QWidget& window)
+{
+    window.show();
+    window.raise();
+    window.activateWindow();
+    if (!QTest::qWaitForWindowExposed(&window))
+        return false;
+    QTest::qWait(300);
+    return true;
+}
+
+}  // namespace nupera::test
