@@ -12,6 +12,14 @@ constexpr double kHalfButton = 610;
 constexpr double kSecondButtonOffset = 350;
 constexpr double kBottomMargin = 500;
 
+// The start of a span of this length that lies within [low, high) where it can.
+double keptWithin(double start, double length, double low, double high)
+{
+    if (start + length > high)
+        start = high - length;
+    return start < low ? low : start;
+}
+
 int roundedTwips(double twips) { return static_cast<int>(std::nearbyint(twips)); }
 
 }  // namespace
@@ -96,6 +104,12 @@ MessageLayout layoutMessage(QSizeF labelSize, int buttonSet, QSizeF screen)
         layout.rounded[1] = true;
     }
     return layout;
+}
+
+void keepOnScreen(MessageLayout& layout, const TwipsRect& available)
+{
+    layout.windowLeft = keptWithin(layout.windowLeft, layout.windowWidth, available.left, available.right());
+    layout.windowTop = keptWithin(layout.windowTop, layout.windowHeight, available.top, available.bottom());
 }
 
 }  // namespace nupera::ui

@@ -86,4 +86,9 @@ struct MessageLayout {
 // line and as high as its lines. screen: the screen's size in twips.
 MessageLayout layoutMessage(QSizeF labelSize, int buttonSet, QSizeF screen);
 
+// Moves a window that would reach past the screen's available area (in
+// twips) back onto it, as far as its size allows; a window that lies on it
+// stays where the layout put it.
+void keepOnScreen(MessageLayout& layout, const TwipsRect& available);
+
 }  // namespace nupera::ui

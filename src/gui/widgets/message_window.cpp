@@ -3,6 +3,7 @@
 #include "gui/widgets/message_box.h"
 #include "gui/widgets/message_layout.h"
 #include "gui/widgets/message_test_aid.h"
+#include "gui/widgets/message_wrap.h"
 #include "gui/widgets/own_frame.h"
 #include "gui/widgets/picture_button.h"
 #include "gui/widgets/round_window.h"
@@ -38,6 +39,30 @@ QSizeF screenTwips()
     const QScreen* screen = QGuiApplication::primaryScreen();
     return screen ? twipsSize(screen->geometry().size())
                   : QSizeF(message_design::kOuterWidth, message_design::kOuterHeight);
+}
+
+// The part of the screen that windows may take, the desktop's panels left out.
+QRect availablePixels()
+{
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return screen ? screen->availableGeometry() : QRect();
+}
+
+TwipsRect twipsRectOf(const QRect& pixelRect)
+{
+    return TwipsRect{double(twips(pixelRect.left())), double(twips(pixelRect.top())), double(twips(pixelRect.width())),
+                     double(twips(pixelRect.height()))};
+}
+
+// The label is as wide as the message's longest line, unless that line would
+// take the window past the screen's width: then the line is broken there.
+void fitLabelToScreen(QLabel& label, const QString& message, const QRect& available)
+{
+    const int widest = available.width() - pixels(2 * message_design::kLabelLeft) - 1;
+    if (available.isEmpty() || label.width() <= widest)
+        return;
+    label.setText(wrapWiderLines(message, label.font(), widest));
+    label.adjustSize();
 }
 
 QString captionFor(const QString& title)
@@ -140,8 +165,12 @@ int gfnMsgBox(const QString& message, int buttonSet, const QString& title)
     window.Label1->move(pixels(message_design::kLabelLeft), pixels(message_design::kLabelTop));
     window.Label1->setText(message);
     window.Label1->adjustSize();
+    const QRect available = availablePixels();
+    fitLabelToScreen(*window.Label1, message, available);
 
-    const MessageLayout layout = layoutMessage(twipsSize(window.Label1->size()), buttonSet, screenTwips());
+    MessageLayout layout = layoutMessage(twipsSize(window.Label1->size()), buttonSet, screenTwips());
+    if (!available.isEmpty())
+        keepOnScreen(layout, twipsRectOf(available));
     if (const auto texts = buttonSetTexts(buttonSet))
         window.gfnArrangeButtons(static_cast<int>(layout.label.bottom()), texts->first, texts->second, texts->third);
     for (int index = 0; index < 3; ++index) {

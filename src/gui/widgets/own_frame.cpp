@@ -8,7 +8,6 @@
 #include <QPainter>
 #include <QPointer>
 #include <QVBoxLayout>
-#include <QWindow>
 
 namespace nupera::ui {
 namespace {
@@ -63,10 +62,9 @@ protected:
         if (event->button() != Qt::LeftButton)
             return;
         m_window.activateWindow();
-        // The window manager moves the window where it can; elsewhere the
-        // bar follows the mouse itself.
-        QWindow* handle = m_window.windowHandle();
-        m_following = !(handle && handle->startSystemMove());
+        // The window follows the mouse itself: a move left to the window
+        // manager does not start on every one, nor from a synthetic press.
+        m_following = true;
         m_grab = event->globalPosition().toPoint() - m_window.pos();
     }
 
@@ -208,9 +206,6 @@ bool OwnFrame::startResize(QPoint position, QPoint globalPosition)
     const Qt::Edges edges = edgesAt(position);
     if (!edges)
         return false;
-    QWindow* handle = m_window.windowHandle();
-    if (handle && handle->startSystemResize(edges))
-        return true;
     m_resizeEdges = edges;
     m_resizeStart = m_window.geometry();
     m_resizeGrab = globalPosition;

@@ -67,7 +67,7 @@ private:
     QWidget* m_captionBar = nullptr;
     QWidget* m_client = nullptr;
     bool m_refuseUserClose = false;
-    // A resize the program follows itself, where the platform offers none.
+    // The resize under way: the edges dragged, and where they started.
     Qt::Edges m_resizeEdges;
     QRect m_resizeStart;
     QPoint m_resizeGrab;

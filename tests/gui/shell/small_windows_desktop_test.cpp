@@ -78,10 +78,9 @@ private Q_SLOTS:
         for (const QPoint corner : {area.topLeft(), area.topRight(), area.bottomLeft(), area.bottomRight()}) {
             const QPoint inward(corner.x() == area.left() ? 1 : -1, corner.y() == area.top() ? 1 : -1);
             const QColor seen = screen.pixelColor(corner + inward);
-            QVERIFY2(seen == kBehind, qPrintable(QStringLiteral("corner %1,%2 shows %3")
-                                                      .arg(corner.x())
-                                                      .arg(corner.y())
-                                                      .arg(seen.name())));
+            QVERIFY2(
+                seen == kBehind,
+                qPrintable(QStringLiteral("corner %1,%2 shows %3").arg(corner.x()).arg(corner.y()).arg(seen.name())));
         }
         // No frame of the window manager's around it: the window is its own frame.
         QCOMPARE(window->frameGeometry(), window->geometry());

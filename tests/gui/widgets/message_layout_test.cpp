@@ -184,6 +184,36 @@ TEST(MessageLayout, CentresOnlyForTheDesignSize)
     }
 }
 
+TEST(MessageLayout, KeepsOnTheScreenOnlyWhatWouldLeaveIt)
+{
+    // A 1280 × 1024 pixel screen with a 30-pixel panel at the top.
+    const QSizeF screen(19200, 15360);
+    const TwipsRect available{0, 450, 19200, 14910};
+    struct Case {
+        const char* name;
+        QSizeF label;
+        double left;
+        double top;
+    };
+    const Case cases[] = {
+        // Centred for the design size and on the screen: where it was.
+        {"fits", {2000, 180}, 7200, 5880},
+        // Its right edge would pass the screen's: it ends there instead.
+        {"wide", {18000, 180}, 19200 - 18400, 5880},
+        // Wider than the screen even so: it starts at the left edge.
+        {"wider than the screen", {20000, 180}, 0, 5880},
+        // Taller than the space under its top: it moves up, not above the panel.
+        {"tall", {2000, 12000}, 7200, 450 + 14910 - 13275},
+        {"taller than the screen", {2000, 16000}, 7200, 450},
+    };
+    for (const Case& c : cases) {
+        MessageLayout layout = layoutMessage(c.label, 0, screen);
+        keepOnScreen(layout, available);
+        EXPECT_DOUBLE_EQ(layout.windowLeft, c.left) << c.name;
+        EXPECT_DOUBLE_EQ(layout.windowTop, c.top) << c.name;
+    }
+}
+
 TEST(MessageLayout, ArrangesFromTheGivenTop)
 {
     const ButtonArrangement row =
