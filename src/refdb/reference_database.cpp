@@ -51,6 +51,9 @@ ReferenceDatabase ReferenceDatabase::open(const QString& path, const QByteArray&
     if (sqlite3_key(raw, password.constData(), int(password.size())) != SQLITE_OK)
         throw openFailed();
     verifyKey(raw);
+    // Each table is read once, front to back: a few hundred pages of cache
+    // serve that as well as the engine's default of two thousand.
+    sqlite3_exec(raw, "PRAGMA cache_size = -256", nullptr, nullptr, nullptr);
     return ReferenceDatabase(std::move(connection));
 }
 
