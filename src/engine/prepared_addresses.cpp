@@ -3,6 +3,8 @@
 #include "base/error.h"
 #include "engine/normalization.h"
 
+#include <utility>
+
 namespace nupera {
 namespace {
 constexpr int kLastColumn = 256;
@@ -33,6 +35,13 @@ const PreparedAddress* PreparedAddresses::find(int row) const
         return nullptr;
     const std::optional<PreparedAddress>& address = m_rows[static_cast<std::size_t>(row - 1)];
     return address ? &*address : nullptr;
+}
+
+std::optional<PreparedAddress> PreparedAddresses::take(int row)
+{
+    if (row < 1 || static_cast<std::size_t>(row) > m_rows.size())
+        return std::nullopt;
+    return std::exchange(m_rows[static_cast<std::size_t>(row - 1)], std::nullopt);
 }
 
 }  // namespace nupera

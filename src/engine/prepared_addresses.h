@@ -30,6 +30,9 @@ public:
     // Valid only while no earlier write has reached the row's address cell;
     // a run writes each row's own cells only after reading its address.
     const PreparedAddress* find(int row) const;
+    // The same, handed over: the run takes each row's address as it comes to
+    // it, so that what it has used is freed while it writes the rows after.
+    std::optional<PreparedAddress> take(int row);
 
 private:
     std::vector<std::optional<PreparedAddress>> m_rows;  // by row - 1

@@ -28,8 +28,7 @@ RowColumns rowColumnsOf(const 変換設定& settings)
 }
 
 RowConverter::RowConverter(const 変換設定& settings, SheetAccess& sheet, const VariantMap& variants,
-                           const refdb::AddressIndex& addresses, PreviewSink& preview,
-                           const PreparedAddresses* prepared)
+                           const refdb::AddressIndex& addresses, PreviewSink& preview, PreparedAddresses* prepared)
     : m_columns(rowColumnsOf(settings)),
       m_writePostalCode(settings.writePostalCode),
       m_withPrefecture(settings.withPrefecture),
@@ -44,7 +43,7 @@ RowConverter::RowConverter(const 変換設定& settings, SheetAccess& sheet, con
 
 bool RowConverter::行変換(int row)
 {
-    const PreparedAddress* prepared = m_prepared ? m_prepared->find(row) : nullptr;
+    const std::optional<PreparedAddress> prepared = m_prepared ? m_prepared->take(row) : std::nullopt;
     const QString cellText = prepared ? prepared->cellText : m_sheet.valueText(row, m_columns.address);
     if (cellText.isEmpty()) {
         writeNotFound(row, cellText);

@@ -28,11 +28,10 @@ RowColumns rowColumnsOf(const 変換設定& settings);
 
 class RowConverter {
 public:
-    // prepared, when given, holds address cells read ahead; the rows it
-    // lacks are read from the sheet.
+    // prepared, when given, holds address cells read ahead; each row takes
+    // its own from it, and the rows it lacks are read from the sheet.
     RowConverter(const 変換設定& settings, SheetAccess& sheet, const VariantMap& variants,
-                 const refdb::AddressIndex& addresses, PreviewSink& preview,
-                 const PreparedAddresses* prepared = nullptr);
+                 const refdb::AddressIndex& addresses, PreviewSink& preview, PreparedAddresses* prepared = nullptr);
 
     // Returns whether the address cell was empty.
     bool 行変換(int row);
@@ -58,7 +57,7 @@ private:
     const VariantMap& m_variants;
     const refdb::AddressIndex& m_addresses;
     PreviewSink& m_preview;
-    const PreparedAddresses* m_prepared;
+    PreparedAddresses* m_prepared;
     変換統計 m_statistics;
     int m_widestText = 0;
     // The postal code text of the current row. One buffer serves every row:

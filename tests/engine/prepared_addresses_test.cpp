@@ -48,7 +48,7 @@ protected:
         addresses.addInTableOrder(u(u"高町"), "0440000", u(u"高町"), 0);
     }
 
-    void convertAll(FakeSheet& sheet, const PreparedAddresses* prepared, 変換統計& counted)
+    void convertAll(FakeSheet& sheet, PreparedAddresses* prepared, 変換統計& counted)
     {
         RecordingPreview preview(kPostal + 1);
         RowConverter rows(settings, sheet, variants, addresses, preview, prepared);
@@ -68,7 +68,7 @@ TEST_F(PreparedAddressesTest, RowsReadAheadComeOutAsRowsTheRunReads)
     FakeSheet readAhead;
     fill(readByRun);
     fill(readAhead);
-    const PreparedAddresses prepared = PreparedAddresses::read(readAhead, kAddress, readAhead.lastRow());
+    PreparedAddresses prepared = PreparedAddresses::read(readAhead, kAddress, readAhead.lastRow());
     const int readsAhead = readAhead.rowsRead();
 
     変換統計 byRun, ahead;
@@ -93,7 +93,7 @@ TEST_F(PreparedAddressesTest, AnErrorValueStillStopsTheRunAtItsOwnRow)
     FakeSheet sheet;
     fill(sheet);
     sheet.put(6, kAddress, FakeKind::Error, "#N/A");
-    const PreparedAddresses prepared = PreparedAddresses::read(sheet, kAddress, sheet.lastRow());
+    PreparedAddresses prepared = PreparedAddresses::read(sheet, kAddress, sheet.lastRow());
     EXPECT_NE(prepared.find(5), nullptr);
     EXPECT_EQ(prepared.find(6), nullptr);
 
