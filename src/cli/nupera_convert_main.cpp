@@ -15,6 +15,7 @@
 #include <QCoreApplication>
 
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <future>
 
@@ -32,6 +33,15 @@ void print(std::FILE* stream, const QString& text)
     if (!text.endsWith(QChar(u'\n')))
         std::fputc('\n', stream);
     std::fflush(stream);
+}
+
+// The workbook is on disk, flushed and renamed into place, and the report
+// is out: freeing the workbook's many small pieces one by one would only
+// delay the end, which takes all the memory back at once.
+[[noreturn]] void endWithoutFreeing(int code)
+{
+    std::fflush(nullptr);
+    std::_Exit(code);
 }
 
 int fail(const Error& error)
@@ -55,7 +65,10 @@ WorkbookOpener openedWorkbook(std::unique_ptr<xls::Workbook>& workbook, const QS
 std::exception_ptr prepareSheet(xls::Workbook& workbook, const ConvertOptions& options)
 {
     try {
-        workbook.worksheet(options.sheet).reserveForWrites(options.postalColumn ? 2 : 1);
+        // A row's own address cell is there already when the address is overwritten.
+        const int texts = options.postalColumn ? 2 : 1;
+        const int newCells = texts - (options.outputColumn ? 0 : 1);
+        workbook.worksheet(options.sheet).reserveForWrites(texts, newCells);
     } catch (...) {
         return std::current_exception();
     }
@@ -143,7 +156,7 @@ int convert(const ConvertOptions& options)
 
     const QString savedPath = options.output.isEmpty() ? options.workbook : options.output;
     print(stdout, options.report == ReportFormat::Json ? jsonReport(outcome.statistics, savedPath) : outcome.report);
-    return kSuccess;
+    endWithoutFreeing(kSuccess);
 }
 
 int run(const QStringList& arguments)

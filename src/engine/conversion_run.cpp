@@ -9,6 +9,8 @@
 #include "refdb/reference_database.h"
 
 #include <algorithm>
+#include <malloc.h>
+#include <optional>
 
 namespace nupera {
 namespace {
@@ -74,6 +76,9 @@ ReferenceData loadReferenceData(refdb::ReferenceDatabase database)
 {
     VariantMap variants(database.loadVariantTable());
     refdb::AddressIndex addresses = database.loadAddressIndex();
+    // The batches that carried the records between the load's threads are
+    // freed; give their pages back rather than keep them through the run.
+    ::malloc_trim(0);
     return ReferenceData{std::move(database), std::move(variants), std::move(addresses)};
 }
 
@@ -98,18 +103,27 @@ RunOutcome ヌペラ処理(const 変換設定& settings, int グリッド行数,
             ? environment.loadReference()
             : loadReferenceData(refdb::ReferenceDatabase::open(environment.databasePath, environment.databasePassword));
 
-    std::unique_ptr<RunWorkbook> workbook = environment.openWorkbook(settings.workbookPath);
-    RowConverter rows(settings, workbook->worksheet(settings.sheetName), reference.variants, reference.addresses,
-                      preview, environment.preparedAddresses);
+    std::shared_ptr<RunWorkbook> workbook = environment.openWorkbook(settings.workbookPath);
+    std::optional<RowConverter> rows(std::in_place, settings, workbook->worksheet(settings.sheetName),
+                                     reference.variants, reference.addresses, preview, environment.preparedAddresses);
 
-    convertRows(rows, std::clamp(グリッド行数 - 1, 1, kLastRow), environment.hooks);
+    convertRows(*rows, std::clamp(グリッド行数 - 1, 1, kLastRow), environment.hooks);
 
-    finishGrid(preview, rows, settings, columnsBefore, columnsAfter);
+    finishGrid(preview, *rows, settings, columnsBefore, columnsAfter);
+    const 変換統計 statistics = rows->statistics();
+    // The address index and the addresses read ahead are done with: they
+    // make room for the new file the save assembles.
+    rows.reset();
+    reference.addresses = refdb::AddressIndex();
+    if (environment.preparedAddresses)
+        *environment.preparedAddresses = PreparedAddresses();
+    // Their many small pieces would otherwise stay with the allocator,
+    // where the save's large buffers cannot use them.
+    ::malloc_trim(0);
     call(environment.hooks.beforeSave);
     workbook->save();
-    workbook.reset();
     reference.database.close();
-    return RunOutcome{rows.statistics(), closingReport(rows.statistics())};
+    return RunOutcome{statistics, closingReport(statistics), std::move(workbook)};
 }
 
 }  // namespace nupera

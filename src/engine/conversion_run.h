@@ -52,8 +52,9 @@ struct RunEnvironment {
     ReferenceLoader loadReference;
     WorkbookOpener openWorkbook;
     // Address cells of the run's sheet read ahead, if the caller did (it has
-    // to wait for the database anyway); not owned.
-    const PreparedAddresses* preparedAddresses = nullptr;
+    // to wait for the database anyway); not owned. The run empties them once
+    // its rows are done, before the save needs room for the new file.
+    PreparedAddresses* preparedAddresses = nullptr;
     PreviewSink* preview = nullptr;
     RunHooks hooks;
 };
@@ -61,6 +62,10 @@ struct RunEnvironment {
 struct RunOutcome {
     変換統計 statistics;
     QString report;  // the closing report
+    // The workbook, saved and done with: only its memory is left. Dropping
+    // the outcome frees it; a caller that ends the process right after may
+    // keep it and let the end of the process take the memory back at once.
+    std::shared_ptr<RunWorkbook> savedWorkbook;
 };
 
 // The rows are 1 … グリッド行数 − 1: at least row 1, at most 65,536. Every

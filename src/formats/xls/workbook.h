@@ -99,11 +99,12 @@ public:
     // The built-in text number format "@".
     void setTextFormat(int row, int column);
 
-    // Up to cellsPerRow cells of each row up to lastRow() are about to get a
-    // text, new cells among them: the string index and the room for the cells
-    // are made now, so that a caller who has to wait for something else
-    // anyway can pay for them before its first write.
-    void reserveForWrites(int cellsPerRow);
+    // Up to textsPerRow cells of each row up to lastRow() are about to get a
+    // text, newCellsPerRow of them cells the row does not have yet: the
+    // string index and the room for the new cells are made now, so that a
+    // caller who has to wait for something else anyway can pay for them
+    // before its first write.
+    void reserveForWrites(int textsPerRow, int newCellsPerRow);
 
     // What the automation reads back of a cell's format: its font colour as
     // a ColorIndex (0 automatic) and whether its number format is "@".

@@ -320,18 +320,21 @@ void Worksheet::setFontColorIndex(int row, int column, int colorIndex)
     edit.reformat(derived);
 }
 
-void Worksheet::reserveForWrites(int cellsPerRow)
+void Worksheet::reserveForWrites(int textsPerRow, int newCellsPerRow)
 {
-    if (cellsPerRow <= 0)
+    if (textsPerRow <= 0)
         return;
-    cellsPerRow = std::min(cellsPerRow, kMaxColumns);
+    textsPerRow = std::min(textsPerRow, kMaxColumns);
+    newCellsPerRow = std::clamp(newCellsPerRow, 0, textsPerRow);
     SheetSlot& slot = m_book->worksheet(m_index);
     // The rows that hold a value all have their entry already.
     const auto rows = static_cast<size_t>(slot.lastRow);
-    m_book->strings.reserveForAppends(static_cast<uint32_t>(rows * static_cast<size_t>(cellsPerRow)));
+    m_book->strings.reserveForAppends(static_cast<uint32_t>(rows * static_cast<size_t>(textsPerRow)));
+    if (newCellsPerRow == 0)
+        return;
     for (size_t row = 0; row < rows; ++row) {
         std::vector<Cell>& cells = slot.cells.rows[row].cells;
-        cells.reserve(cells.size() + static_cast<size_t>(cellsPerRow));
+        cells.reserve(cells.size() + static_cast<size_t>(newCellsPerRow));
     }
 }
 
