@@ -17,7 +17,16 @@ struct Kept {
     size_t row;
     Priority priority;
     QString keyText;
+    KeyKind kind;
+    bool ambiguous = false;  // two written forms named two places: no row, and no later record takes it
 };
+
+KeyKind countedKind(const PlaceRecord& record)
+{
+    return record.priority == Priority::Merger ? KeyKind::Merger : record.kind;
+}
+
+QString placeText(const AddressRow& row) { return row.postalAddress + u' ' + row.postalCode; }
 
 }  // namespace
 
@@ -26,6 +35,8 @@ AddressTable buildAddressTable(std::vector<PlaceRecord> records, const VariantTa
     std::stable_sort(records.begin(), records.end(),
                      [](const PlaceRecord& a, const PlaceRecord& b) { return a.priority < b.priority; });
     const VariantMap variantMap(variants);
+    std::vector<AddressRow> rows;
+    std::vector<bool> dropped;
     AddressTable table;
     QHash<QString, Kept> kept;
     QStringList merged;
@@ -33,26 +44,43 @@ AddressTable buildAddressTable(std::vector<PlaceRecord> records, const VariantTa
         const QString key = normalizeAddress(record.keyText(), variantMap).key;
         if (key.size() < kMinKeyLength)
             continue;
-        const QString postalAddress = record.postalAddress();
-        const auto found = kept.constFind(key);
-        if (found == kept.constEnd()) {
-            kept.insert(key, {table.rows.size(), record.priority, record.keyText()});
-            table.rows.push_back({key, record.postalCode, postalAddress, record.mergerFlag});
+        const AddressRow row{key, record.postalCode, record.postalAddress(), record.mergerFlag};
+        const auto found = kept.find(key);
+        if (found == kept.end()) {
+            kept.insert(key, {rows.size(), record.priority, record.keyText(), countedKind(record)});
+            rows.push_back(row);
+            dropped.push_back(false);
             continue;
         }
-        const AddressRow& first = table.rows[found->row];
-        if (first.postalAddress == postalAddress)
+        const AddressRow& first = rows[found->row];
+        if (found->ambiguous || (first.postalAddress == row.postalAddress && first.postalCode == row.postalCode))
             continue;
         if (record.priority == Priority::JapanPost && found->priority == Priority::JapanPost &&
-            record.keyText() != found->keyText)
+            record.keyText() != found->keyText) {
             merged.append(found->keyText + QStringLiteral(" と ") + record.keyText());
-        else
+        } else if (record.priority == Priority::WrittenForm && found->priority == Priority::WrittenForm) {
+            // A written form that names two places would give one of them a
+            // code of the other: the shorter key, which names both, decides.
+            table.ambiguous.append(key + QStringLiteral(": ") + placeText(first) + QStringLiteral(" ／ ") +
+                                   placeText(row));
+            found->ambiguous = true;
+            dropped[found->row] = true;
+        } else {
             table.settled.append(key + QStringLiteral(": ") + first.postalAddress + QStringLiteral(" ← ") +
-                                 postalAddress);
+                                 row.postalAddress);
+        }
     }
     if (!merged.isEmpty())
         throw Error(ErrorCode::DatabaseDamaged, QStringLiteral("異体字の置き換えで別々の地名が同じキーになります: %1")
                                                     .arg(merged.join(QStringLiteral("、"))));
+    for (auto it = kept.cbegin(); it != kept.cend(); ++it) {
+        if (!it->ambiguous)
+            ++table.keysByKind[it->kind];
+    }
+    for (size_t i = 0; i < rows.size(); ++i) {
+        if (!dropped[i])
+            table.rows.push_back(std::move(rows[i]));
+    }
     return table;
 }
 

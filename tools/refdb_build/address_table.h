@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <map>
 #include <vector>
 
 namespace nupera::refdb_build {
@@ -24,6 +25,11 @@ struct AddressTable {
     std::vector<AddressRow> rows;
     // Keys that two places share, settled by priority: "key: kept ← dropped".
     QStringList settled;
+    // Written forms that name two places: no row, the shorter key decides.
+    // "key: one place ／ other place".
+    QStringList ambiguous;
+    // The rows kept, by why their key is there.
+    std::map<KeyKind, int> keysByKind;
 };
 
 // Throws DatabaseDamaged when two of Japan Post's own places end up with one

@@ -89,12 +89,23 @@ int rekey(const Options& options)
     return 0;
 }
 
-void writeSettled(const QString& path, const QStringList& settled)
+// The keys settled by priority, the written forms left to a shorter key
+// because they name two places, and the count of keys by why they are there.
+void writeSettled(const QString& path, const nupera::refdb_build::AddressTable& table)
 {
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text))
         throw nupera::Error(nupera::ErrorCode::DatabaseOpenFailed, QStringLiteral("%1 を書けません。").arg(path));
-    QTextStream(&file) << settled.join(u'\n') << u'\n';
+    QTextStream out(&file);
+    out << QStringLiteral("# 優先順で決めたキー\n");
+    for (const QString& line : table.settled)
+        out << line << u'\n';
+    out << QStringLiteral("# 二つの場所を指すため入れなかった書き方（短いキーが決める）\n");
+    for (const QString& line : table.ambiguous)
+        out << line << u'\n';
+    out << QStringLiteral("# 種類ごとのキーの数\n");
+    for (const auto& [kind, count] : table.keysByKind)
+        out << nupera::refdb_build::keyKindLabel(kind) << u'\t' << count << u'\n';
 }
 
 int build(const Options& options)
@@ -112,7 +123,7 @@ int build(const Options& options)
     const AddressTable table = buildAddressTable(std::move(records), variants);
     writeReferenceDatabase(options.output, password, {nupera::kTargetPrefecture.toString(), variants, table.rows});
     if (!options.settledReport.isEmpty())
-        writeSettled(options.settledReport, table.settled);
+        writeSettled(options.settledReport, table);
 
     const auto merged =
         std::count_if(table.rows.begin(), table.rows.end(), [](const AddressRow& row) { return row.mergerFlag == 1; });
@@ -124,6 +135,8 @@ int build(const Options& options)
                                .arg(table.rows.size())
                                .arg(merged)
                                .arg(table.settled.size());
+    for (const auto& [kind, count] : table.keysByKind)
+        QTextStream(stdout) << QStringLiteral("  %1: %2 件\n").arg(keyKindLabel(kind)).arg(count);
     return 0;
 }
 

@@ -99,10 +99,21 @@ std::optional<int> parseNumber(const QString& text)
     return parseKanji(text);
 }
 
+namespace {
+
+const QStringList kUnits = {QStringLiteral("丁目"), QStringLiteral("条"), QStringLiteral("線"), QStringLiteral("号"),
+                            QStringLiteral("区")};
+
+bool startsWithUnit(const QString& text, qsizetype from)
+{
+    return std::any_of(kUnits.begin(), kUnits.end(),
+                       [&](const QString& unit) { return QStringView(text).mid(from).startsWith(unit); });
+}
+
+}  // namespace
+
 QString withArabicNumerals(const QString& town)
 {
-    static const QStringList kUnits = {QStringLiteral("丁目"), QStringLiteral("条"), QStringLiteral("線"),
-                                       QStringLiteral("号"), QStringLiteral("区")};
     QString result;
     qsizetype i = 0;
     while (i < town.size()) {
@@ -114,11 +125,28 @@ QString withArabicNumerals(const QString& town)
         while (end < town.size() && isKanjiNumeralChar(town.at(end)))
             ++end;
         const QString run = town.mid(i, end - i);
-        const QString after = town.mid(end);
-        const bool beforeUnit =
-            std::any_of(kUnits.begin(), kUnits.end(), [&](const QString& unit) { return after.startsWith(unit); });
-        const auto value = beforeUnit ? parseKanji(run) : std::nullopt;
+        const auto value = startsWithUnit(town, end) ? parseKanji(run) : std::nullopt;
         result.append(value ? wideDigits(*value) : run);
+        i = end;
+    }
+    return result;
+}
+
+QString withKanjiNumerals(const QString& town)
+{
+    QString result;
+    qsizetype i = 0;
+    while (i < town.size()) {
+        if (digitValue(town.at(i)) < 0) {
+            result.append(town.at(i++));
+            continue;
+        }
+        qsizetype end = i;
+        while (end < town.size() && digitValue(town.at(end)) >= 0)
+            ++end;
+        const QString run = town.mid(i, end - i);
+        const auto value = startsWithUnit(town, end) ? parseDigits(run) : std::nullopt;
+        result.append(value && *value > 0 && *value <= 9999 ? kanjiNumeral(*value) : run);
         i = end;
     }
     return result;

@@ -23,6 +23,11 @@ std::optional<int> parseNumber(const QString& text);
 // has none.
 QString withArabicNumerals(const QString& town);
 
+// Every number in wide digits right before 条, 丁目, 線, 号 or 区 written as
+// a kanji numeral (９条通 → 九条通, 東１２線 → 東十二線), as the registries and
+// many people write the towns that Japan Post numbers in Arabic digits.
+QString withKanjiNumerals(const QString& town);
+
 // 条 left out between a direction and its number, as Sapporo and Obihiro write
 // their grid addresses (北１条西 → 北１西, 西１条南 → 西１南); the text as it was
 // when it has no such 条.

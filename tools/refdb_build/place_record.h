@@ -3,6 +3,8 @@
 // One record before its key is normalised: the text a user may write for a
 // place, and the place as Japan Post writes it.
 
+#include "refdb_build/key_kind.h"
+
 #include <QString>
 
 namespace nupera::refdb_build {
@@ -11,8 +13,10 @@ namespace nupera::refdb_build {
 enum class Priority {
     JapanPost = 0,     // municipality and town exactly as Japan Post writes them
     Municipality = 1,  // the municipality alone, with its general code
-    WrittenForm = 2,   // the same places written another way (1条, 二十丁目, no 郡)
-    Merger = 3,        // an old municipality's names
+    // Japan Post's names and the municipalities with the 郡 left out (洞爺湖町本町)
+    WithoutDistrict = 2,
+    WrittenForm = 3,  // the same places written another way (1条, 二十丁目, 北１西)
+    Merger = 4,       // an old municipality's names
 };
 
 struct PlaceRecord {
@@ -23,6 +27,7 @@ struct PlaceRecord {
     QString postalCode;
     int mergerFlag = 0;
     Priority priority = Priority::JapanPost;
+    KeyKind kind = KeyKind::Name;
 
     QString keyText() const { return municipalityKey + townKey; }
     QString postalAddress() const { return municipality + town; }

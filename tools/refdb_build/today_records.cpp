@@ -1,7 +1,10 @@
 #include "refdb_build/today_records.h"
 
+#include "refdb_build/jo_shorthand.h"
+#include "refdb_build/note_keys.h"
 #include "refdb_build/numerals.h"
-#include "refdb_build/town_name.h"
+#include "refdb_build/town_forms.h"
+#include "refdb_build/town_group.h"
 
 #include <QHash>
 #include <QStringList>
@@ -12,18 +15,6 @@ namespace nupera::refdb_build {
 namespace {
 
 const QString kChome = QStringLiteral("丁目");
-
-struct TownRow {
-    QString postalCode;
-    TownName name;
-};
-
-// All rows of one town of one municipality, in file order.
-struct TownGroup {
-    QString municipality;
-    QString base;
-    std::vector<TownRow> rows;
-};
 
 std::vector<TownGroup> groupTowns(const std::vector<PostalRow>& rows, std::vector<PlaceRecord>& municipalities)
 {
@@ -42,19 +33,26 @@ std::vector<TownGroup> groupTowns(const std::vector<PostalRow>& rows, std::vecto
         auto found = groupOf.find(id);
         if (found == groupOf.end()) {
             found = groupOf.insert(id, groups.size());
-            groups.push_back({row.municipality, name.base, {}});
+            groups.push_back({row.municipality, name.base, {}, {}});
         }
         groups[*found].rows.push_back({row.postalCode, std::move(name)});
     }
     return groups;
 }
 
-// The code of the town named alone: its most general row, the first of those.
-const TownRow& generalRow(const TownGroup& group)
+// The town named alone is decided by a row for the whole town or its rest
+// (その他), or by one code for all its rows. Otherwise a part's code would be a
+// guess: the municipality's general code is right for every part.
+QString aloneCode(const TownGroup& group, const QString& municipalityCode)
 {
-    return *std::min_element(group.rows.begin(), group.rows.end(), [](const TownRow& a, const TownRow& b) {
+    const auto general = std::min_element(group.rows.begin(), group.rows.end(), [](const TownRow& a, const TownRow& b) {
         return generality(a.name.note) < generality(b.name.note);
     });
+    if (general->name.note == NoteKind::None || general->name.note == NoteKind::Rest)
+        return general->postalCode;
+    const bool oneCode = std::all_of(group.rows.begin(), group.rows.end(),
+                                     [&](const TownRow& row) { return row.postalCode == general->postalCode; });
+    return oneCode || municipalityCode.isEmpty() ? general->postalCode : municipalityCode;
 }
 
 // Only a town whose every row is a 丁目 list is written without 丁目
@@ -68,54 +66,61 @@ bool onlyChome(const TownGroup& group)
     });
 }
 
-// The town as people write it besides Japan Post's form: Arabic numerals, and
-// the grid's 条 left out.
-QStringList writtenBases(const QString& base)
-{
-    QStringList bases{base};
-    const QString arabic = withArabicNumerals(base);
-    for (const QString& form : {arabic, withoutJo(arabic)}) {
-        if (!bases.contains(form))
-            bases.append(form);
-    }
-    return bases;
-}
-
 // 字 and 大字 are written before many rural town names that Japan Post writes
 // without them.
 const QStringList kAreaWords = {QStringLiteral("字"), QStringLiteral("大字")};
 
-void addTown(const TownGroup& group, std::vector<PlaceRecord>& exact, std::vector<PlaceRecord>& written)
+void addTownAlone(const TownGroup& group, const std::vector<BaseForm>& forms, std::vector<PlaceRecord>& exact,
+                  std::vector<PlaceRecord>& written)
 {
     const QString& m = group.municipality;
-    auto addWritten = [&](const QString& townKey, const QString& town, const QString& code) {
-        written.push_back({m, townKey, m, town, code, 0, Priority::WrittenForm});
-    };
-    const QString generalCode = generalRow(group).postalCode;
-    exact.push_back({m, group.base, m, group.base, generalCode, 0, Priority::JapanPost});
-    const QStringList bases = writtenBases(group.base);
-    for (const QString& base : bases) {
-        if (base != group.base)
-            addWritten(base, group.base, generalCode);
+    exact.push_back({m, group.base, m, group.base, group.aloneCode, 0, Priority::JapanPost});
+    for (const BaseForm& form : forms) {
+        if (form.beforeNumbersOnly) {
+            for (int digit = 0; digit <= 9; ++digit)
+                addWrittenForm(written, group, form.text + wideDigits(digit), group.base + wideDigits(digit),
+                               group.aloneCode, form.kind);
+            continue;
+        }
+        if (form.text != group.base)
+            addWrittenForm(written, group, form.text, group.base, group.aloneCode, form.kind);
         for (const QString& word : kAreaWords)
-            addWritten(word + base, group.base, generalCode);
+            addWrittenForm(written, group, word + form.text, group.base, group.aloneCode, form.kind);
     }
+}
 
+void addSubdivisions(const TownGroup& group, const std::vector<BaseForm>& forms, std::vector<PlaceRecord>& exact,
+                     std::vector<PlaceRecord>& written)
+{
+    const QString& m = group.municipality;
     const bool bareNumbers = onlyChome(group);
     for (const TownRow& row : group.rows) {
         for (const Subdivision& s : row.name.subdivisions) {
-            const QString town = group.base + wideDigits(s.number) + s.unit;
+            const QString number = wideDigits(s.number);
+            const QString town = group.base + number + s.unit;
             exact.push_back({m, town, m, town, row.postalCode, 0, Priority::JapanPost});
-            for (const QString& base : bases) {
-                if (base != group.base)
-                    addWritten(base + wideDigits(s.number) + s.unit, town, row.postalCode);
+            for (const BaseForm& form : forms) {
+                if (form.text != group.base)
+                    addWrittenForm(written, group, form.text + number + s.unit, town, row.postalCode, form.kind);
                 if (s.unit == kChome)
-                    addWritten(base + kanjiNumeral(s.number) + s.unit, town, row.postalCode);
+                    addWrittenForm(written, group, form.text + kanjiNumeral(s.number) + s.unit, town, row.postalCode,
+                                   form.kind);
+                // 北一条西２５－３: the dash closes the 丁目's number, so that
+                // ２ is never read in ２５－３.
                 if (bareNumbers)
-                    addWritten(base + wideDigits(s.number), group.base + wideDigits(s.number), row.postalCode);
+                    addWrittenForm(written, group, form.text + number + u'－', group.base + number + u'－',
+                                   row.postalCode, KeyKind::NumberEnd);
             }
         }
     }
+}
+
+QHash<QString, QStringList> townsByMunicipality(const std::vector<TownGroup>& groups)
+{
+    QHash<QString, QStringList> towns;
+    for (const TownGroup& group : groups)
+        towns[group.municipality].append(group.base);
+    return towns;
 }
 
 }  // namespace
@@ -131,11 +136,23 @@ QString withoutDistrict(const QString& municipality)
 std::vector<PlaceRecord> todayRecords(const std::vector<PostalRow>& rows)
 {
     std::vector<PlaceRecord> municipalities;
-    const std::vector<TownGroup> groups = groupTowns(rows, municipalities);
+    std::vector<TownGroup> groups = groupTowns(rows, municipalities);
+    QHash<QString, QString> generalCodes;
+    for (const PlaceRecord& municipality : municipalities) {
+        if (!generalCodes.contains(municipality.municipality))
+            generalCodes.insert(municipality.municipality, municipality.postalCode);
+    }
+    const QHash<QString, QStringList> towns = townsByMunicipality(groups);
     std::vector<PlaceRecord> exact;
     std::vector<PlaceRecord> written;
-    for (const TownGroup& group : groups)
-        addTown(group, exact, written);
+    for (TownGroup& group : groups) {
+        group.aloneCode = aloneCode(group, generalCodes.value(group.municipality));
+        const std::vector<BaseForm> forms = baseForms(group.base, towns.value(group.municipality));
+        addTownAlone(group, forms, exact, written);
+        addSubdivisions(group, forms, exact, written);
+        addNoteKeys(group, forms, written);
+        addJoShorthand(group, written);
+    }
 
     std::vector<PlaceRecord> records = std::move(exact);
     records.insert(records.end(), municipalities.begin(), municipalities.end());
@@ -147,7 +164,8 @@ std::vector<PlaceRecord> todayRecords(const std::vector<PostalRow>& rows)
             continue;
         PlaceRecord copy = records[i];
         copy.municipalityKey = shortName;
-        copy.priority = Priority::WrittenForm;
+        if (copy.priority != Priority::WrittenForm)
+            copy.priority = Priority::WithoutDistrict;
         records.push_back(std::move(copy));
     }
     return records;

@@ -1,15 +1,10 @@
 #include "refdb_build/town_name.h"
 
-#include "refdb_build/numerals.h"
-
 #include <QRegularExpression>
 #include <QStringList>
 
 namespace nupera::refdb_build {
 namespace {
-
-// Ranges wider than this are no 丁目 list but a misreading.
-constexpr int kMaxRange = 200;
 
 const QString kGeneralTown = QStringLiteral("以下に掲載がない場合");
 const QString kNumberFollows = QStringLiteral("の次に番地がくる場合");
@@ -31,42 +26,20 @@ bool isBuildingFloor(const QString& note)
     return kFloor.match(note).hasMatch();
 }
 
-// 20〜28丁目, 1条〜3条, 15丁目, 1区: appends the numbers it names.
-bool readSubdivisionItem(const QString& item, std::vector<Subdivision>& out)
+NoteKind classifyNote(const QString& note, TownName& name)
 {
-    static const QRegularExpression kItem(
-        QStringLiteral("^([０-９0-9]+)(丁目|条|線|号|区)?(?:[〜～]([０-９0-9]+)(丁目|条|線|号|区)?)?$"));
-    const QRegularExpressionMatch match = kItem.match(item);
-    if (!match.hasMatch())
-        return false;
-    const QString firstUnit = match.captured(2);
-    const QString lastUnit = match.captured(4);
-    const bool ranged = match.hasCaptured(3);
-    const QString unit = ranged ? lastUnit : firstUnit;
-    if (unit.isEmpty() || (!firstUnit.isEmpty() && ranged && firstUnit != lastUnit))
-        return false;
-    const int first = parseNumber(match.captured(1)).value_or(0);
-    const int last = ranged ? parseNumber(match.captured(3)).value_or(0) : first;
-    if (first < 1 || last < first || last - first > kMaxRange)
-        return false;
-    for (int n = first; n <= last; ++n)
-        out.push_back({n, unit});
-    return true;
-}
-
-NoteKind classifyNote(const QString& note, std::vector<Subdivision>& subdivisions)
-{
-    if (note == QStringLiteral("次のビルを除く") || note == QStringLiteral("番地") || note == QStringLiteral("無番地"))
+    if (note == QStringLiteral("次のビルを除く") || note == QStringLiteral("番地") ||
+        note == QStringLiteral("無番地") || note == QStringLiteral("全域"))
         return NoteKind::None;
     if (note == QStringLiteral("その他"))
         return NoteKind::Rest;
-    std::vector<Subdivision> read;
-    for (const QString& item : note.split(u'、')) {
-        if (!readSubdivisionItem(item, read))
-            return NoteKind::Other;
-    }
-    subdivisions = std::move(read);
-    return NoteKind::Subdivided;
+    std::optional<NoteParts> parts = readNoteParts(note);
+    if (!parts)
+        return NoteKind::Other;
+    name.subdivisions = std::move(parts->subdivisions);
+    name.areas = std::move(parts->areas);
+    name.lots = std::move(parts->lots);
+    return name.areas.isEmpty() && name.lots.empty() ? NoteKind::Subdivided : NoteKind::Other;
 }
 
 }  // namespace
@@ -94,7 +67,7 @@ TownName parseTownName(const QString& town, const QString& municipality)
         name.kind = TownKind::BuildingFloor;
         return name;
     }
-    name.note = classifyNote(note, name.subdivisions);
+    name.note = classifyNote(note, name);
     return name;
 }
 

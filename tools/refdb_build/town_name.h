@@ -3,7 +3,10 @@
 // What a town text of Japan Post's data means: a town, perhaps with a note in
 // parentheses, the municipality itself, or one floor of a large building.
 
+#include "refdb_build/note_parts.h"
+
 #include <QString>
+#include <QStringList>
 
 #include <vector>
 
@@ -18,22 +21,19 @@ enum class TownKind {
 // How the note tells which part of the town the row's code serves; the town
 // named alone takes the code of its most general row.
 enum class NoteKind {
-    None,        // no note, or one that restricts nothing (次のビルを除く, 番地)
+    None,        // no note, or one that restricts nothing (次のビルを除く, 番地, 全域)
     Rest,        // その他: the rest of the town
-    Subdivided,  // 丁目, 条, 線, 号 or 区 numbers that can be read exactly
-    Other,       // 番地 lists, sub-area names, …: not part of any key
-};
-
-struct Subdivision {
-    int number = 0;
-    QString unit;  // 丁目, 条, 線, 号 or 区
+    Subdivided,  // only 丁目, 条, 線, 号 or 区 numbers, read exactly
+    Other,       // sub-areas and 番地 (in parts), or a note that cannot be read exactly
 };
 
 struct TownName {
     TownKind kind = TownKind::Town;
     QString base;  // the name without its note
     NoteKind note = NoteKind::None;
-    std::vector<Subdivision> subdivisions;  // for NoteKind::Subdivided, in order
+    std::vector<Subdivision> subdivisions;  // the numbered parts the note names, in order
+    QStringList areas;                      // its sub-areas (音江, 更進, 南)
+    std::vector<Lot> lots;                  // its 番地
 };
 
 TownName parseTownName(const QString& town, const QString& municipality);

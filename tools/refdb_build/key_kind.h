@@ -1,0 +1,23 @@
+#pragma once
+
+// Why a key is in 大合併: the builder counts its keys by this, so that each
+// way of writing a place can be seen to reach the table.
+
+#include <QString>
+
+namespace nupera::refdb_build {
+
+enum class KeyKind {
+    Name,           // Japan Post's own name, its 丁目 lists, the municipality, 郡 left out, 字 before it
+    OtherNumerals,  // the number before 条, 線, 号 or 丁目 in the other script (九条通, 北１条西)
+    NoteParts,      // a part of the town that its note names: a direction, a sub-area, 番地
+    JoShorthand,    // N－M for N条M丁目 (月寒東３－１８)
+    ShortName,      // the town without its 町, or with ケ/が, の/ノ swapped
+    NumberEnd,      // a bare 丁目 number closed by the character that follows it (北一条西２５－)
+    Merger,         // an old municipality's names
+};
+
+// The label of the builder's count per kind.
+QString keyKindLabel(KeyKind kind);
+
+}  // namespace nupera::refdb_build
