@@ -46,12 +46,14 @@ BuildResult runBuilder(const QStringList& arguments)
 }  // namespace
 
 BuildResult BuilderRun::run(const QString& kenAll, const QString& mergers, const QString& variants,
-                            const QString& settings) const
+                            const QString& settings, const QStringList& extra) const
 {
     auto resolve = [&](const QString& name) { return QDir::isAbsolutePath(name) ? name : path(name); };
-    return runBuilder({QStringLiteral("--ken-all"), resolve(kenAll), QStringLiteral("--mergers"), resolve(mergers),
-                       QStringLiteral("--variants"), resolve(variants), QStringLiteral("--settings"), resolve(settings),
-                       QStringLiteral("--output"), databasePath()});
+    return runBuilder(QStringList{QStringLiteral("--ken-all"), resolve(kenAll), QStringLiteral("--mergers"),
+                                  resolve(mergers), QStringLiteral("--variants"), resolve(variants),
+                                  QStringLiteral("--settings"), resolve(settings), QStringLiteral("--output"),
+                                  databasePath()} +
+                      extra);
 }
 
 BuildResult BuilderRun::rekey(const QString& settings, const QString& newSettings) const

@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 
 #include <vector>
@@ -38,8 +39,9 @@ public:
     void writeSettings(const QByteArray& password = kBuildPassword) const;
 
     // Any argument may name a file of this folder or an absolute path.
+    // extra: further options (--settled-report FILE).
     BuildResult run(const QString& kenAll, const QString& mergers, const QString& variants,
-                    const QString& settings = QStringLiteral("nupera.ini")) const;
+                    const QString& settings = QStringLiteral("nupera.ini"), const QStringList& extra = {}) const;
 
     // --rekey on this folder's database; settings files of this folder.
     BuildResult rekey(const QString& settings, const QString& newSettings) const;

@@ -1,0 +1,165 @@
+// The keys the builder writes for the ways towns are written, on a small
+// fixture of the towns that show each rule: what a key leads to, the keys that
+// must not be there because they would give another place's code, and the
+// written forms left to a shorter key.
+
+#include "refdb_build_runner.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QHash>
+
+namespace nupera::testing {
+namespace {
+
+struct Expected {
+    const char* key;
+    const char* postalCode;
+    const char* postalAddress;
+};
+
+class TownKeys : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        run = new BuilderRun;
+        run->writeSettings();
+        result = new BuildResult(run->run(fixturePath("ken_all_towns.csv"), fixturePath("mergers_small.csv"),
+                                          fixturePath("variants_small.csv"), QStringLiteral("nupera.ini"),
+                                          {QStringLiteral("--settled-report"), run->path("settled.txt")}));
+        keys = new QHash<QString, StoredAddress>;
+        for (const StoredAddress& row : run->addresses())
+            keys->insert(row.key, row);
+    }
+    static void TearDownTestSuite()
+    {
+        delete keys;
+        delete result;
+        delete run;
+    }
+
+    static void expectKeys(std::initializer_list<Expected> expected)
+    {
+        for (const Expected& e : expected) {
+            const QString key = QString::fromUtf8(e.key);
+            ASSERT_TRUE(keys->contains(key)) << e.key;
+            EXPECT_EQ(keys->value(key).postalCode, QString::fromUtf8(e.postalCode)) << e.key;
+            EXPECT_EQ(keys->value(key).postalAddress, QString::fromUtf8(e.postalAddress)) << e.key;
+        }
+    }
+    static void expectAbsent(std::initializer_list<const char*> absent)
+    {
+        for (const char* key : absent)
+            EXPECT_FALSE(keys->contains(QString::fromUtf8(key))) << key;
+    }
+    static QString report()
+    {
+        QFile file(run->path("settled.txt"));
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    }
+
+    static BuilderRun* run;
+    static BuildResult* result;
+    static QHash<QString, StoredAddress>* keys;
+};
+
+BuilderRun* TownKeys::run = nullptr;
+BuildResult* TownKeys::result = nullptr;
+QHash<QString, StoredAddress>* TownKeys::keys = nullptr;
+
+TEST_F(TownKeys, NumbersInTheOtherScriptLeadToJapanPostsTown)
+{
+    ASSERT_EQ(result->exitCode, 0) << result->standardError.toStdString();
+    expectKeys({
+        {"旭川市九条通二十一丁目", "0788219", "旭川市９条通２１丁目"},
+        {"旭川市九条通２１丁目", "0788219", "旭川市９条通２１丁目"},
+        {"旭川市九条通三丁目", "0700039", "旭川市９条通３丁目"},
+        {"札幌市豊平区月寒東３条", "0620053", "札幌市豊平区月寒東三条"},
+    });
+}
+
+TEST_F(TownKeys, TheTownAloneGetsTheGeneralCodeWhereItsRowsDoNotDecide)
+{
+    expectKeys({
+        // Two 丁目 ranges of two codes.
+        {"旭川市９条通", "0700039", "旭川市９条通"},
+        {"旭川市九条通", "0700039", "旭川市９条通"},
+        // Two sides of a road.
+        {"札幌市白石区南郷通", "0030000", "札幌市白石区南郷通"},
+        // Sub-areas and a (その他) of one of them only.
+        {"深川市音江町", "0740000", "深川市音江町"},
+        // The town's own (その他).
+        {"札幌市南区常盤", "0050863", "札幌市南区常盤"},
+    });
+}
+
+TEST_F(TownKeys, NotesGiveTheirPartsTheirCodes)
+{
+    expectKeys({
+        {"札幌市白石区南郷通１丁目北", "0030023", "札幌市白石区南郷通１丁目北"},
+        {"札幌市白石区南郷通二十一丁目南", "0030022", "札幌市白石区南郷通２１丁目南"},
+        {"札幌市白石区南郷通北", "0030023", "札幌市白石区南郷通北"},
+        {"深川市音江町１丁目", "0741273", "深川市音江町１丁目"},
+        {"深川市音江町音江", "0741273", "深川市音江町音江"},
+        {"深川市字音江町更進", "0741161", "深川市音江町更進"},
+        {"深川市音江町国見", "0741272", "深川市音江町国見"},
+        {"深川市音江町国見２４番", "0741164", "深川市音江町国見２４番"},
+        {"深川市音江町国見２５－", "0741164", "深川市音江町国見２５－"},
+        {"札幌市南区常盤３番", "0050865", "札幌市南区常盤３番"},
+        // 番地 later in the list lie in the 丁目 named before them.
+        {"余市郡仁木町大江２丁目６６２番", "0482331", "余市郡仁木町大江２丁目６６２番"},
+        {"余市郡仁木町大江二丁目６５１－", "0482331", "余市郡仁木町大江２丁目６５１－"},
+    });
+    expectAbsent({
+        "深川市音江町国見２６番",  // outside 23 … 25: the (その他) of 国見 decides
+        "札幌市南区常盤４番",
+        "札幌市白石区南郷通１丁目",  // no side, no code
+        "余市郡仁木町大江６６２番",  // it lies in 2丁目
+        "余市郡仁木町大江１丁目",    // a note with 「…」以外 is read as nothing
+    });
+}
+
+TEST_F(TownKeys, ShorthandOnlyForAJoTheDataHas)
+{
+    expectKeys({
+        {"札幌市豊平区月寒東３－", "0620053", "札幌市豊平区月寒東三条"},
+        // A 条 whose 丁目 have two codes: each listed 丁目 its own, the 条 alone
+        // the general code.
+        {"札幌市豊平区美園３－１－", "0620061", "札幌市豊平区美園三条１－"},
+        {"札幌市豊平区美園３－４－", "0620062", "札幌市豊平区美園三条４－"},
+        {"札幌市豊平区美園３－", "0620000", "札幌市豊平区美園三条"},
+    });
+    expectAbsent({"札幌市豊平区月寒東３", "札幌市豊平区月寒東１－", "札幌市豊平区美園３－５－"});
+}
+
+TEST_F(TownKeys, ShortAndKanaFormsOnlyWhereTheyNameOneTown)
+{
+    expectKeys({
+        {"釧路市豊川８", "0850053", "釧路市豊川町８"},
+        {"釧路市豊川０", "0850053", "釧路市豊川町０"},
+        {"小樽市住の江", "0470014", "小樽市住ノ江"},
+    });
+    expectAbsent({
+        "釧路市豊川",    // alone it could begin a name the data does not have
+        "釧路市春日８",  // 春日台 is another town
+        // 桜ケ丘 and 桜が丘 are two towns: each keeps its own name only.
+    });
+    expectKeys({{"小樽市桜ケ丘", "0470015", "小樽市桜ケ丘"}, {"小樽市桜が丘", "0470016", "小樽市桜が丘"}});
+}
+
+TEST_F(TownKeys, AWrittenFormOfTwoPlacesIsLeftToTheShorterKeyAndListed)
+{
+    // 常盤１－ is 常盤's 番地 1 and the shorthand of 常盤一条.
+    expectAbsent({"札幌市南区常盤１－"});
+    expectKeys({{"札幌市南区常盤１番", "0050865", "札幌市南区常盤１番"},
+                {"札幌市南区常盤１条", "0050851", "札幌市南区常盤一条"}});
+    const QString listed = report();
+    EXPECT_TRUE(listed.contains(QStringLiteral("札幌市南区常盤１－: "))) << listed.toStdString();
+    // The count per kind is printed and written.
+    for (const QString& text : {result->standardOutput, listed})
+        EXPECT_TRUE(text.contains(QStringLiteral("N－M（N条M丁目）の略記"))) << text.toStdString();
+}
+
+}  // namespace
+}  // namespace nupera::testing
