@@ -25,10 +25,13 @@ protected:
     {
         run = new BuilderRun;
         run->writeSettings();
-        result = new BuildResult(run->run(fixturePath("ken_all_towns.csv"), fixturePath("mergers_small.csv"),
+        run->writeFile("mergers.csv", "合併日,旧市区町村,新市区町村,町域の接頭,郵便番号の接頭\n");
+        result = new BuildResult(run->run(fixturePath("ken_all_towns.csv"), QStringLiteral("mergers.csv"),
                                           fixturePath("variants_small.csv"), QStringLiteral("nupera.ini"),
                                           {QStringLiteral("--settled-report"), run->path("settled.txt")}));
         keys = new QHash<QString, StoredAddress>;
+        if (result->exitCode != 0)
+            return;  // each test fails on the exit code
         for (const StoredAddress& row : run->addresses())
             keys->insert(row.key, row);
     }
@@ -38,6 +41,8 @@ protected:
         delete result;
         delete run;
     }
+
+    void SetUp() override { ASSERT_EQ(result->exitCode, 0) << result->standardError.toStdString(); }
 
     static void expectKeys(std::initializer_list<Expected> expected)
     {
@@ -70,7 +75,6 @@ QHash<QString, StoredAddress>* TownKeys::keys = nullptr;
 
 TEST_F(TownKeys, NumbersInTheOtherScriptLeadToJapanPostsTown)
 {
-    ASSERT_EQ(result->exitCode, 0) << result->standardError.toStdString();
     expectKeys({
         {"旭川市九条通二十一丁目", "0788219", "旭川市９条通２１丁目"},
         {"旭川市九条通２１丁目", "0788219", "旭川市９条通２１丁目"},
@@ -83,8 +87,8 @@ TEST_F(TownKeys, TheTownAloneGetsTheGeneralCodeWhereItsRowsDoNotDecide)
 {
     expectKeys({
         // Two 丁目 ranges of two codes.
-        {"旭川市９条通", "0700039", "旭川市９条通"},
-        {"旭川市九条通", "0700039", "旭川市９条通"},
+        {"旭川市９条通", "0700000", "旭川市９条通"},
+        {"旭川市九条通", "0700000", "旭川市９条通"},
         // Two sides of a road.
         {"札幌市白石区南郷通", "0030000", "札幌市白石区南郷通"},
         // Sub-areas and a (その他) of one of them only.
