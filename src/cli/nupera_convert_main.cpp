@@ -4,6 +4,7 @@
 #include "cli/nupera_convert_options.h"
 #include "cli/nupera_convert_progress.h"
 #include "cli/nupera_convert_session.h"
+#include "cli/usage_error.h"
 #include "engine/column_checks.h"
 #include "engine/conversion_run.h"
 #include "engine/error_report.h"
@@ -90,88 +91,132 @@ PreparedAddresses prepareAddresses(xls::Workbook& workbook, const ConvertOptions
     }
 }
 
-int convert(const ConvertOptions& options)
+// A refusal before the run starts: what the user reads, and the exit status.
+struct Refusal {
+    QString message;
+    int status = kFailure;
+};
+
+void checkConflicts(const ConvertOptions& options)
 {
-    if (const std::optional<Conflict> conflict = conflictOf(options)) {
-        print(stderr, conflict->message);
-        return kWrongUsage;
-    }
-    const QString databasePath = databasePathOf(options);
-    if (const std::optional<QString> message = databaseFileMissingMessage(databasePath)) {
-        print(stderr, *message);
-        return kFailure;
-    }
-    const QByteArray password = refdb::readDatabasePassword(settingsPathOf(options));
-    // Unlocking and loading the database and reading the workbook take about
-    // as long as each other: do both at once, then report failures in the
-    // order the steps come in.
-    std::future<CheckedReference> checking =
-        std::async(std::launch::async, [&] { return checkAndLoadReference(databasePath, password); });
+    if (const std::optional<Conflict> conflict = conflictOf(options))
+        throw Refusal{conflict->message, kWrongUsage};
+}
+
+void checkDatabaseFile(const QString& databasePath)
+{
+    if (const std::optional<QString> message = databaseFileMissingMessage(databasePath))
+        throw Refusal{*message};
+}
+
+// The workbook as read while the database was unlocked, with what went wrong
+// kept for its turn.
+struct LoadedWorkbook {
     std::unique_ptr<xls::Workbook> workbook;
     std::exception_ptr workbookFailure;
     std::exception_ptr sheetFailure;
     PreparedAddresses preparedAddresses;
-    try {
-        workbook = xls::Workbook::open(options.workbook);
-        sheetFailure = prepareSheet(*workbook, options);
-        if (!sheetFailure)
-            preparedAddresses = prepareAddresses(*workbook, options);
-    } catch (...) {
-        workbookFailure = std::current_exception();
-    }
-    CheckedReference checked = checking.get();
-    if (checked.refusal) {
-        print(stderr, *checked.refusal);
-        return kFailure;
-    }
-    if (workbookFailure)
-        std::rethrow_exception(workbookFailure);
-    if (sheetFailure)
-        std::rethrow_exception(sheetFailure);
-    const xls::Worksheet& sheet = workbook->worksheet(options.sheet);
-    const int sheetRows = sheet.lastRow();
-    const int sheetColumns = sheet.lastColumn();
-    const 変換設定 settings = conversionSettingsOf(options);
-    if (const ColumnCheckResult check = 対象住所列チェック(settings.addressColumn, sheetColumns); check.failure) {
-        print(stderr, check.failure->message);
-        return kWrongUsage;
-    }
+};
 
-    NullPreviewSink preview(sheetColumns + 1);
-    ProgressBar progress;
+LoadedWorkbook loadWorkbook(const ConvertOptions& options)
+{
+    LoadedWorkbook loaded;
+    try {
+        loaded.workbook = xls::Workbook::open(options.workbook);
+        loaded.sheetFailure = prepareSheet(*loaded.workbook, options);
+        if (!loaded.sheetFailure)
+            loaded.preparedAddresses = prepareAddresses(*loaded.workbook, options);
+    } catch (...) {
+        loaded.workbookFailure = std::current_exception();
+    }
+    return loaded;
+}
+
+// Failures are reported in the order the steps come in: the database first,
+// then the workbook, then its sheet.
+void reportFailuresInOrder(const CheckedReference& checked, const LoadedWorkbook& loaded)
+{
+    if (checked.refusal)
+        throw Refusal{*checked.refusal};
+    if (loaded.workbookFailure)
+        std::rethrow_exception(loaded.workbookFailure);
+    if (loaded.sheetFailure)
+        std::rethrow_exception(loaded.sheetFailure);
+}
+
+void checkAddressColumn(const 変換設定& settings, const xls::Worksheet& sheet)
+{
+    if (const ColumnCheckResult check = 対象住所列チェック(settings.addressColumn, sheet.lastColumn()); check.failure)
+        throw Refusal{check.failure->message, kWrongUsage};
+}
+
+// The run's environment: the reference data and the workbook already loaded,
+// no preview, the progress bar on the terminal.
+RunEnvironment environmentOf(CheckedReference& checked, LoadedWorkbook& loaded, const ConvertOptions& options,
+                             NullPreviewSink& preview, ProgressBar& progress)
+{
     RunEnvironment environment;
-    environment.databasePath = databasePath;
-    environment.databasePassword = password;
     environment.loadReference = [&checked] {
         if (checked.loadFailure)
             std::rethrow_exception(checked.loadFailure);
         return std::move(*checked.data);
     };
-    environment.openWorkbook = openedWorkbook(workbook, options.output);
-    environment.preparedAddresses = &preparedAddresses;
+    environment.openWorkbook = openedWorkbook(loaded.workbook, options.output);
+    environment.preparedAddresses = &loaded.preparedAddresses;
     environment.preview = &preview;
     environment.hooks.afterRow = [&progress](int row, int lastRow) { progress.update(row, lastRow); };
     environment.hooks.beforeSave = [&progress] { progress.finish(); };
-    const RunOutcome outcome = ヌペラ処理(settings, sheetRows + 1, environment);
+    return environment;
+}
 
+void printReport(const RunOutcome& outcome, const ConvertOptions& options)
+{
     const QString savedPath = options.output.isEmpty() ? options.workbook : options.output;
     print(stdout, options.report == ReportFormat::Json ? jsonReport(outcome.statistics, savedPath) : outcome.report);
+}
+
+// Ends the process when the run succeeded; throws when it did not.
+[[noreturn]] void convert(const ConvertOptions& options)
+{
+    checkConflicts(options);
+    const QString databasePath = databasePathOf(options);
+    checkDatabaseFile(databasePath);
+    const QByteArray password = refdb::readDatabasePassword(settingsPathOf(options));
+    // Unlocking and loading the database and reading the workbook take about
+    // as long as each other: do both at once.
+    std::future<CheckedReference> checking =
+        std::async(std::launch::async, [&] { return checkAndLoadReference(databasePath, password); });
+    LoadedWorkbook loaded = loadWorkbook(options);
+    CheckedReference checked = checking.get();
+    reportFailuresInOrder(checked, loaded);
+
+    const xls::Worksheet& sheet = loaded.workbook->worksheet(options.sheet);
+    const int sheetRows = sheet.lastRow();
+    const 変換設定 settings = conversionSettingsOf(options);
+    checkAddressColumn(settings, sheet);
+
+    NullPreviewSink preview(sheet.lastColumn() + 1);
+    ProgressBar progress;
+    RunEnvironment environment = environmentOf(checked, loaded, options, preview, progress);
+    printReport(runConversion(settings, sheetRows + 1, environment), options);
     endWithoutFreeing(kSuccess);
 }
 
 int run(const QStringList& arguments)
 {
-    const ParseResult parsed = parseConvertArguments(arguments);
-    if (std::holds_alternative<HelpRequested>(parsed)) {
-        print(stdout, usageText());
-        return kSuccess;
-    }
-    if (const auto* usage = std::get_if<UsageError>(&parsed)) {
-        print(stderr, usage->message);
-        return kWrongUsage;
-    }
     try {
-        return convert(std::get<ConvertOptions>(parsed));
+        const ConvertCommand command = parseConvertArguments(arguments);
+        if (std::holds_alternative<HelpRequested>(command)) {
+            print(stdout, usageText());
+            return kSuccess;
+        }
+        convert(std::get<ConvertOptions>(command));
+    } catch (const cli::UsageError& usage) {
+        print(stderr, cli::usageErrorText(usage, usageText()));
+        return kWrongUsage;
+    } catch (const Refusal& refusal) {
+        print(stderr, refusal.message);
+        return refusal.status;
     } catch (const Error& error) {
         return fail(error);
     } catch (const std::exception& error) {

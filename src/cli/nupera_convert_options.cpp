@@ -1,130 +1,145 @@
 #include "cli/nupera_convert_options.h"
 
-#include <QRegularExpression>
+#include "cli/column_argument.h"
+#include "cli/command_line.h"
+
+#include <vector>
 
 namespace nupera::convert {
 namespace {
 
-constexpr int kLastColumn = 255;
+using cli::UsageError;
 
-std::optional<int> columnFromLetters(const QString& letters)
+int columnOf(const QString& option, const QString& value)
 {
-    int number = 0;
-    for (QChar letter : letters) {
-        const char16_t upper = letter.toUpper().unicode();
-        if (upper < u'A' || upper > u'Z')
-            return std::nullopt;
-        number = number * 26 + (upper - u'A' + 1);
-        if (number > kLastColumn)
-            return std::nullopt;
-    }
-    return number;
+    const std::optional<int> column = cli::parseColumnArgument(value, kLastRunColumn);
+    if (!column)
+        throw UsageError(
+            cli::columnArgumentProblem(QStringLiteral("--") + option + QStringLiteral(" の列"), value, kLastRunColumn));
+    return *column;
 }
 
-UsageError usage(const QString& problem) { return UsageError{problem + QStringLiteral("\n\n") + usageText()}; }
+ReportFormat reportFormatOf(const QString& value)
+{
+    if (value == QLatin1String("text"))
+        return ReportFormat::Text;
+    if (value == QLatin1String("json"))
+        return ReportFormat::Json;
+    throw UsageError(QStringLiteral("--report には text か json を指定して下さい。"));
+}
+
+// An option of the command line: what the usage text says of it, and what it
+// sets. A new option is one more entry here.
+struct ConvertOption {
+    cli::OptionSpec spec;
+    bool required = false;
+    void (*apply)(ConvertOptions& options, const QString& value) = nullptr;
+};
+
+const std::vector<ConvertOption>& convertOptions()
+{
+    static const std::vector<ConvertOption> kOptions = {
+        {{QStringLiteral("sheet"), QStringLiteral("シート名"), QStringLiteral("住所のあるワークシートの名前")},
+         true,
+         [](ConvertOptions& o, const QString& v) { o.sheet = v; }},
+        {{QStringLiteral("address-column"), QStringLiteral("列"),
+          QStringLiteral("住所の列 (1 … 255 の番号、または A … IU の英字)")},
+         true,
+         [](ConvertOptions& o, const QString& v) { o.addressColumn = columnOf(QStringLiteral("address-column"), v); }},
+        {{QStringLiteral("output-column"), QStringLiteral("列"),
+          QStringLiteral("変換後の住所を書き込む列 (省略すると住所のセルに上書きします)")},
+         false,
+         [](ConvertOptions& o, const QString& v) { o.outputColumn = columnOf(QStringLiteral("output-column"), v); }},
+        {{QStringLiteral("postal-column"), QStringLiteral("列"),
+          QStringLiteral("郵便番号を書き込む列 (省略すると書き込みません)")},
+         false,
+         [](ConvertOptions& o, const QString& v) { o.postalColumn = columnOf(QStringLiteral("postal-column"), v); }},
+        {{QStringLiteral("no-hyphen"), QString(), QStringLiteral("郵便番号をハイフォン無しで書き込みます")},
+         false,
+         [](ConvertOptions& o, const QString&) { o.withHyphen = false; }},
+        {{QStringLiteral("no-prefecture"), QString(), QStringLiteral("住所に都道府県名を付けません")},
+         false,
+         [](ConvertOptions& o, const QString&) { o.withPrefecture = false; }},
+        {{QStringLiteral("output"), QStringLiteral("ファイル"),
+          QStringLiteral("変換したブックをこのファイルに保存し、元のブックは変更しません")},
+         false,
+         [](ConvertOptions& o, const QString& v) { o.output = v; }},
+        {{QStringLiteral("database"), QStringLiteral("ファイル"),
+          QStringLiteral(
+              "参照データベース (既定: 作業フォルダ、無ければプログラムのフォルダの 2008 ヌペラ北海道.MDB)")},
+         false,
+         [](ConvertOptions& o, const QString& v) { o.database = v; }},
+        {{QStringLiteral("settings"), QStringLiteral("ファイル"),
+          QStringLiteral("設定ファイル (既定: プログラムと同じフォルダの nupera.ini)")},
+         false,
+         [](ConvertOptions& o, const QString& v) { o.settings = v; }},
+        {{QStringLiteral("report"), QStringLiteral("text|json"), QStringLiteral("結果の表示形式 (既定: text)")},
+         false,
+         [](ConvertOptions& o, const QString& v) { o.report = reportFormatOf(v); }},
+    };
+    return kOptions;
+}
+
+std::vector<cli::OptionSpec> optionSpecs()
+{
+    std::vector<cli::OptionSpec> specs;
+    for (const ConvertOption& option : convertOptions())
+        specs.push_back(option.spec);
+    return specs;
+}
+
+const ConvertOption& optionNamed(const QString& name)
+{
+    for (const ConvertOption& option : convertOptions()) {
+        if (option.spec.name == name)
+            return option;
+    }
+    // The parser hands back only the names it was given.
+    throw std::logic_error("unknown option name");
+}
+
+void checkPositional(const QStringList& positional)
+{
+    if (positional.isEmpty() || positional.first().isEmpty())
+        throw UsageError(QStringLiteral("ブックを指定して下さい。"));
+    if (positional.size() > 1)
+        throw UsageError(QStringLiteral("ブックは一つだけ指定して下さい。"));
+}
+
+void checkRequired(const ConvertOptions& options)
+{
+    if (options.sheet.isEmpty())
+        throw UsageError(QStringLiteral("--sheet でシート名を指定して下さい。"));
+    if (options.addressColumn == 0)
+        throw UsageError(QStringLiteral("--address-column で住所の列を指定して下さい。"));
+}
 
 }  // namespace
 
-std::optional<int> parseColumnArgument(const QString& text)
-{
-    static const QRegularExpression kDigits(QStringLiteral("^[0-9]{1,3}$"));
-    static const QRegularExpression kLetters(QStringLiteral("^[A-Za-z]{1,2}$"));
-    std::optional<int> number;
-    if (kDigits.match(text).hasMatch())
-        number = text.toInt();
-    else if (kLetters.match(text).hasMatch())
-        number = columnFromLetters(text);
-    if (!number || *number < 1 || *number > kLastColumn)
-        return std::nullopt;
-    return number;
-}
-
 QString usageText()
 {
-    return QStringLiteral(
-        "使い方: nupera-convert ブック --sheet シート名 --address-column 列\n"
-        "                      [--output-column 列] [--postal-column 列] [--no-hyphen] [--no-prefecture]\n"
-        "                      [--output ファイル] [--database ファイル] [--settings ファイル] [--report text|json]\n"
-        "\n"
-        "  ブック                   変換する Excel 97-2003 ブック (.xls)\n"
-        "  --sheet シート名         住所のあるワークシートの名前\n"
-        "  --address-column 列      住所の列 (1 … 255 の番号、または A … IU の英字)\n"
-        "  --output-column 列       変換後の住所を書き込む列 (省略すると住所のセルに上書きします)\n"
-        "  --postal-column 列       郵便番号を書き込む列 (省略すると書き込みません)\n"
-        "  --no-hyphen              郵便番号をハイフォン無しで書き込みます\n"
-        "  --no-prefecture          住所に都道府県名を付けません\n"
-        "  --output ファイル        変換したブックをこのファイルに保存し、元のブックは変更しません\n"
-        "  --database ファイル      参照データベース (既定: 作業フォルダ、無ければプログラムのフォルダの\n"
-        "                           2008 ヌペラ北海道.MDB)\n"
-        "  --settings ファイル      設定ファイル (既定: プログラムと同じフォルダの nupera.ini)\n"
-        "  --report text|json       結果の表示形式 (既定: text)\n");
+    QString synopsis = QStringLiteral("使い方: nupera-convert ブック");
+    for (const ConvertOption& option : convertOptions()) {
+        if (option.required)
+            synopsis += u' ' + cli::optionSynopsis(option.spec);
+    }
+    return synopsis +
+           QStringLiteral(" [オプション]\n\n"
+                          "  ブック                 変換する Excel 97-2003 ブック (.xls)\n") +
+           cli::optionListText(optionSpecs(), 2, 22);
 }
 
-ParseResult parseConvertArguments(const QStringList& arguments)
+ConvertCommand parseConvertArguments(const QStringList& arguments)
 {
+    const cli::ParsedArguments parsed = cli::parseArguments(arguments, optionSpecs());
+    if (parsed.helpRequested)
+        return HelpRequested{};
     ConvertOptions options;
-    bool addressGiven = false;
-    QStringList positional;
-    for (qsizetype i = 0; i < arguments.size(); ++i) {
-        const QString& argument = arguments.at(i);
-        if (argument == QLatin1String("--help") || argument == QLatin1String("-h"))
-            return HelpRequested{};
-        if (argument == QLatin1String("--no-hyphen")) {
-            options.withHyphen = false;
-            continue;
-        }
-        if (argument == QLatin1String("--no-prefecture")) {
-            options.withPrefecture = false;
-            continue;
-        }
-        if (!argument.startsWith(QLatin1String("--"))) {
-            positional.append(argument);
-            continue;
-        }
-        static const QStringList kWithValue = {"--sheet",  "--address-column", "--output-column", "--postal-column",
-                                               "--output", "--database",       "--settings",      "--report"};
-        if (!kWithValue.contains(argument))
-            return usage(QStringLiteral("不明なオプションです: %1").arg(argument));
-        if (i + 1 >= arguments.size())
-            return usage(QStringLiteral("%1 の値がありません。").arg(argument));
-        const QString value = arguments.at(++i);
-        if (argument.endsWith(QLatin1String("-column"))) {
-            const std::optional<int> column = parseColumnArgument(value);
-            if (!column)
-                return usage(QStringLiteral("%1 の列「%2」は 1 … 255 の番号か A … IU の英字で指定して下さい。")
-                                 .arg(argument, value));
-            if (argument == QLatin1String("--address-column")) {
-                options.addressColumn = *column;
-                addressGiven = true;
-            } else if (argument == QLatin1String("--output-column")) {
-                options.outputColumn = column;
-            } else {
-                options.postalColumn = column;
-            }
-        } else if (argument == QLatin1String("--sheet")) {
-            options.sheet = value;
-        } else if (argument == QLatin1String("--output")) {
-            options.output = value;
-        } else if (argument == QLatin1String("--database")) {
-            options.database = value;
-        } else if (argument == QLatin1String("--settings")) {
-            options.settings = value;
-        } else if (value == QLatin1String("text") || value == QLatin1String("json")) {
-            options.report = value == QLatin1String("json") ? ReportFormat::Json : ReportFormat::Text;
-        } else {
-            return usage(QStringLiteral("--report には text か json を指定して下さい。"));
-        }
-    }
-    if (positional.size() != 1)
-        return usage(positional.isEmpty() ? QStringLiteral("ブックを指定して下さい。")
-                                          : QStringLiteral("ブックは一つだけ指定して下さい。"));
-    options.workbook = positional.first();
-    if (options.sheet.isEmpty())
-        return usage(QStringLiteral("--sheet でシート名を指定して下さい。"));
-    if (!addressGiven)
-        return usage(QStringLiteral("--address-column で住所の列を指定して下さい。"));
-    if (options.workbook.isEmpty())
-        return usage(QStringLiteral("ブックを指定して下さい。"));
+    for (const auto& [name, value] : parsed.options)
+        optionNamed(name).apply(options, value);
+    checkPositional(parsed.positional);
+    options.workbook = parsed.positional.first();
+    checkRequired(options);
     return options;
 }
 

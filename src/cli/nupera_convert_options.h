@@ -10,12 +10,15 @@
 
 namespace nupera::convert {
 
+// The columns a run may use: the address column and the two it writes.
+constexpr int kLastRunColumn = 255;
+
 enum class ReportFormat { Text, Json };
 
 struct ConvertOptions {
     QString workbook;
     QString sheet;
-    int addressColumn = 0;
+    int addressColumn = 0;            // 0 until --address-column is read
     std::optional<int> outputColumn;  // the corrected address goes there instead of over the address
     std::optional<int> postalColumn;
     bool withHyphen = true;
@@ -26,19 +29,12 @@ struct ConvertOptions {
     ReportFormat report = ReportFormat::Text;
 };
 
-struct UsageError {
-    QString message;
-};
-
 struct HelpRequested {};
 
-using ParseResult = std::variant<ConvertOptions, UsageError, HelpRequested>;
+using ConvertCommand = std::variant<ConvertOptions, HelpRequested>;
 
-// arguments without the program name
-ParseResult parseConvertArguments(const QStringList& arguments);
-
-// 1 … 255, or its letters A … IU (either case).
-std::optional<int> parseColumnArgument(const QString& text);
+// The arguments without the program name. Throws cli::UsageError.
+ConvertCommand parseConvertArguments(const QStringList& arguments);
 
 QString usageText();
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "cli/usage_error.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -31,16 +33,6 @@ struct SetCommand {
 };
 
 using XlsCommand = std::variant<HelpCommand, SheetsCommand, DumpCommand, SetCommand>;
-
-// Wrong usage: what is wrong, in Japanese, for the line above the usage text.
-class UsageError {
-public:
-    explicit UsageError(QString message) : m_message(std::move(message)) {}
-    const QString& message() const { return m_message; }
-
-private:
-    QString m_message;
-};
 
 // The arguments after the program name. Throws UsageError.
 XlsCommand parseXlsArguments(const QStringList& arguments);

@@ -4,6 +4,7 @@
 #include "base/error.h"
 #include "cli/nupera_xls_arguments.h"
 #include "cli/nupera_xls_commands.h"
+#include "cli/usage_error.h"
 
 #include <QByteArray>
 #include <QString>
@@ -40,7 +41,7 @@ int main(int argc, char** argv)
     try {
         command = parseXlsArguments(argumentsOf(argc, argv));
     } catch (const UsageError& error) {
-        writeError(error.message() + u'\n' + xlsUsageText());
+        writeError(usageErrorText(error, xlsUsageText()));
         return kWrongUsage;
     }
     try {

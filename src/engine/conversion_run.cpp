@@ -89,7 +89,7 @@ QString progressText(int row, int blankRun)
     return QString::number(row) + QStringLiteral(" 行まで終了しています。");
 }
 
-RunOutcome ヌペラ処理(const 変換設定& settings, int グリッド行数, RunEnvironment& environment)
+RunOutcome runConversion(const 変換設定& settings, int グリッド行数, RunEnvironment& environment)
 {
     NullPreviewSink noPreview(1);
     PreviewSink& preview = environment.preview ? *environment.preview : noPreview;

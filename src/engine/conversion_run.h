@@ -68,9 +68,10 @@ struct RunOutcome {
     std::shared_ptr<RunWorkbook> savedWorkbook;
 };
 
-// The rows are 1 … グリッド行数 − 1: at least row 1, at most 65,536. Every
+// The run without windows, which the main window's ヌペラ処理 and
+// nupera-convert both call. The rows are 1 … グリッド行数 − 1: at least row 1, at most 65,536. Every
 // failure is a nupera::Error, and then the workbook file is left as it was.
-RunOutcome ヌペラ処理(const 変換設定& settings, int グリッド行数, RunEnvironment& environment);
+RunOutcome runConversion(const 変換設定& settings, int グリッド行数, RunEnvironment& environment);
 
 // The progress text shown when row j is about to be converted, if any.
 QString progressText(int row, int blankRun);

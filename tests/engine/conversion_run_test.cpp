@@ -56,7 +56,7 @@ protected:
             savesBeforeHook = saves;
             ++beforeSaveCalls;
         };
-        return ヌペラ処理(settings, gridRows, environment);
+        return runConversion(settings, gridRows, environment);
     }
 
     ErrorCode failureOf(int gridRows)

@@ -41,7 +41,7 @@ void ヌペラ処理(c_n_gamen& mainWindow, const 変換設定& settings)
     environment.preview = mainWindow.MSFlexGrid1;
     environment.hooks = windowHooks(mainWindow);
 
-    const RunOutcome outcome = nupera::ヌペラ処理(settings, mainWindow.グリッド行数, environment);
+    const RunOutcome outcome = runConversion(settings, mainWindow.グリッド行数, environment);
     gfnMsgBox(outcome.report, button_set::kNotice, programTitle());
 }
 

@@ -105,8 +105,8 @@ class ConvertTest(unittest.TestCase):
             f.write("\n".join(lines) + "\n")
         subprocess.run([MAKE_DB, self.path(name), password, content], check=True)
 
-    def convert(self, *arguments, settings=True, program=CONVERT, cwd=None):
-        command = [program, self.book, "--sheet", "住所録"] + list(arguments)
+    def convert(self, *arguments, settings=True, program=CONVERT, cwd=None, sheet="住所録"):
+        command = [program, self.book, "--sheet", sheet] + list(arguments)
         if settings:
             command += ["--settings", self.ini]
         result = subprocess.run(command, cwd=cwd or self.dir, stdin=subprocess.DEVNULL,
@@ -250,7 +250,7 @@ class Failures(ConvertTest):
         self.assert_fails_untouched(1, "エラーNoは 2004です。\n\n", "--address-column", "3")
         self.make_db(STANDARD_DB + ["V\t高\tXY"])
         self.assert_fails_untouched(1, "エラーNoは 2008です。\n\n", "--address-column", "3")
-        status, _, err = self.convert("--address-column", "3", "--sheet", "無いシート")
+        status, _, err = self.convert("--address-column", "3", sheet="無いシート")
         self.assertEqual(status, 1)
         self.assertTrue(err.startswith("エラーNoは 1008です。"), err)
 
@@ -287,10 +287,14 @@ class Usage(ConvertTest):
 
     def test_wrong_usage(self):
         for arguments in (["--address-column", "IV"], ["--address-column", "0"], [],
-                          ["--address-column", "3", "--report", "xml"], ["--address-column", "3", "--bogus"]):
+                          ["--address-column", "3", "--report", "xml"], ["--address-column", "3", "--bogus"],
+                          ["--address-column=3", "--sheet", "住所録"], ["--address-column", "3", "--output="]):
             with self.subTest(arguments=arguments):
                 err = self.assert_fails_untouched(2, "", *arguments)
-                self.assertIn("使い方: nupera-convert", err)
+                self.assertIn("\n\n使い方: nupera-convert", err)
+        status, _, err = self.convert("--address-column=3", "--report=json", "--", "無いブック")
+        self.assertEqual(status, 2, err)
+        self.assertTrue(err.startswith("ブックは一つだけ指定して下さい。\n\n"), err)
 
     def test_conflict_rules(self):
         r1 = ("対象住所列と 「違う列に書き込む」 を選択しながら、同じ列に書き込むようになっています。\n\n"

@@ -1,5 +1,6 @@
 #include "cli/nupera_convert_options.h"
 #include "cli/nupera_convert_session.h"
+#include "cli/usage_error.h"
 #include "test_database.h"
 
 #include <QTemporaryDir>
@@ -9,37 +10,14 @@
 namespace nupera::convert {
 namespace {
 
-ParseResult parse(const char* line)
+ConvertCommand parse(const char* line)
 {
     return parseConvertArguments(QString::fromUtf8(line).split(QChar(u' '), Qt::SkipEmptyParts));
 }
 
-TEST(ConvertOptions, ColumnArguments)
-{
-    const struct {
-        const char* text;
-        std::optional<int> column;
-    } cases[] = {{"1", 1},
-                 {"255", 255},
-                 {"A", 1},
-                 {"c", 3},
-                 {"AA", 27},
-                 {"IU", 255},
-                 {"IV", std::nullopt},
-                 {"0", std::nullopt},
-                 {"256", std::nullopt},
-                 {"", std::nullopt},
-                 {"-1", std::nullopt},
-                 {"3a", std::nullopt},
-                 {"AAA", std::nullopt},
-                 {"1000", std::nullopt}};
-    for (const auto& c : cases)
-        EXPECT_EQ(parseColumnArgument(QString::fromLatin1(c.text)), c.column) << c.text;
-}
-
 TEST(ConvertOptions, FullCommandLine)
 {
-    const ParseResult result =
+    const ConvertCommand result =
         parse("book.xls --sheet S1 --address-column C --output-column 4 --postal-column E --no-hyphen --no-prefecture "
               "--output out.xls --database db.MDB --settings s.ini --report json");
     const auto* options = std::get_if<ConvertOptions>(&result);
@@ -66,7 +44,7 @@ TEST(ConvertOptions, FullCommandLine)
 
 TEST(ConvertOptions, DefaultsMeanOverwriteWithPrefectureAndNoPostalCode)
 {
-    const ParseResult result = parse("book.xls --sheet S1 --address-column 2");
+    const ConvertCommand result = parse("book.xls --sheet S1 --address-column 2");
     const 変換設定 settings = conversionSettingsOf(std::get<ConvertOptions>(result));
     EXPECT_TRUE(settings.overwriteAddress);
     EXPECT_TRUE(settings.noPostalCode);
@@ -77,16 +55,42 @@ TEST(ConvertOptions, DefaultsMeanOverwriteWithPrefectureAndNoPostalCode)
 
 TEST(ConvertOptions, WrongUsage)
 {
-    for (const char* line :
-         {"", "--sheet S --address-column 1", "a.xls b.xls --sheet S --address-column 1", "a.xls --address-column 1",
-          "a.xls --sheet S", "a.xls --sheet S --address-column IV", "a.xls --sheet S --address-column 1 --report xml",
-          "a.xls --sheet S --address-column 1 --bogus", "a.xls --sheet S --address-column"}) {
-        const ParseResult result = parse(line);
-        const auto* usage = std::get_if<UsageError>(&result);
-        ASSERT_NE(usage, nullptr) << line;
-        EXPECT_TRUE(usage->message.contains(QStringLiteral("使い方: nupera-convert"))) << line;
+    const struct {
+        const char* line;
+        const char* message;
+    } cases[] = {
+        {"", "ブックを指定して下さい。"},
+        {"--sheet S --address-column 1", "ブックを指定して下さい。"},
+        {"a.xls b.xls --sheet S --address-column 1", "ブックは一つだけ指定して下さい。"},
+        {"a.xls --address-column 1", "--sheet でシート名を指定して下さい。"},
+        {"a.xls --sheet S", "--address-column で住所の列を指定して下さい。"},
+        {"a.xls --sheet S --address-column IV",
+         "--address-column の列「IV」は 1 … 255 の番号か A … IU の英字で指定して下さい。"},
+        {"a.xls --sheet S --address-column 1 --report xml", "--report には text か json を指定して下さい。"},
+        {"a.xls --sheet S --address-column 1 --bogus", "不明なオプションです: --bogus"},
+        {"a.xls --sheet S --address-column", "--address-column の後に値がありません。"},
+        {"a.xls --sheet S --address-column 1 --sheet T", "--sheet が2回指定されています。"},
+        {"a.xls --sheet S --address-column 1 --output=", "--output の値が空です。"},
+    };
+    for (const auto& c : cases) {
+        try {
+            parse(c.line);
+            ADD_FAILURE() << "accepted: " << c.line;
+        } catch (const cli::UsageError& error) {
+            EXPECT_EQ(error.message(), QString::fromUtf8(c.message)) << c.line;
+        }
     }
     EXPECT_TRUE(std::holds_alternative<HelpRequested>(parse("--help")));
+    EXPECT_TRUE(std::holds_alternative<HelpRequested>(parse("a.xls -h")));
+}
+
+TEST(ConvertOptions, UsageTextListsEveryOption)
+{
+    const QString usage = usageText();
+    EXPECT_TRUE(usage.startsWith(QStringLiteral("使い方: nupera-convert ブック --sheet シート名 --address-column 列")));
+    for (const char* option : {"--output-column 列", "--postal-column 列", "--no-hyphen", "--no-prefecture",
+                               "--output ファイル", "--database ファイル", "--settings ファイル", "--report text|json"})
+        EXPECT_TRUE(usage.contains(QString::fromUtf8(option))) << option;
 }
 
 TEST(ConvertOptions, ConflictsCompareColumnNumbersHoweverWritten)

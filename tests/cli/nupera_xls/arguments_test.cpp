@@ -1,5 +1,4 @@
 #include "cli/nupera_xls_arguments.h"
-#include "cli/nupera_xls_columns.h"
 
 #include <gtest/gtest.h>
 
@@ -10,31 +9,6 @@
 
 namespace nupera::cli {
 namespace {
-
-struct ColumnCase {
-    const char* text;
-    std::optional<int> number;
-};
-
-class ColumnSpecTest : public testing::TestWithParam<ColumnCase> {};
-
-TEST_P(ColumnSpecTest, ReadsNumbersAndLettersWithinTheSheet)
-{
-    const ColumnCase& c = GetParam();
-    EXPECT_EQ(parseColumnSpec(QString::fromUtf8(c.text)), c.number) << c.text;
-}
-
-INSTANTIATE_TEST_SUITE_P(Columns, ColumnSpecTest,
-                         testing::Values(ColumnCase{"A", 1}, ColumnCase{"z", 26}, ColumnCase{"AA", 27},
-                                         ColumnCase{"Az", 52}, ColumnCase{"IU", 255}, ColumnCase{"IV", 256},
-                                         ColumnCase{"1", 1}, ColumnCase{"256", 256}, ColumnCase{"007", 7},
-                                         // One past the last column, as letters and as a number.
-                                         ColumnCase{"IW", std::nullopt}, ColumnCase{"JA", std::nullopt},
-                                         ColumnCase{"257", std::nullopt}, ColumnCase{"AAA", std::nullopt},
-                                         ColumnCase{"0", std::nullopt}, ColumnCase{"", std::nullopt},
-                                         ColumnCase{"A1", std::nullopt}, ColumnCase{"1A", std::nullopt},
-                                         ColumnCase{"-1", std::nullopt}, ColumnCase{"Ａ", std::nullopt},
-                                         ColumnCase{"99999999999999999999", std::nullopt}));
 
 QStringList argumentsFrom(std::initializer_list<const char*> texts)
 {
@@ -142,7 +116,8 @@ INSTANTIATE_TEST_SUITE_P(
                     WrongUsage{"ColourTwice", {"set", "a.xls", "S", "1", "A", "x", "--color", "3", "--color", "5"}},
                     WrongUsage{"EmptyOutput", {"set", "a.xls", "S", "1", "A", "x", "--output="}},
                     WrongUsage{"UnknownOption", {"set", "a.xls", "S", "1", "A", "x", "--colour", "3"}},
-                    WrongUsage{"FlagWithValue", {"set", "a.xls", "S", "1", "A", "x", "--text-format=yes"}}),
+                    WrongUsage{"FlagWithValue", {"set", "a.xls", "S", "1", "A", "x", "--text-format=yes"}},
+                    WrongUsage{"TextWithADashBeforeDoubleDash", {"set", "a.xls", "S", "1", "A", "-5"}}),
     [](const testing::TestParamInfo<WrongUsage>& info) { return std::string(info.param.name); });
 
 }  // namespace

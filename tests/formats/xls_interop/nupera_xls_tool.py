@@ -105,5 +105,5 @@ def set_cell(path, sheet, row, column, text, color=None, text_format=False, outp
         options.append("--text-format")
     if output is not None:
         options += ["--output", output]
-    # Options first and "--" before the cell, so that a text may begin with "--".
+    # Options first and "--" before the cell, so that a text may begin with "-".
     return checked(["set", *options, "--", path, sheet, row, column, text], timeout)
