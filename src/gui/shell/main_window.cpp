@@ -80,6 +80,9 @@ void c_n_gamen::createSheetListControls()
     Combo1->setObjectName(QStringLiteral("Combo1"));
     Combo1->setEditable(true);
     Combo1->setInsertPolicy(QComboBox::NoInsert);
+    // What the user types stays as typed: a completion would turn "my sheet"
+    // into "My Sheet", or "Sheet" into "Sheet2", and load a sheet not asked for.
+    Combo1->setCompleter(nullptr);
     setBoxColour(*Combo1, window_colour::kLightYellow);
     placeAt(*Combo1, 120, 1440, 6900, 300);
     Combo1->hide();

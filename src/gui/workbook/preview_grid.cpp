@@ -273,6 +273,12 @@ void PreviewGrid::syncFrozenSizes()
     placeFrozenViews();
 }
 
+void PreviewGrid::scrollToOrigin()
+{
+    horizontalScrollBar()->setValue(0);
+    verticalScrollBar()->setValue(0);
+}
+
 void PreviewGrid::placeFrozenViews()
 {
     if (!m_frozenRow)

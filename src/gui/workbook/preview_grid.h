@@ -46,6 +46,9 @@ public:
     // drawn width converted to twips.
     int columnWidthTwips(int column) const;
 
+    // Back to the top-left, as a freshly loaded sheet starts.
+    void scrollToOrigin();
+
     static bool isHeadingCell(int row, int column) { return row == 0 || column == 0; }
 
     // PreviewSink

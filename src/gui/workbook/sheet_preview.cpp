@@ -61,6 +61,7 @@ int showSheetPreview(const xls::SheetGrid& sheet, PreviewGrid& grid)
     fillCells(sheet, grid);
     writeHeadings(grid);
     setWidths(grid);
+    grid.scrollToOrigin();
     return gridRows;
 }
 

@@ -41,8 +41,19 @@ QStringList XlsFileList::selectedNames() const
     return names;
 }
 
+void XlsFileList::mousePressEvent(QMouseEvent* event)
+{
+    // A click below the last entry leaves the selection alone and is no
+    // click on the list at all.
+    m_pressOnEntry = itemAt(event->position().toPoint()) != nullptr;
+    if (m_pressOnEntry)
+        QListWidget::mousePressEvent(event);
+}
+
 void XlsFileList::mouseReleaseEvent(QMouseEvent* event)
 {
+    if (!m_pressOnEntry)
+        return;
     QListWidget::mouseReleaseEvent(event);
     if (event->button() == Qt::LeftButton)
         Q_EMIT Click();

@@ -2,7 +2,7 @@
 
 // FileList: the "*.xls" files of one directory, whatever the letter case of
 // the extension, several of which may be selected at once. Click is
-// announced after every mouse click and after every key that changes the
+// announced after every mouse click on an entry and after every key that changes the
 // selection, once the selection has settled.
 
 #include <QListWidget>
@@ -29,11 +29,13 @@ Q_SIGNALS:
     void Click();
 
 protected:
+    void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
     QString m_path;  // clean, with '/' separators
+    bool m_pressOnEntry = false;
 };
 
 }  // namespace nupera::ui

@@ -132,6 +132,35 @@ private Q_SLOTS:
         QCOMPARE(answerer.unexpected(), 0);
     }
 
+    void aClickBelowTheLastEntryChangesNothing_data()
+    {
+        QTest::addColumn<QStringList>("clickedBefore");
+        QTest::newRow("a file selected") << QStringList{QStringLiteral("B.XLS")};
+        QTest::newRow("nothing selected") << QStringList{};
+    }
+
+    void aClickBelowTheLastEntryChangesNothing()
+    {
+        QFETCH(QStringList, clickedBefore);
+        MessageAnswerer answerer;
+        FileChooser& chooser = openChooser();
+        for (const QString& name : clickedBefore)
+            clickEntry(*chooser.FileList, name);
+        const QStringList selectedBefore = chooser.FileList->selectedNames();
+        const QString textBefore = chooser.Text1->text();
+
+        const QRect last = chooser.FileList->visualItemRect(chooser.FileList->item(chooser.FileList->count() - 1));
+        const QPoint below(last.center().x(), last.bottom() + last.height() * 2);
+        QVERIFY(chooser.FileList->viewport()->rect().contains(below));
+        QTest::mouseClick(chooser.FileList->viewport(), Qt::LeftButton, {}, below);
+        QTest::mouseClick(chooser.FileList->viewport(), Qt::LeftButton, Qt::ControlModifier, below);
+        QTest::qWait(50);
+
+        QVERIFY(answerer.shown().empty());
+        QCOMPARE(chooser.FileList->selectedNames(), selectedBefore);
+        QCOMPARE(chooser.Text1->text(), textBefore);
+    }
+
     void acceptingNeedsAPathFromTheList_data()
     {
         QTest::addColumn<QString>("clicked");

@@ -15,6 +15,8 @@
 
 #include <QAbstractItemView>
 #include <QFile>
+#include <QLineEdit>
+#include <QScrollBar>
 #include <QStandardPaths>
 #include <QTest>
 #include <QTimer>
@@ -284,6 +286,55 @@ private Q_SLOTS:
         QVERIFY(!m_window->Command2->isEnabled());
         QVERIFY(m_window->settingsPanel().Label3->isHidden());
         QCOMPARE(answerer.unexpected(), 0);
+    }
+
+    void typedNamesStayAsTyped_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("refusal");
+        QTest::addColumn<QString>("loaded");
+        const QString notListed = QStringLiteral("シート名をリストボックスから選択して下さい");
+        // Neither a name in another letter case nor the start of another
+        // sheet's name is completed into that sheet's name.
+        QTest::newRow("other letter case") << QStringLiteral("three") << notListed << QString();
+        QTest::newRow("start of two names") << QStringLiteral("Wid") << notListed << QString();
+        QTest::newRow("start of a longer name") << QStringLiteral("Wide") << QString() << QStringLiteral("Wide");
+    }
+
+    void typedNamesStayAsTyped()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, refusal);
+        QFETCH(QString, loaded);
+        MessageAnswerer answerer;
+        answerer.answer(0);
+        listSheetsOf(workbook(QStringLiteral("preview.xls")));
+        m_window->Combo1->lineEdit()->setFocus();
+        QTest::keyClicks(m_window->Combo1->lineEdit(), typed);
+        QCOMPARE(m_window->Combo1->currentText(), typed);
+        QTest::keyClick(m_window->Combo1->lineEdit(), Qt::Key_Tab);
+        m_window->Command3->click();
+
+        QCOMPARE(answerer.texts(), refusal.isEmpty() ? QStringList() : QStringList{refusal});
+        QCOMPARE(grid().isVisible(), !loaded.isEmpty());
+        if (!loaded.isEmpty())
+            QCOMPARE(m_window->Combo1->currentText(), loaded);
+    }
+
+    void aNewLoadStartsAtTheTopLeft()
+    {
+        loadSheet(workbook(QStringLiteral("preview.xls")), QStringLiteral("Widths"));
+        // Where a run or the user left the preview scrolled.
+        QScrollBar* across = grid().horizontalScrollBar();
+        QScrollBar* down = grid().verticalScrollBar();
+        QVERIFY(across->maximum() > 0 && down->maximum() > 0);
+        across->setValue(across->maximum());
+        down->setValue(down->maximum() / 2 + 1);
+        m_window->Combo1->setEditText(QStringLiteral("Widths"));
+        m_window->Command3->click();
+        QCOMPARE(across->value(), 0);
+        QCOMPARE(down->value(), 0);
+        grid().grab().save(nupera::test::screenshotPath(QStringLiteral("preview_after_reload")));
     }
 
     void theReadingWindowStandsInDuringTheLoad()
