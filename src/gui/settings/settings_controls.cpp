@@ -31,6 +31,8 @@ QLabel* makeLabel(QWidget& parent, const QString& name, const QString& caption, 
     auto* label = new QLabel(caption, &parent);
     label->setObjectName(name);
     paintCaption(*label, false);
+    // Captions stand at the top of their box, clear of the box a label runs into below.
+    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     place(*label, where);
     return label;
 }

@@ -5,7 +5,7 @@
 
 namespace nupera::ui {
 namespace {
-constexpr double kProgramPoints = 9;
+constexpr double kProgramPoints = 8.5;
 }
 
 QFont msPGothicFont(double pointSize, bool bold)

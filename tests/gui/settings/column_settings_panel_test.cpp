@@ -55,6 +55,67 @@ private Q_SLOTS:
     }
     void cleanup() { m_window.reset(); }
 
+    // What a caption's own drawing adds to the window: the pixels that
+    // change when the caption is hidden. Where another control covers the
+    // caption, hiding it changes nothing there.
+    static QImage withAndWithout(QWidget& window, QWidget& caption, QImage* without)
+    {
+        const QImage with = window.grab().toImage();
+        caption.hide();
+        *without = window.grab().toImage();
+        caption.show();
+        return with;
+    }
+
+    static int differing(const QImage& a, const QImage& b)
+    {
+        int count = 0;
+        for (int y = 0; y < a.height(); ++y) {
+            for (int x = 0; x < a.width(); ++x)
+                count += a.pixel(x, y) != b.pixel(x, y) ? 1 : 0;
+        }
+        return count;
+    }
+
+    void everyCaptionIsDrawnUncovered()
+    {
+        showSheetOfColumns(3);
+        m_panel->Option2->click();
+        m_panel->Option3->click();
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+        const QList<QWidget*> captions{m_panel->Label3, m_panel->Label5, m_panel->Label4,
+                                       m_panel->Label6, m_panel->Label7, m_panel->Label8};
+        for (QWidget* caption : captions) {
+            // The caption alone on the window, then among the other controls.
+            QList<QWidget*> others;
+            for (QWidget* child : m_window->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+                if (child != caption && child->isVisible())
+                    others << child;
+            }
+            QImage without;
+            const QImage among = withAndWithout(*m_window, *caption, &without);
+            const int drawnAmong = differing(among, without);
+            for (QWidget* other : others)
+                other->hide();
+            QImage aloneWithout;
+            const QImage alone = withAndWithout(*m_window, *caption, &aloneWithout);
+            for (QWidget* other : others)
+                other->show();
+            const int drawnAlone = differing(alone, aloneWithout);
+            QVERIFY(drawnAlone > 0);
+            QVERIFY2(drawnAmong == drawnAlone, qPrintable(QStringLiteral("%1: %2 of %3 pixels of its text show")
+                                                              .arg(caption->objectName())
+                                                              .arg(drawnAmong)
+                                                              .arg(drawnAlone)));
+        }
+        // The options' texts stay inside their frames, clear of the frame's line.
+        for (QRadioButton* option : {m_panel->Option1, m_panel->Option2, m_panel->Option3, m_panel->Option4,
+                                     m_panel->Option5, m_panel->Option6, m_panel->Option7, m_panel->Option8}) {
+            const int textEnd = option->x() + option->sizeHint().width();
+            QVERIFY2(textEnd < option->parentWidget()->width() - 2, qPrintable(option->objectName()));
+        }
+    }
+
     void hiddenAtStartThenShownInParts()
     {
         m_window->show();
