@@ -20,14 +20,16 @@ QString described(const NoteParts& parts)
     for (const Lot& lot : parts.lots)
         items.append((lot.chome ? QString::number(lot.chome) + QStringLiteral("丁目") : QString()) + lot.area +
                      lot.number + u'#');
+    for (const QString& item : parts.unread)
+        items.append(u'!' + item);
     return items.join(u' ');
 }
 
-TEST(NoteParts, ReadsEveryItemOfAListOrNothing)
+TEST(NoteParts, ReadsEachItemOfAListThatCanBeReadExactly)
 {
     const struct {
         const char* note;
-        const char* parts;  // nullptr: the note cannot be read exactly
+        const char* parts;  // nullptr: no item can be read exactly; "!item": an item that cannot
     } cases[] = {
         {"１〜２丁目、音江", "1丁目 2丁目 @音江"},
         {"南", "@南"},
@@ -45,14 +47,17 @@ TEST(NoteParts, ReadsEveryItemOfAListOrNothing)
         {"５丁目１番地", "5丁目１#"},
         {"２丁目６５１番地、６６２番地、３丁目１０３番地", "2丁目６５１# 2丁目６６２# 3丁目１０３#"},
         {"油駒、南東洋、３６６番地", "@油駒 @南東洋 ３６６#"},
-        // A part the note cannot tell exactly.
-        {"１丁目、２丁目「６５１、６６２番地」以外", nullptr},
+        // Parts the note cannot tell exactly; the 、 inside 「」 splits nothing, and
+        // after such an item a 番地 without its 丁目 is not placed.
+        {"１丁目、２丁目「６５１、６６２番地」以外、３丁目５、２０番地",
+         "1丁目 3丁目５# 3丁目２０# !２丁目「６５１、６６２番地」以外"},
+        {"２丁目「６５１番地」以外、２０番地", nullptr},
+        {"７８２−１３番地、５４４５〜５４４６−４番地", "７８２－１３# !５４４５〜５４４６−４番地"},
         {"西４〜８線４９〜７８番地", nullptr},
-        {"５４４５〜５４４６−４番地", nullptr},
         {"３", nullptr},
         {"丁目", nullptr},
         {"区", nullptr},
-        {"１〜２丁目、区", nullptr},
+        {"１〜２丁目、区", "1丁目 2丁目 !区"},
     };
     for (const auto& c : cases) {
         const auto parts = readNoteParts(QString::fromUtf8(c.note));
@@ -86,13 +91,15 @@ TEST(Numerals, ArabicNumbersBeforeAUnitBecomeKanji)
         EXPECT_EQ(withKanjiNumerals(QString::fromUtf8(c.town)), QString::fromUtf8(c.expected)) << c.town;
 }
 
-TEST(TownForms, SwapsKanaOnlyBetweenKanjiAndShortensOnlyAnUnambiguousMachi)
+TEST(TownForms, SwapsKanaPairsAndShortensOnlyAnUnambiguousMachi)
 {
     EXPECT_EQ(kanaSpellings(QStringLiteral("鳩が丘")), QStringList{QStringLiteral("鳩ケ丘")});
     EXPECT_EQ(kanaSpellings(QStringLiteral("住ノ江")), QStringList{QStringLiteral("住の江")});
-    // Kana inside a kana name, or next to it, stay.
-    EXPECT_TRUE(kanaSpellings(QStringLiteral("ケネウシ")).isEmpty());
-    EXPECT_TRUE(kanaSpellings(QStringLiteral("あけぼの町")).isEmpty());
+    EXPECT_EQ(kanaSpellings(QStringLiteral("あいの里一条")), QStringList{QStringLiteral("あいノ里一条")});
+    // Each pair throughout, one pair at a time.
+    EXPECT_EQ(kanaSpellings(QStringLiteral("緑ケ丘の森")),
+              QStringList({QStringLiteral("緑が丘の森"), QStringLiteral("緑ケ丘ノ森")}));
+    EXPECT_TRUE(kanaSpellings(QStringLiteral("豊川町")).isEmpty());
 
     auto shortForm = [](const char* base, const QStringList& towns) {
         for (const BaseForm& form : baseForms(QString::fromUtf8(base), towns)) {

@@ -95,6 +95,9 @@ TEST_F(TownKeys, TheTownAloneGetsTheGeneralCodeWhereItsRowsDoNotDecide)
         {"深川市音江町", "0740000", "深川市音江町"},
         // The town's own (その他).
         {"札幌市南区常盤", "0050863", "札幌市南区常盤"},
+        // A town listed only for one part: the rest of it has no code of its own.
+        {"河西郡芽室町北明", "0820000", "河西郡芽室町北明"},
+        {"河西郡芽室町北明光勇", "0820002", "河西郡芽室町北明光勇"},
     });
 }
 
@@ -114,13 +117,15 @@ TEST_F(TownKeys, NotesGiveTheirPartsTheirCodes)
         // 番地 later in the list lie in the 丁目 named before them.
         {"余市郡仁木町大江２丁目６６２番", "0482331", "余市郡仁木町大江２丁目６６２番"},
         {"余市郡仁木町大江二丁目６５１－", "0482331", "余市郡仁木町大江２丁目６５１－"},
+        // The items of a note that can be read, beside one that cannot.
+        {"余市郡仁木町大江１丁目", "0482402", "余市郡仁木町大江１丁目"},
     });
     expectAbsent({
         "深川市音江町国見２６番",  // outside 23 … 25: the (その他) of 国見 decides
         "札幌市南区常盤４番",
         "札幌市白石区南郷通１丁目",  // no side, no code
         "余市郡仁木町大江６６２番",  // it lies in 2丁目
-        "余市郡仁木町大江１丁目",    // a note with 「…」以外 is read as nothing
+        "余市郡仁木町大江２丁目",    // 「…」以外: the 丁目 is split between two codes
     });
 }
 

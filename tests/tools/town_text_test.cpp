@@ -112,7 +112,8 @@ TEST(TownNames, ReadsNotesOnlyWhereTheyCanBeReadExactly)
         {"南郷通（南）", TownKind::Town, "南郷通", NoteKind::Other, {}, ""},
         {"豊平（１条〜３丁目）", TownKind::Town, "豊平", NoteKind::Other, {}, ""},
         {"豊平（５〜３丁目）", TownKind::Town, "豊平", NoteKind::Other, {}, ""},
-        {"大江（１丁目、２丁目「６５１、６６２番地」以外）", TownKind::Town, "大江", NoteKind::Other, {}, ""},
+        // The items that can be read still name their parts.
+        {"大江（１丁目、２丁目「６５１、６６２番地」以外）", TownKind::Town, "大江", NoteKind::Other, {1}, "丁目"},
         {"協和（８８−２、２７１", TownKind::Town, "協和", NoteKind::Other, {}, ""},
         {"北五条西ＪＲタワー（地階・階層不明）", TownKind::BuildingFloor, "", NoteKind::None, {}, ""},
         {"北五条西ＪＲタワー（１２階）", TownKind::BuildingFloor, "", NoteKind::None, {}, ""},

@@ -91,7 +91,7 @@ int rekey(const Options& options)
 
 // The keys settled by priority, the written forms left to a shorter key
 // because they name two places, and the count of keys by why they are there.
-void writeSettled(const QString& path, const nupera::refdb_build::AddressTable& table)
+void writeSettled(const QString& path, const nupera::refdb_build::AddressTable& table, const QStringList& unreadNotes)
 {
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text))
@@ -102,6 +102,9 @@ void writeSettled(const QString& path, const nupera::refdb_build::AddressTable& 
         out << line << u'\n';
     out << QStringLiteral("# 二つの場所を指すため入れなかった書き方（短いキーが決める）\n");
     for (const QString& line : table.ambiguous)
+        out << line << u'\n';
+    out << QStringLiteral("# 部分を決められない注記（町域の行だけがキーになる）\n");
+    for (const QString& line : unreadNotes)
         out << line << u'\n';
     out << QStringLiteral("# 種類ごとのキーの数\n");
     for (const auto& [kind, count] : table.keysByKind)
@@ -123,7 +126,7 @@ int build(const Options& options)
     const AddressTable table = buildAddressTable(std::move(records), variants);
     writeReferenceDatabase(options.output, password, {nupera::kTargetPrefecture.toString(), variants, table.rows});
     if (!options.settledReport.isEmpty())
-        writeSettled(options.settledReport, table);
+        writeSettled(options.settledReport, table, unreadNotes(rows));
 
     const auto merged =
         std::count_if(table.rows.begin(), table.rows.end(), [](const AddressRow& row) { return row.mergerFlag == 1; });

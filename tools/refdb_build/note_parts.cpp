@@ -9,9 +9,11 @@ namespace {
 
 // Ranges wider than this are no list of 丁目 or 番地 but a misreading.
 constexpr int kMaxSubdivisionRange = 200;
-constexpr int kMaxLotRange = 1000;
+constexpr int kMaxLotRange = 3000;
 
-const QString kDigit = QStringLiteral("[０-９0-9]");
+// After an item that cannot be read, the 丁目 of the 番地 that follow it
+// without one is not known.
+constexpr int kUnknownChome = -1;
 
 // 20〜28丁目, 1条〜3条, 15丁目, 1区: appends the numbers it names.
 bool readSubdivisionItem(const QString& item, std::vector<Subdivision>& out)
@@ -113,35 +115,78 @@ bool isLotList(const QStringList& items)
     return branched;
 }
 
-}  // namespace
-
-std::optional<NoteParts> readNoteParts(const QString& note)
+// One item of the list into parts; false, and nothing added, when it cannot be
+// read exactly.
+bool readItem(const QString& item, bool lotList, int& chome, NoteParts& parts)
 {
     static const QRegularExpression kLotItem(
         QStringLiteral("^(?:([０-９0-9]+)丁目)?([^０-９0-9]*?)([０-９0-9][０-９0-9−－‐\\-の〜～]*?)(番地)?$"));
     static const QRegularExpression kAreaRest(QStringLiteral("^(.+)その他$"));
-    const QStringList items = note.split(u'、');
+    if (readSubdivisionItem(item, parts.subdivisions))
+        return true;
+    const QRegularExpressionMatch lot = kLotItem.match(item);
+    if (lot.hasMatch() && (lot.hasCaptured(4) || lotList)) {
+        const int itemChome = lot.hasCaptured(1) ? parseNumber(lot.captured(1)).value_or(0) : chome;
+        if (itemChome == kUnknownChome)
+            return false;
+        const QString area = lot.captured(2);
+        std::vector<Lot> lots;
+        if ((!area.isEmpty() && !isAreaName(area)) || !readLotRange(lot.captured(3), {itemChome, area, {}}, lots))
+            return false;
+        chome = itemChome;
+        parts.lots.insert(parts.lots.end(), lots.begin(), lots.end());
+        return true;
+    }
+    const QRegularExpressionMatch rest = kAreaRest.match(item);
+    const QString area = rest.hasMatch() ? rest.captured(1) : item;
+    if (!isAreaName(area))
+        return false;
+    parts.areas.append(area);
+    return true;
+}
+
+// The items of a list, split at the 、 outside 「」 (２丁目「６５１、６６２番地」以外
+// is one item).
+QStringList listItems(const QString& note)
+{
+    QStringList items;
+    QString item;
+    int depth = 0;
+    for (const QChar c : note) {
+        if (c == u'「')
+            ++depth;
+        else if (c == u'」' && depth > 0)
+            --depth;
+        if (c == u'、' && depth == 0) {
+            items.append(item);
+            item.clear();
+        } else {
+            item.append(c);
+        }
+    }
+    items.append(item);
+    return items;
+}
+
+}  // namespace
+
+std::optional<NoteParts> readNoteParts(const QString& note)
+{
+    const QStringList items = listItems(note);
     const bool lotList = isLotList(items);
     NoteParts parts;
     int chome = 0;  // ２丁目６５１番地、６６２番地: the later 番地 lie in the same 丁目
+    bool anyRead = false;
     for (const QString& item : items) {
-        if (readSubdivisionItem(item, parts.subdivisions))
-            continue;
-        const QRegularExpressionMatch lot = kLotItem.match(item);
-        if (lot.hasMatch() && (lot.hasCaptured(4) || lotList)) {
-            if (lot.hasCaptured(1))
-                chome = parseNumber(lot.captured(1)).value_or(0);
-            const QString area = lot.captured(2);
-            if ((!area.isEmpty() && !isAreaName(area)) || !readLotRange(lot.captured(3), {chome, area, {}}, parts.lots))
-                return std::nullopt;
-            continue;
+        const bool read = readItem(item, lotList, chome, parts);
+        anyRead = anyRead || read;
+        if (!read) {
+            parts.unread.append(item);
+            chome = kUnknownChome;
         }
-        const QRegularExpressionMatch rest = kAreaRest.match(item);
-        const QString area = rest.hasMatch() ? rest.captured(1) : item;
-        if (!isAreaName(area))
-            return std::nullopt;
-        parts.areas.append(area);
     }
+    if (!anyRead)
+        return std::nullopt;
     return parts;
 }
 

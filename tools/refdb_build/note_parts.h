@@ -29,10 +29,12 @@ struct NoteParts {
     std::vector<Subdivision> subdivisions;
     QStringList areas;
     std::vector<Lot> lots;
+    // Items that cannot be read exactly (２丁目「６５１、６６２番地」以外,
+    // 西４〜８線４９〜７８番地, a bare ３): no part of theirs gets a key.
+    QStringList unread;
 };
 
-// The parts, when every item of the note can be read exactly; nothing when
-// one cannot (「…」以外, 西４〜８線４９〜７８番地, a bare （３）).
+// The parts of the note's items that can be read exactly; nothing when none can.
 std::optional<NoteParts> readNoteParts(const QString& note);
 
 }  // namespace nupera::refdb_build

@@ -40,19 +40,18 @@ std::vector<TownGroup> groupTowns(const std::vector<PostalRow>& rows, std::vecto
     return groups;
 }
 
-// The town named alone is decided by a row for the whole town or its rest
-// (その他), or by one code for all its rows. Otherwise a part's code would be a
-// guess: the municipality's general code is right for every part.
+// The town named alone is decided by a row for the whole town or for its rest
+// (その他). A row with a note serves only the part it names, even where it is
+// the town's only row: for the rest of the town the municipality's general code
+// is the one that is never wrong.
 QString aloneCode(const TownGroup& group, const QString& municipalityCode)
 {
     const auto general = std::min_element(group.rows.begin(), group.rows.end(), [](const TownRow& a, const TownRow& b) {
         return generality(a.name.note) < generality(b.name.note);
     });
-    if (general->name.note == NoteKind::None || general->name.note == NoteKind::Rest)
+    if (general->name.note == NoteKind::None || general->name.note == NoteKind::Rest || municipalityCode.isEmpty())
         return general->postalCode;
-    const bool oneCode = std::all_of(group.rows.begin(), group.rows.end(),
-                                     [&](const TownRow& row) { return row.postalCode == general->postalCode; });
-    return oneCode || municipalityCode.isEmpty() ? general->postalCode : municipalityCode;
+    return municipalityCode;
 }
 
 // Only a town whose every row is a 丁目 list is written without 丁目
@@ -131,6 +130,17 @@ QString withoutDistrict(const QString& municipality)
     if (district <= 0 || district + 1 >= municipality.size())
         return {};
     return municipality.mid(district + 1);
+}
+
+QStringList unreadNotes(const std::vector<PostalRow>& rows)
+{
+    QStringList unread;
+    for (const PostalRow& row : rows) {
+        const TownName name = parseTownName(row.town, row.municipality);
+        for (const QString& item : name.unreadItems)
+            unread.append(row.municipality + row.town + u' ' + row.postalCode + QStringLiteral(": ") + item);
+    }
+    return unread;
 }
 
 std::vector<PlaceRecord> todayRecords(const std::vector<PostalRow>& rows)

@@ -7,19 +7,10 @@
 namespace nupera::refdb_build {
 namespace {
 
-bool isKanji(QChar c)
-{
-    return (c >= QChar(0x4E00) && c <= QChar(0x9FFF)) || (c >= QChar(0x3400) && c <= QChar(0x4DBF));
-}
-
 QString swapped(const QString& text, QChar from, QChar to)
 {
     QString result = text;
-    for (qsizetype i = 1; i + 1 < result.size(); ++i) {
-        if (result.at(i) == from && isKanji(result.at(i - 1)) && isKanji(result.at(i + 1)))
-            result[i] = to;
-    }
-    return result;
+    return result.replace(from, to);
 }
 
 void addForm(std::vector<BaseForm>& forms, const BaseForm& form)

@@ -16,8 +16,9 @@ namespace nupera::refdb_build {
 // the same municipality, which a short form must not begin.
 std::vector<BaseForm> baseForms(const QString& base, const QStringList& townsOfMunicipality);
 
-// ケ↔が and の↔ノ between two kanji (鳩が丘 → 鳩ケ丘, 住ノ江 → 住の江); the
-// spellings that differ from the text.
+// ケ↔が and の↔ノ, each pair swapped throughout (鳩が丘 → 鳩ケ丘, あいの里 →
+// あいノ里); the spellings that differ from the text. A spelling that is
+// another town's name, or that two towns share, is settled by the table.
 QStringList kanaSpellings(const QString& text);
 
 }  // namespace nupera::refdb_build

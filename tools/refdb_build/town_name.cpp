@@ -34,12 +34,16 @@ NoteKind classifyNote(const QString& note, TownName& name)
     if (note == QStringLiteral("その他"))
         return NoteKind::Rest;
     std::optional<NoteParts> parts = readNoteParts(note);
-    if (!parts)
+    if (!parts) {
+        name.unreadItems = QStringList{note};
         return NoteKind::Other;
+    }
     name.subdivisions = std::move(parts->subdivisions);
     name.areas = std::move(parts->areas);
     name.lots = std::move(parts->lots);
-    return name.areas.isEmpty() && name.lots.empty() ? NoteKind::Subdivided : NoteKind::Other;
+    name.unreadItems = std::move(parts->unread);
+    const bool onlyNumbers = name.areas.isEmpty() && name.lots.empty() && name.unreadItems.isEmpty();
+    return onlyNumbers ? NoteKind::Subdivided : NoteKind::Other;
 }
 
 }  // namespace

@@ -34,6 +34,7 @@ struct TownName {
     std::vector<Subdivision> subdivisions;  // the numbered parts the note names, in order
     QStringList areas;                      // its sub-areas (音江, 更進, 南)
     std::vector<Lot> lots;                  // its 番地
+    QStringList unreadItems;                // the items of the note that cannot be read exactly
 };
 
 TownName parseTownName(const QString& town, const QString& municipality);
