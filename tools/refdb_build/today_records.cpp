@@ -41,9 +41,10 @@ std::vector<TownGroup> groupTowns(const std::vector<PostalRow>& rows, std::vecto
 }
 
 // The town named alone is decided by a row for the whole town or for its rest
-// (その他). A row with a note serves only the part it names, even where it is
-// the town's only row: for the rest of the town the municipality's general code
-// is the one that is never wrong.
+// (その他), or by one code that all its rows share where they name its parts by
+// name (栄（柏友、光栄、豊来、常盤、丸山）). Rows that name 丁目 or 番地 leave the other
+// numbers without a code, and rows of several codes leave the town open: there
+// the municipality's general code is the one that is never wrong.
 QString aloneCode(const TownGroup& group, const QString& municipalityCode)
 {
     const auto general = std::min_element(group.rows.begin(), group.rows.end(), [](const TownRow& a, const TownRow& b) {
@@ -51,7 +52,11 @@ QString aloneCode(const TownGroup& group, const QString& municipalityCode)
     });
     if (general->name.note == NoteKind::None || general->name.note == NoteKind::Rest || municipalityCode.isEmpty())
         return general->postalCode;
-    return municipalityCode;
+    const bool partsByName = std::all_of(group.rows.begin(), group.rows.end(), [&](const TownRow& row) {
+        return row.postalCode == general->postalCode && row.name.subdivisions.empty() && row.name.lots.empty() &&
+               row.name.unreadItems.isEmpty();
+    });
+    return partsByName ? general->postalCode : municipalityCode;
 }
 
 // Only a town whose every row is a 丁目 list is written without 丁目
