@@ -95,8 +95,10 @@ TEST_F(TownKeys, TheTownAloneGetsTheGeneralCodeWhereItsRowsDoNotDecide)
         {"深川市音江町", "0740000", "深川市音江町"},
         // The town's own (その他).
         {"札幌市南区常盤", "0050863", "札幌市南区常盤"},
-        // A town whose only row names its parts by name: that row's code.
-        {"河西郡芽室町北明", "0820002", "河西郡芽室町北明"},
+        // A town whose only row names its parts by name: that row's code for the
+        // town before its 番地; before another name, a place the data does not list.
+        {"河西郡芽室町北明", "0820000", "河西郡芽室町北明"},
+        {"河西郡芽室町北明５", "0820002", "河西郡芽室町北明５"},
         {"河西郡芽室町北明光勇", "0820002", "河西郡芽室町北明光勇"},
         // One whose only row names 丁目 or 番地: the other numbers have no code.
         {"札幌市南区南三十条西", "0050000", "札幌市南区南三十条西"},

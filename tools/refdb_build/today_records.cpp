@@ -41,10 +41,9 @@ std::vector<TownGroup> groupTowns(const std::vector<PostalRow>& rows, std::vecto
 }
 
 // The town named alone is decided by a row for the whole town or for its rest
-// (その他), or by one code that all its rows share where they name its parts by
-// name (栄（柏友、光栄、豊来、常盤、丸山）). Rows that name 丁目 or 番地 leave the other
-// numbers without a code, and rows of several codes leave the town open: there
-// the municipality's general code is the one that is never wrong.
+// (その他). Otherwise the municipality's general code is the one that is never
+// wrong: rows of several codes leave the town open, and rows that name 丁目 or
+// 番地 give the other numbers no code.
 QString aloneCode(const TownGroup& group, const QString& municipalityCode)
 {
     const auto general = std::min_element(group.rows.begin(), group.rows.end(), [](const TownRow& a, const TownRow& b) {
@@ -52,11 +51,21 @@ QString aloneCode(const TownGroup& group, const QString& municipalityCode)
     });
     if (general->name.note == NoteKind::None || general->name.note == NoteKind::Rest || municipalityCode.isEmpty())
         return general->postalCode;
+    return municipalityCode;
+}
+
+// Rows that name the town's parts by name and share one code
+// (栄（柏友、光栄、豊来、常盤、丸山）) give that code to the town followed by a 番地:
+// the town itself, not one of its parts. A name after the town (栄三線) is a
+// place the data does not list, which keeps the general code.
+QString beforeNumberCode(const TownGroup& group)
+{
+    const QString& code = group.rows.front().postalCode;
     const bool partsByName = std::all_of(group.rows.begin(), group.rows.end(), [&](const TownRow& row) {
-        return row.postalCode == general->postalCode && row.name.subdivisions.empty() && row.name.lots.empty() &&
-               row.name.unreadItems.isEmpty();
+        return row.name.note == NoteKind::Other && row.postalCode == code && row.name.subdivisions.empty() &&
+               row.name.lots.empty() && row.name.unreadItems.isEmpty();
     });
-    return partsByName ? general->postalCode : municipalityCode;
+    return partsByName && code != group.aloneCode ? code : QString();
 }
 
 // Only a town whose every row is a 丁目 list is written without 丁目
@@ -79,13 +88,15 @@ void addTownAlone(const TownGroup& group, const std::vector<BaseForm>& forms, st
 {
     const QString& m = group.municipality;
     exact.push_back({m, group.base, m, group.base, group.aloneCode, 0, Priority::JapanPost});
+    const QString& numberedCode = group.beforeNumberCode.isEmpty() ? group.aloneCode : group.beforeNumberCode;
     for (const BaseForm& form : forms) {
-        if (form.beforeNumbersOnly) {
+        if (form.beforeNumbersOnly || !group.beforeNumberCode.isEmpty()) {
             for (int digit = 0; digit <= 9; ++digit)
                 addWrittenForm(written, group, form.text + wideDigits(digit), group.base + wideDigits(digit),
-                               group.aloneCode, form.kind);
-            continue;
+                               numberedCode, form.beforeNumbersOnly ? form.kind : KeyKind::NoteParts);
         }
+        if (form.beforeNumbersOnly)
+            continue;
         if (form.text != group.base)
             addWrittenForm(written, group, form.text, group.base, group.aloneCode, form.kind);
         for (const QString& word : kAreaWords)
@@ -162,6 +173,7 @@ std::vector<PlaceRecord> todayRecords(const std::vector<PostalRow>& rows)
     std::vector<PlaceRecord> written;
     for (TownGroup& group : groups) {
         group.aloneCode = aloneCode(group, generalCodes.value(group.municipality));
+        group.beforeNumberCode = beforeNumberCode(group);
         const std::vector<BaseForm> forms = baseForms(group.base, towns.value(group.municipality));
         addTownAlone(group, forms, exact, written);
         addSubdivisions(group, forms, exact, written);

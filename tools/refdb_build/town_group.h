@@ -22,9 +22,12 @@ struct TownGroup {
     QString municipality;
     QString base;
     std::vector<TownRow> rows;  // in file order
-    // The code of the town named alone: its general row's, one code all its
-    // rows share, else the municipality's general code.
+    // The code of the town named alone: its general row's, else the
+    // municipality's general code.
     QString aloneCode;
+    // Where the town's rows name its parts by name and share one code, that
+    // code for the town followed by its 番地 (栄２４１); empty elsewhere.
+    QString beforeNumberCode;
 };
 
 // One way the town's name is written before what follows it in an address.
