@@ -14,6 +14,7 @@ packages=(
   clang libclang-rt-14-dev
   xvfb xauth openbox xdotool x11-utils
   fonts-ipafont-gothic
+  dpkg-dev fakeroot lintian desktop-file-utils librsvg2-bin
 )
 
 missing=()
