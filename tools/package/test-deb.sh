@@ -115,6 +115,7 @@ start_from_menu() {
   done
   local attempt messages="$scratch/messages"
   for attempt in $(seq 12); do
+    : >"$messages"
     (cd "$empty" && exec env TMPDIR="$scratch/tmp" QT_QPA_PLATFORM=offscreen NUPERA_TEST_AID_MESSAGES_TO_STDERR=1 \
       "${command[0]}" "${arguments[@]}" 2>"$messages" >/dev/null) &
     program_pid=$!
