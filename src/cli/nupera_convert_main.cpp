@@ -8,8 +8,7 @@
 #include "engine/column_checks.h"
 #include "engine/conversion_run.h"
 #include "engine/error_report.h"
-#include "engine/prepared_addresses.h"
-#include "engine/row_conversion.h"
+#include "engine/sheet_read_ahead.h"
 #include "engine/xls_run_workbook.h"
 #include "refdb/database_password.h"
 
@@ -59,38 +58,6 @@ WorkbookOpener openedWorkbook(std::unique_ptr<xls::Workbook>& workbook, const QS
     };
 }
 
-// While the database is still being unlocked: the sheet's cells parsed and
-// room made for what the run writes into every row (the converted address,
-// the postal code). A failure is handed back to be reported where reading the
-// sheet would have reported it.
-std::exception_ptr prepareSheet(xls::Workbook& workbook, const ConvertOptions& options)
-{
-    try {
-        // A row's own address cell is there already when the address is overwritten.
-        const int texts = options.postalColumn ? 2 : 1;
-        const int newCells = texts - (options.outputColumn ? 0 : 1);
-        workbook.worksheet(options.sheet).reserveForWrites(texts, newCells);
-    } catch (...) {
-        return std::current_exception();
-    }
-    return nullptr;
-}
-
-// Also while waiting: the address cells read and normalised as far as they can
-// be without the database. Only a saving of time: should anything go wrong,
-// the run reads the cells itself and reports what it finds.
-PreparedAddresses prepareAddresses(xls::Workbook& workbook, const ConvertOptions& options)
-{
-    try {
-        xls::Worksheet& sheet = workbook.worksheet(options.sheet);
-        const XlsSheet cells(sheet);
-        const int column = rowColumnsOf(conversionSettingsOf(options)).address;
-        return PreparedAddresses::read(cells, column, sheet.lastRow());
-    } catch (...) {
-        return PreparedAddresses();
-    }
-}
-
 // A refusal before the run starts: what the user reads, and the exit status.
 struct Refusal {
     QString message;
@@ -114,8 +81,7 @@ void checkDatabaseFile(const QString& databasePath)
 struct LoadedWorkbook {
     std::unique_ptr<xls::Workbook> workbook;
     std::exception_ptr workbookFailure;
-    std::exception_ptr sheetFailure;
-    PreparedAddresses preparedAddresses;
+    SheetReadAhead readAhead;
 };
 
 LoadedWorkbook loadWorkbook(const ConvertOptions& options)
@@ -123,9 +89,7 @@ LoadedWorkbook loadWorkbook(const ConvertOptions& options)
     LoadedWorkbook loaded;
     try {
         loaded.workbook = xls::Workbook::open(options.workbook);
-        loaded.sheetFailure = prepareSheet(*loaded.workbook, options);
-        if (!loaded.sheetFailure)
-            loaded.preparedAddresses = prepareAddresses(*loaded.workbook, options);
+        loaded.readAhead = readSheetAhead(*loaded.workbook, conversionSettingsOf(options));
     } catch (...) {
         loaded.workbookFailure = std::current_exception();
     }
@@ -140,8 +104,8 @@ void reportFailuresInOrder(const CheckedReference& checked, const LoadedWorkbook
         throw Refusal{*checked.refusal};
     if (loaded.workbookFailure)
         std::rethrow_exception(loaded.workbookFailure);
-    if (loaded.sheetFailure)
-        std::rethrow_exception(loaded.sheetFailure);
+    if (loaded.readAhead.sheetFailure)
+        std::rethrow_exception(loaded.readAhead.sheetFailure);
 }
 
 void checkAddressColumn(const 変換設定& settings, const xls::Worksheet& sheet)
@@ -162,7 +126,7 @@ RunEnvironment environmentOf(CheckedReference& checked, LoadedWorkbook& loaded, 
         return std::move(*checked.data);
     };
     environment.openWorkbook = openedWorkbook(loaded.workbook, options.output);
-    environment.preparedAddresses = &loaded.preparedAddresses;
+    environment.preparedAddresses = &loaded.readAhead.addresses;
     environment.preview = &preview;
     environment.hooks.afterRow = [&progress](int row, int lastRow) { progress.update(row, lastRow); };
     environment.hooks.beforeSave = [&progress] { progress.finish(); };

@@ -2,6 +2,7 @@
 
 #include "base/program_title.h"
 #include "engine/conversion_run.h"
+#include "engine/sheet_read_ahead.h"
 #include "engine/xls_run_workbook.h"
 #include "gui/shell/main_window.h"
 #include "gui/shell/processing_window.h"
@@ -10,6 +11,10 @@
 #include "refdb/database_password.h"
 
 #include <QCoreApplication>
+
+#include <exception>
+#include <future>
+#include <memory>
 
 namespace nupera::ui {
 namespace {
@@ -27,6 +32,45 @@ RunHooks windowHooks(c_n_gamen& mainWindow)
     return hooks;
 }
 
+// Unlocking and loading the database and reading the workbook take about as
+// long as each other: the database on a thread of its own, the workbook and
+// its address column here meanwhile. The run then takes them in its own
+// order, and their failures come out in that order, the database's first.
+class OpenedTogether {
+public:
+    OpenedTogether(const QString& databasePath, const QByteArray& password, const 変換設定& settings)
+        : m_reference(std::async(std::launch::async, [databasePath, password] {
+              return loadReferenceData(refdb::ReferenceDatabase::open(databasePath, password));
+          }))
+    {
+        try {
+            m_workbook = xls::Workbook::open(settings.workbookPath);
+            m_readAhead = readSheetAhead(*m_workbook, settings);
+        } catch (...) {
+            m_workbookFailure = std::current_exception();
+        }
+    }
+
+    ReferenceData reference() { return m_reference.get(); }
+
+    std::unique_ptr<RunWorkbook> workbook()
+    {
+        if (m_workbookFailure)
+            std::rethrow_exception(m_workbookFailure);
+        if (m_readAhead.sheetFailure)
+            std::rethrow_exception(m_readAhead.sheetFailure);
+        return std::make_unique<XlsRunWorkbook>(std::move(m_workbook));
+    }
+
+    PreparedAddresses* preparedAddresses() { return &m_readAhead.addresses; }
+
+private:
+    std::future<ReferenceData> m_reference;
+    std::unique_ptr<xls::Workbook> m_workbook;
+    std::exception_ptr m_workbookFailure;
+    SheetReadAhead m_readAhead;
+};
+
 }  // namespace
 
 void ヌペラ処理(c_n_gamen& mainWindow, const 変換設定& settings)
@@ -37,7 +81,10 @@ void ヌペラ処理(c_n_gamen& mainWindow, const 変換設定& settings)
     RunEnvironment environment;
     environment.databasePath = mainWindow.environment().databasePath;
     environment.databasePassword = refdb::readDatabasePassword(mainWindow.environment().settingsPath);
-    environment.openWorkbook = [](const QString& path) { return XlsRunWorkbook::open(path); };
+    OpenedTogether opened(environment.databasePath, environment.databasePassword, settings);
+    environment.loadReference = [&opened] { return opened.reference(); };
+    environment.openWorkbook = [&opened](const QString&) { return opened.workbook(); };
+    environment.preparedAddresses = opened.preparedAddresses();
     environment.preview = mainWindow.MSFlexGrid1;
     environment.hooks = windowHooks(mainWindow);
 
