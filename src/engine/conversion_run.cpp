@@ -6,6 +6,7 @@
 #include "engine/column_text.h"
 #include "engine/row_conversion.h"
 #include "engine/variant_map.h"
+#include "refdb/database_password.h"
 #include "refdb/reference_database.h"
 
 #include <algorithm>
@@ -82,6 +83,13 @@ ReferenceData loadReferenceData(refdb::ReferenceDatabase database)
     return ReferenceData{std::move(database), std::move(variants), std::move(addresses)};
 }
 
+ReferenceLoader referenceFromFiles(const QString& databasePath, const QString& settingsPath)
+{
+    return [databasePath, password = refdb::readDatabasePassword(settingsPath)] {
+        return loadReferenceData(refdb::ReferenceDatabase::open(databasePath, password));
+    };
+}
+
 QString progressText(int row, int blankRun)
 {
     if (row % kProgressInterval != 0 || blankRun >= kBlankRunWithoutProgress)
@@ -98,10 +106,7 @@ RunOutcome runConversion(const 変換設定& settings, int グリッド行数, R
     columnsAfter = widenedColumnCount(columnsAfter, settings.postalColumn);
     preview.setColumnCount(columnsAfter);
 
-    ReferenceData reference =
-        environment.loadReference
-            ? environment.loadReference()
-            : loadReferenceData(refdb::ReferenceDatabase::open(environment.databasePath, environment.databasePassword));
+    ReferenceData reference = environment.loadReference();
 
     std::shared_ptr<RunWorkbook> workbook = environment.openWorkbook(settings.workbookPath);
     std::optional<RowConverter> rows(std::in_place, settings, workbook->worksheet(settings.sheetName),

@@ -13,7 +13,6 @@
 #include "engine/variant_map.h"
 #include "refdb/reference_database.h"
 
-#include <QByteArray>
 #include <QString>
 
 #include <functional>
@@ -44,11 +43,14 @@ struct RunHooks {
     std::function<void()> beforeSave;
 };
 
+// Reads the password of the settings file now (a missing one fails here, as
+// at the start of a run) and keeps it only inside the loader, which opens the
+// database at databasePath when the run asks for its tables.
+ReferenceLoader referenceFromFiles(const QString& databasePath, const QString& settingsPath);
+
 struct RunEnvironment {
-    QString databasePath;
-    QByteArray databasePassword;
-    // When set, hands over reference data the caller loaded already (while
-    // it read the workbook, say) instead of opening databasePath.
+    // The run's reference data: referenceFromFiles, or data the caller loaded
+    // already (while it read the workbook, say).
     ReferenceLoader loadReference;
     WorkbookOpener openWorkbook;
     // Address cells of the run's sheet read ahead, if the caller did (it has

@@ -5,7 +5,7 @@
 // them, so that the two halves of the work overlap.
 
 #include "refdb/address_index.h"
-#include "refdb/sqlite_handle.h"
+#include "refdb/database_connection.h"
 
 namespace nupera::refdb {
 

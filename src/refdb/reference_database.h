@@ -5,7 +5,7 @@
 // writes. Every failure is a nupera::Error of the 2000s.
 
 #include "refdb/address_index.h"
-#include "refdb/sqlite_handle.h"
+#include "refdb/database_connection.h"
 #include "refdb/variant_table.h"
 
 #include <QByteArray>
@@ -35,12 +35,11 @@ public:
     AddressIndex loadAddressIndex();
 
 private:
-    explicit ReferenceDatabase(ConnectionHandle connection);
+    explicit ReferenceDatabase(DatabaseConnection connection);
     void requireTable(const QString& table);
     void requireFields(const QString& table, const QStringList& fields);
-    sqlite3* db();
 
-    ConnectionHandle m_connection;
+    DatabaseConnection m_connection;
 };
 
 }  // namespace nupera::refdb

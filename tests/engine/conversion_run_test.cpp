@@ -22,6 +22,8 @@ protected:
     ConversionRunTest()
     {
         databasePath = dir.filePath(QStringLiteral("ref.MDB"));
+        settingsPath = dir.filePath(QStringLiteral("nupera.ini"));
+        testing::writeSettingsFile(settingsPath);
         testing::TestDatabaseContent content;
         content.variants = {{u(u"髙"), u(u"高")}};
         content.addresses = {{u(u"甲町"), "0123456", u(u"乙町"), 1}, {u(u"高町"), "0440000", u(u"高町"), 0}};
@@ -39,8 +41,7 @@ protected:
     RunOutcome run(int gridRows)
     {
         RunEnvironment environment;
-        environment.databasePath = databasePath;
-        environment.databasePassword = testing::kTestPassword;
+        environment.loadReference = referenceFromFiles(databasePath, settingsPath);
         environment.openWorkbook = [this](const QString& path) {
             EXPECT_EQ(path, "book.xls");
             ++opened;
@@ -72,6 +73,7 @@ protected:
 
     QTemporaryDir dir;
     QString databasePath;
+    QString settingsPath;
     変換設定 settings;
     FakeSheet sheet;
     RecordingPreview preview{3};

@@ -1,9 +1,8 @@
 #include "base/error.h"
+#include "refdb/database_connection.h"
 #include "refdb/database_password.h"
 #include "refdb/reference_database.h"
 #include "test_database.h"
-
-#include <sqlite3.h>
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -69,6 +68,32 @@ TEST_F(ReferenceDatabaseTest, OpenFailures)
     garbage.write(QByteArray(4096, 'x'));
     garbage.close();
     EXPECT_EQ(failureOf([&] { ReferenceDatabase::open(path(), kTestPassword); }), ErrorCode::DatabaseOpenFailed);
+}
+
+TEST_F(ReferenceDatabaseTest, ConnectionChecksItsKeyItsBindsAndItsStatements)
+{
+    // A mistyped path opened for writing must not become a new database.
+    EXPECT_EQ(failureOf([&] { DatabaseConnection::open(path(), kTestPassword, OpenMode::ReadWrite); }),
+              ErrorCode::DatabaseOpenFailed);
+    EXPECT_FALSE(QFile::exists(path()));
+
+    nupera::testing::writeTestDatabase(path(), {});
+    EXPECT_EQ(failureOf([&] { DatabaseConnection::open(path(), "Wrong123", OpenMode::ReadWrite); }),
+              ErrorCode::DatabaseOpenFailed);
+    DatabaseConnection db = DatabaseConnection::open(path(), kTestPassword, OpenMode::ReadWrite);
+    {
+        Statement insert(db, QStringLiteral("INSERT INTO 異体 (異体字, 標準字) VALUES (?1, ?2)"));
+        EXPECT_EQ(failureOf([&] { insert.bindText(3, QStringLiteral("x")); }), ErrorCode::DatabaseDamaged);
+        EXPECT_EQ(failureOf([&] { insert.bindInteger(0, 1); }), ErrorCode::DatabaseDamaged);
+        EXPECT_EQ(failureOf([&] { db.execute(QStringLiteral("INSERT INTO 無い表 VALUES (1)")); }),
+                  ErrorCode::DatabaseDamaged);
+        EXPECT_EQ(failureOf([&] { Statement(db, QStringLiteral("SELECT * FROM 無い表")); }),
+                  ErrorCode::DatabaseDamaged);
+        // A statement still open keeps the file from closing cleanly.
+        EXPECT_EQ(failureOf([&] { db.close(); }), ErrorCode::DatabaseDamaged);
+    }
+    db.close();
+    EXPECT_EQ(failureOf([&] { Statement(db, QStringLiteral("SELECT 1")); }), ErrorCode::DatabaseOpenFailed);
 }
 
 TEST_F(ReferenceDatabaseTest, MissingTablesAndFields)
@@ -175,28 +200,21 @@ TEST_F(ReferenceDatabaseTest, AddressIndexAgreesWithTheQueryOnTheTable)
     ReferenceDatabase db = ReferenceDatabase::open(path(), kTestPassword);
     const AddressIndex index = db.loadAddressIndex();
 
-    sqlite3* raw = nullptr;
-    sqlite3_open_v2(QFile::encodeName(path()).constData(), &raw, SQLITE_OPEN_READONLY, nullptr);
-    sqlite3_key(raw, kTestPassword.constData(), int(kTestPassword.size()));
+    const DatabaseConnection raw = DatabaseConnection::open(path(), kTestPassword, OpenMode::ReadOnly);
     for (int k = 0; k < 110; ++k) {
         const QString key = QStringLiteral("町%1").arg(k);
-        sqlite3_stmt* statement = nullptr;
-        const QByteArray sql = QStringLiteral("SELECT * FROM 大合併 WHERE 住所 = '%1'").arg(key).toUtf8();
-        ASSERT_EQ(sqlite3_prepare_v2(raw, sql.constData(), -1, &statement, nullptr), SQLITE_OK);
+        Statement statement(raw, QStringLiteral("SELECT 郵便番号, 郵政住所, 合併F FROM 大合併 WHERE 住所 = ?1"));
+        statement.bindText(1, key);
         const AddressRecord* found = index.find(key);
-        if (sqlite3_step(statement) == SQLITE_ROW) {
+        if (statement.step()) {
             ASSERT_TRUE(found) << key.toStdString();
-            EXPECT_EQ(found->postalCode,
-                      QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement, 1))));
-            EXPECT_EQ(found->postalAddress,
-                      QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement, 2))));
-            EXPECT_EQ(found->mergerFlag, sqlite3_column_int(statement, 3));
+            EXPECT_EQ(found->postalCode, statement.text(0));
+            EXPECT_EQ(found->postalAddress, statement.text(1));
+            EXPECT_EQ(found->mergerFlag, statement.integer(2));
         } else {
             EXPECT_FALSE(found) << key.toStdString();
         }
-        sqlite3_finalize(statement);
     }
-    sqlite3_close_v2(raw);
 }
 
 // The one-pass prefix search must find what trying every prefix, longest

@@ -1,6 +1,6 @@
 #include "refdb_build_runner.h"
 
-#include <sqlite3.h>
+#include "refdb/database_connection.h"
 
 #include <QDir>
 #include <QFile>
@@ -66,21 +66,12 @@ std::vector<StoredAddress> BuilderRun::addresses(const QByteArray& password) con
 {
     if (!QFile::exists(databasePath()))
         throw std::runtime_error("no database written");
-    sqlite3* raw = nullptr;
-    sqlite3_open_v2(QFile::encodeName(databasePath()).constData(), &raw, SQLITE_OPEN_READONLY, nullptr);
-    const std::unique_ptr<sqlite3, decltype(&sqlite3_close_v2)> db(raw, &sqlite3_close_v2);
-    sqlite3_key(db.get(), password.constData(), int(password.size()));
-    sqlite3_stmt* statement = nullptr;
-    if (sqlite3_prepare_v2(db.get(), "SELECT 住所, 郵便番号, 郵政住所, 合併F FROM 大合併 ORDER BY rowid", -1,
-                           &statement, nullptr) != SQLITE_OK)
-        throw std::runtime_error(sqlite3_errmsg(db.get()));
-    const std::unique_ptr<sqlite3_stmt, decltype(&sqlite3_finalize)> query(statement, &sqlite3_finalize);
-    auto text = [&](int column) {
-        return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement, column)));
-    };
+    const refdb::DatabaseConnection db =
+        refdb::DatabaseConnection::open(databasePath(), password, refdb::OpenMode::ReadOnly);
+    refdb::Statement query(db, QStringLiteral("SELECT 住所, 郵便番号, 郵政住所, 合併F FROM 大合併 ORDER BY rowid"));
     std::vector<StoredAddress> rows;
-    while (sqlite3_step(statement) == SQLITE_ROW)
-        rows.push_back({text(0), text(1), text(2), sqlite3_column_int64(statement, 3)});
+    while (query.step())
+        rows.push_back({query.text(0), query.text(1), query.text(2), query.integer(3)});
     return rows;
 }
 

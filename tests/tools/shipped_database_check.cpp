@@ -3,12 +3,11 @@
 
 #include "engine/normalization.h"
 #include "engine/variant_map.h"
+#include "refdb/database_connection.h"
 #include "refdb/database_password.h"
 #include "refdb/reference_database.h"
 
 #include <gtest/gtest.h>
-
-#include <sqlite3.h>
 
 #include <QFile>
 #include <QHash>
@@ -35,28 +34,23 @@ protected:
     static void SetUpTestSuite()
     {
         password = new QByteArray(refdb::readDatabasePassword(kBinDir + QStringLiteral("/nupera.ini")));
-        sqlite3* raw = nullptr;
-        ASSERT_EQ(sqlite3_open_v2(QFile::encodeName(kDatabase).constData(), &raw, SQLITE_OPEN_READONLY, nullptr),
-                  SQLITE_OK);
-        db = raw;
-        ASSERT_EQ(sqlite3_key(db, password->constData(), int(password->size())), SQLITE_OK);
+        db = new refdb::DatabaseConnection(
+            refdb::DatabaseConnection::open(kDatabase, *password, refdb::OpenMode::ReadOnly));
     }
     static void TearDownTestSuite()
     {
-        sqlite3_close_v2(db);
+        delete db;
         delete password;
     }
 
     static std::vector<QStringList> query(const char* sql)
     {
-        sqlite3_stmt* raw = nullptr;
-        EXPECT_EQ(sqlite3_prepare_v2(db, sql, -1, &raw, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
-        const std::unique_ptr<sqlite3_stmt, decltype(&sqlite3_finalize)> statement(raw, &sqlite3_finalize);
+        refdb::Statement statement(*db, QString::fromUtf8(sql));
         std::vector<QStringList> rows;
-        while (raw != nullptr && sqlite3_step(raw) == SQLITE_ROW) {
+        while (statement.step()) {
             QStringList row;
-            for (int i = 0; i < sqlite3_column_count(raw); ++i)
-                row.append(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(raw, i))));
+            for (int i = 0; i < statement.columnCount(); ++i)
+                row.append(statement.text(i));
             rows.push_back(row);
         }
         return rows;
@@ -72,11 +66,11 @@ protected:
     }
 
     static QByteArray* password;
-    static sqlite3* db;
+    static refdb::DatabaseConnection* db;
 };
 
 QByteArray* ShippedDatabase::password = nullptr;
-sqlite3* ShippedDatabase::db = nullptr;
+refdb::DatabaseConnection* ShippedDatabase::db = nullptr;
 
 TEST_F(ShippedDatabase, HasTheTablesInTheirAgreedShape)
 {

@@ -1,48 +1,27 @@
 #include "refdb_build/database_rekey.h"
 
 #include "base/error.h"
+#include "refdb/database_connection.h"
 
-#include <sqlite3.h>
+#include <QFileInfo>
 
-#include <QFile>
-
-#include <memory>
+#include <optional>
 
 namespace nupera::refdb_build {
-namespace {
-
-struct ConnectionCloser {
-    void operator()(sqlite3* db) const { sqlite3_close_v2(db); }
-};
-using Connection = std::unique_ptr<sqlite3, ConnectionCloser>;
-
-Connection openExisting(const QString& path)
-{
-    sqlite3* raw = nullptr;
-    // Never SQLITE_OPEN_CREATE: a mistyped path must not become a new, empty database.
-    const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &raw, SQLITE_OPEN_READWRITE, nullptr);
-    Connection db(raw);
-    if (rc != SQLITE_OK)
-        throw Error(ErrorCode::DatabaseOpenFailed, QStringLiteral("%1 を開けません。").arg(path));
-    return db;
-}
-
-// SQLCipher only finds out whether a key fits when it reads the first page.
-bool keyFits(sqlite3* db)
-{
-    return sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr) == SQLITE_OK;
-}
-
-}  // namespace
 
 void rekeyReferenceDatabase(const QString& path, const QByteArray& oldPassword, const QByteArray& newPassword)
 {
-    const Connection db = openExisting(path);
-    if (sqlite3_key(db.get(), oldPassword.constData(), int(oldPassword.size())) != SQLITE_OK || !keyFits(db.get()))
+    if (!QFileInfo(path).isFile())
+        throw Error(ErrorCode::DatabaseOpenFailed, QStringLiteral("%1 を開けません。").arg(path));
+    std::optional<refdb::DatabaseConnection> db;
+    try {
+        // Never OpenMode::Create: a mistyped path must not become a new, empty database.
+        db.emplace(refdb::DatabaseConnection::open(path, oldPassword, refdb::OpenMode::ReadWrite));
+    } catch (const Error&) {
         throw Error(ErrorCode::DatabaseOpenFailed, QStringLiteral("%1 を今のパスワードで開けません。").arg(path));
-    if (sqlite3_rekey(db.get(), newPassword.constData(), int(newPassword.size())) != SQLITE_OK)
-        throw Error(ErrorCode::DatabaseDamaged, QStringLiteral("%1 のパスワードを変えられませんでした（%2）。")
-                                                    .arg(path, QString::fromUtf8(sqlite3_errmsg(db.get()))));
+    }
+    db->rekey(newPassword);
+    db->close();
 }
 
 }  // namespace nupera::refdb_build

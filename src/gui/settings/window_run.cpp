@@ -8,7 +8,6 @@
 #include "gui/shell/processing_window.h"
 #include "gui/widgets/message_box.h"
 #include "gui/workbook/preview_grid.h"
-#include "refdb/database_password.h"
 
 #include <QCoreApplication>
 
@@ -38,10 +37,8 @@ RunHooks windowHooks(c_n_gamen& mainWindow)
 // order, and their failures come out in that order, the database's first.
 class OpenedTogether {
 public:
-    OpenedTogether(const QString& databasePath, const QByteArray& password, const 変換設定& settings)
-        : m_reference(std::async(std::launch::async, [databasePath, password] {
-              return loadReferenceData(refdb::ReferenceDatabase::open(databasePath, password));
-          }))
+    OpenedTogether(ReferenceLoader loadReference, const 変換設定& settings)
+        : m_reference(std::async(std::launch::async, std::move(loadReference)))
     {
         try {
             m_workbook = xls::Workbook::open(settings.workbookPath);
@@ -79,9 +76,8 @@ void ヌペラ処理(c_n_gamen& mainWindow, const 変換設定& settings)
     QCoreApplication::processEvents();
 
     RunEnvironment environment;
-    environment.databasePath = mainWindow.environment().databasePath;
-    environment.databasePassword = refdb::readDatabasePassword(mainWindow.environment().settingsPath);
-    OpenedTogether opened(environment.databasePath, environment.databasePassword, settings);
+    OpenedTogether opened(
+        referenceFromFiles(mainWindow.environment().databasePath, mainWindow.environment().settingsPath), settings);
     environment.loadReference = [&opened] { return opened.reference(); };
     environment.openWorkbook = [&opened](const QString&) { return opened.workbook(); };
     environment.preparedAddresses = opened.preparedAddresses();

@@ -1,0 +1,163 @@
+#include "refdb/database_connection.h"
+
+#include "base/error.h"
+
+#include <sqlite3.h>
+
+#include <QFile>
+
+namespace nupera::refdb {
+namespace {
+
+QString engineMessage(sqlite3* db) { return QString::fromUtf8(sqlite3_errmsg(db)); }
+
+Error keyDoesNotFit()
+{
+    return Error(
+        ErrorCode::DatabaseOpenFailed,
+        QStringLiteral("参照データベースを開けません。パスワードが違うか、参照データベースのファイルではありません。"));
+}
+
+[[noreturn]] void throwDamaged(sqlite3* db)
+{
+    throw Error(ErrorCode::DatabaseDamaged,
+                QStringLiteral("参照データベースを読めません（%1）。").arg(engineMessage(db)));
+}
+
+int flagsOf(OpenMode mode)
+{
+    // One thread at a time uses a connection (it may be opened on one and
+    // closed on another), so the engine's own locking on every call is not needed.
+    switch (mode) {
+    case OpenMode::ReadOnly:
+        return SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX;
+    case OpenMode::ReadWrite:
+        return SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX;
+    case OpenMode::Create:
+        break;
+    }
+    return SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
+}
+
+// The engine only finds out whether a key fits when it reads the first page.
+bool keyFits(sqlite3* db)
+{
+    return sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr) == SQLITE_OK;
+}
+
+}  // namespace
+
+void DatabaseConnection::Closer::operator()(sqlite3* db) const { sqlite3_close_v2(db); }
+
+DatabaseConnection DatabaseConnection::open(const QString& path, const QByteArray& password, OpenMode mode)
+{
+    sqlite3* raw = nullptr;
+    const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &raw, flagsOf(mode), nullptr);
+    std::unique_ptr<sqlite3, Closer> db(raw);
+    if (rc != SQLITE_OK)
+        throw Error(ErrorCode::DatabaseOpenFailed,
+                    QStringLiteral("参照データベース %1 を開けません（%2）。").arg(path, engineMessage(raw)));
+    if (sqlite3_key(raw, password.constData(), int(password.size())) != SQLITE_OK || !keyFits(raw))
+        throw keyDoesNotFit();
+    return DatabaseConnection(std::move(db));
+}
+
+void DatabaseConnection::execute(const QString& sql)
+{
+    if (!m_db)
+        throw Error(ErrorCode::DatabaseOpenFailed, QStringLiteral("参照データベースは閉じられています。"));
+    if (sqlite3_exec(m_db.get(), sql.toUtf8().constData(), nullptr, nullptr, nullptr) != SQLITE_OK)
+        throwDamaged(m_db.get());
+}
+
+void DatabaseConnection::rekey(const QByteArray& password)
+{
+    if (sqlite3_rekey(m_db.get(), password.constData(), int(password.size())) != SQLITE_OK)
+        throw Error(ErrorCode::DatabaseDamaged,
+                    QStringLiteral("参照データベースのパスワードを変えられませんでした（%1）。")
+                        .arg(engineMessage(m_db.get())));
+}
+
+void DatabaseConnection::close()
+{
+    if (!m_db)
+        return;
+    if (sqlite3_close(m_db.get()) != SQLITE_OK)
+        throwDamaged(m_db.get());  // still open: the handle closes it at the end
+    static_cast<void>(m_db.release());
+}
+
+void Statement::Finalizer::operator()(sqlite3_stmt* statement) const { sqlite3_finalize(statement); }
+
+Statement::Statement(const DatabaseConnection& connection, const QString& sql) : m_db(connection.m_db.get())
+{
+    if (!m_db)
+        throw Error(ErrorCode::DatabaseOpenFailed, QStringLiteral("参照データベースは閉じられています。"));
+    const QByteArray utf8 = sql.toUtf8();
+    sqlite3_stmt* raw = nullptr;
+    const int rc = sqlite3_prepare_v2(m_db, utf8.constData(), int(utf8.size()), &raw, nullptr);
+    m_statement.reset(raw);
+    if (rc != SQLITE_OK)
+        throwDamaged(m_db);
+}
+
+void Statement::bindText(int position, const QString& text)
+{
+    const QByteArray utf8 = text.toUtf8();
+    if (sqlite3_bind_text(m_statement.get(), position, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT) !=
+        SQLITE_OK)
+        throw Error(ErrorCode::DatabaseDamaged,
+                    QStringLiteral("参照データベースへの問い合わせを準備できません（%1）。").arg(engineMessage(m_db)));
+}
+
+void Statement::bindInteger(int position, qint64 value)
+{
+    if (sqlite3_bind_int64(m_statement.get(), position, value) != SQLITE_OK)
+        throw Error(ErrorCode::DatabaseDamaged,
+                    QStringLiteral("参照データベースへの問い合わせを準備できません（%1）。").arg(engineMessage(m_db)));
+}
+
+bool Statement::step()
+{
+    const int rc = sqlite3_step(m_statement.get());
+    if (rc == SQLITE_ROW)
+        return true;
+    if (rc == SQLITE_DONE)
+        return false;
+    throwDamaged(m_db);
+}
+
+void Statement::executeAndReset()
+{
+    if (step())
+        throwDamaged(m_db);
+    sqlite3_reset(m_statement.get());
+    sqlite3_clear_bindings(m_statement.get());
+}
+
+int Statement::columnCount() const { return sqlite3_column_count(m_statement.get()); }
+
+bool Statement::isNull(int column) const { return sqlite3_column_type(m_statement.get(), column) == SQLITE_NULL; }
+
+QString Statement::text(int column) const
+{
+    const auto* data = reinterpret_cast<const char*>(sqlite3_column_text(m_statement.get(), column));
+    const int size = sqlite3_column_bytes(m_statement.get(), column);
+    return data ? QString::fromUtf8(data, size) : QString();
+}
+
+QByteArrayView Statement::utf8(int column) const
+{
+    const auto* data = reinterpret_cast<const char*>(sqlite3_column_text(m_statement.get(), column));
+    return QByteArrayView(data, data ? sqlite3_column_bytes(m_statement.get(), column) : 0);
+}
+
+bool Statement::isEmptyText(int column) const
+{
+    sqlite3_column_text(m_statement.get(), column);  // the size is that of the text form
+    return sqlite3_column_bytes(m_statement.get(), column) == 0;
+}
+
+qint64 Statement::integer(int column) const { return sqlite3_column_int64(m_statement.get(), column); }
+
+}  // namespace nupera::refdb

@@ -1,0 +1,44 @@
+#pragma once
+
+// The reference database's tables as the program reads them, the builder
+// writes them and the tests make them: their names, their fields and the
+// statements that create and fill them. Names are our own constants, so
+// they may stand in SQL text; outside text is always bound.
+
+#include <QString>
+#include <QStringList>
+
+namespace nupera::refdb::schema {
+
+inline const QString kTargetPrefectureTable = QStringLiteral("対象都道府県");
+inline const QString kPrefectureField = QStringLiteral("都道府県名");
+
+inline const QString kVariantTable = QStringLiteral("異体");
+inline const QString kVariantField = QStringLiteral("異体字");
+inline const QString kStandardField = QStringLiteral("標準字");
+
+inline const QString kAddressTable = QStringLiteral("大合併");
+inline const QString kAddressField = QStringLiteral("住所");
+inline const QString kPostalCodeField = QStringLiteral("郵便番号");
+inline const QString kPostalAddressField = QStringLiteral("郵政住所");
+inline const QString kMergerFlagField = QStringLiteral("合併F");
+inline const QString kNoteField = QStringLiteral("備考");  // written by no one, read by no one
+
+// The fields of 大合併 that a run reads, in the order it reads them.
+inline const QStringList kAddressFieldsRead = {kAddressField, kPostalCodeField, kPostalAddressField, kMergerFlagField};
+
+inline const QStringList kCreateTables = {
+    QStringLiteral("CREATE TABLE 対象都道府県 (都道府県名 TEXT)"),
+    QStringLiteral("CREATE TABLE 異体 (異体字 TEXT, 標準字 TEXT)"),
+    QStringLiteral("CREATE TABLE 大合併 (住所 TEXT NOT NULL, 郵便番号 TEXT NOT NULL, 郵政住所 TEXT NOT NULL, "
+                   "合併F INTEGER NOT NULL, 備考 TEXT)"),
+};
+// The program reads the whole table; the index serves anyone who looks a key up.
+inline const QString kCreateAddressIndex = QStringLiteral("CREATE INDEX 大合併_住所 ON 大合併 (住所)");
+
+inline const QString kInsertPrefecture = QStringLiteral("INSERT INTO 対象都道府県 (都道府県名) VALUES (?1)");
+inline const QString kInsertVariant = QStringLiteral("INSERT INTO 異体 (異体字, 標準字) VALUES (?1, ?2)");
+inline const QString kInsertAddress =
+    QStringLiteral("INSERT INTO 大合併 (住所, 郵便番号, 郵政住所, 合併F) VALUES (?1, ?2, ?3, ?4)");
+
+}  // namespace nupera::refdb::schema
