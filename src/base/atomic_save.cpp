@@ -1,78 +1,20 @@
 #include "base/atomic_save.h"
 
 #include "base/error.h"
+#include "base/save_failure.h"
+#include "base/save_target.h"
+#include "base/save_temporary_file.h"
 
-#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 #include <cerrno>
-#include <cstring>
-#include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace nupera::xls {
+namespace nupera {
 namespace {
-
-class FileDescriptor {
-public:
-    explicit FileDescriptor(int fd) : m_fd(fd) {}
-    ~FileDescriptor() { close(); }
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    int get() const { return m_fd; }
-    bool close()
-    {
-        if (m_fd < 0)
-            return true;
-        const bool ok = ::close(m_fd) == 0;
-        m_fd = -1;
-        return ok;
-    }
-
-private:
-    int m_fd;
-};
-
-// Removes the temporary file unless it was put in place.
-class TemporaryFile {
-public:
-    explicit TemporaryFile(std::string path) : m_path(std::move(path)) {}
-    ~TemporaryFile()
-    {
-        if (!m_kept)
-            ::unlink(m_path.c_str());
-    }
-    TemporaryFile(const TemporaryFile&) = delete;
-    TemporaryFile& operator=(const TemporaryFile&) = delete;
-    const std::string& path() const { return m_path; }
-    void keep() { m_kept = true; }
-
-private:
-    std::string m_path;
-    bool m_kept = false;
-};
-
-[[noreturn]] void throwSaveFailed(const QString& target, const char* step, int error)
-{
-    throw Error(ErrorCode::WorkbookSaveFailed,
-                QStringLiteral("ブック「%1」を保存できませんでした（%2: %3）。元のファイルはそのまま残っています。"
-                               "保存先のフォルダに書き込めるか、空き容量が足りているかを確かめて下さい。")
-                    .arg(target, QString::fromLatin1(step), QString::fromLocal8Bit(std::strerror(error))));
-}
-
-// The file a path names, through every symbolic link; the path itself when
-// nothing is there yet.
-QString resolvedTarget(const QString& path)
-{
-    const QFileInfo info(path);
-    if (info.isSymLink()) {
-        const QString canonical = info.canonicalFilePath();
-        return canonical.isEmpty() ? info.symLinkTarget() : canonical;
-    }
-    return info.absoluteFilePath();
-}
 
 mode_t newFileMode()
 {
@@ -81,67 +23,130 @@ mode_t newFileMode()
     return 0666 & ~mask;
 }
 
-void writeAll(int fd, const QByteArray& bytes, const QString& target)
+void writeAll(int fd, const QByteArray& bytes, const QString& shownPath, const SaveSystemCalls& calls)
 {
     const char* data = bytes.constData();
     qsizetype left = bytes.size();
     while (left > 0) {
-        const ssize_t written = ::write(fd, data, static_cast<size_t>(left));
+        const ssize_t written = calls.write(fd, data, static_cast<size_t>(left));
         if (written < 0) {
             if (errno == EINTR)
                 continue;
-            throwSaveFailed(target, "write", errno);
+            throw saveFailed(shownPath, "write", errno);
         }
         data += written;
         left -= written;
     }
 }
 
+std::optional<struct stat> statusOf(const std::string& path)
+{
+    struct stat status {};
+    if (::stat(path.c_str(), &status) != 0)
+        return std::nullopt;
+    return status;
+}
+
+Error changedSinceRead(const QString& shownPath, bool gone)
+{
+    const QString what = gone
+                             ? QStringLiteral("読み込んだ後に削除されたか、名前が変えられました。")
+                             : QStringLiteral("読み込んだ後に他のプログラムによって変更されたか、置き換えられました。");
+    return Error(ErrorCode::WorkbookChangedSinceRead,
+                 QStringLiteral("ファイル「%1」は%2その内容を失わないよう、保存しませんでした。"
+                                "ファイルを開き直してから、もう一度実行して下さい。")
+                     .arg(shownPath, what));
+}
+
+// The file a save may replace, and what it must still be when the new file
+// goes into place.
+struct Target {
+    QString shownPath;
+    QString path;
+    std::string encodedPath;
+    std::string folder;
+    std::string name;
+    std::optional<struct stat> status;  // when the save began
+    std::optional<FileIdentity> expected;
+    bool mustExist = false;
+};
+
+Target targetOf(const QString& path, const SaveOptions& options)
+{
+    Target target;
+    target.shownPath = path;
+    target.path = resolvedSaveTarget(path);
+    const QFileInfo info(target.path);
+    target.encodedPath = QFile::encodeName(target.path).toStdString();
+    target.folder = QFile::encodeName(info.absolutePath()).toStdString();
+    target.name = QFile::encodeName(info.fileName()).toStdString();
+    target.status = statusOf(target.encodedPath);
+    target.mustExist = options.expected.has_value();
+    target.expected = options.expected;
+    if (!target.expected && target.status)
+        target.expected = FileIdentity::of(*target.status);
+    return target;
+}
+
+// The refusals that another program can bring about at any moment: checked
+// before the save and once more right before the rename.
+void checkStillTheSame(const Target& target)
+{
+    const std::optional<struct stat> now = statusOf(target.encodedPath);
+    if (!now) {
+        if (target.expected)
+            throw changedSinceRead(target.shownPath, true);
+    } else if (!target.expected || !(FileIdentity::of(*now) == *target.expected)) {
+        throw changedSinceRead(target.shownPath, false);
+    }
+    checkNotOpenElsewhere(target.shownPath, target.path);
+}
+
 }  // namespace
 
-void writeFileAtomically(const QString& path, const QByteArray& bytes)
+FileIdentity writeFileAtomically(const QString& path, const QByteArray& bytes, const SaveOptions& options)
 {
-    writeFileAtomically(path, [&](int fd) { writeAll(fd, bytes, path); });
+    return writeFileAtomically(
+        path, [&](int fd) { writeAll(fd, bytes, path, *options.calls); }, options);
 }
 
-void writeFileAtomically(const QString& path, const std::function<void(int fd)>& writeContents)
+FileIdentity writeFileAtomically(const QString& path, const std::function<void(int fd)>& writeContents,
+                                 const SaveOptions& options)
 {
-    const QString target = resolvedTarget(path);
-    const QFileInfo targetInfo(target);
-    const std::string targetPath = QFile::encodeName(target).toStdString();
-    const std::string folder = QFile::encodeName(targetInfo.absolutePath()).toStdString();
+    const SaveSystemCalls& calls = *options.calls;
+    const Target target = targetOf(path, options);
+    if (target.mustExist && !target.status)
+        throw changedSinceRead(path, true);
+    if (target.status)
+        checkReplaceable(path, target.path, *target.status);
+    checkStillTheSame(target);
+    removeLeftoverTemporaryFiles(target.folder, target.name);
 
-    struct stat existing {};
-    const bool exists = ::stat(targetPath.c_str(), &existing) == 0;
-    if (exists && !S_ISREG(existing.st_mode))
-        throwSaveFailed(path, "target", EISDIR);
-
-    std::string pattern = folder + "/." + QFile::encodeName(targetInfo.fileName()).toStdString() + ".XXXXXX";
-    const int fd = ::mkstemp(pattern.data());
-    if (fd < 0)
-        throwSaveFailed(path, "create", errno);
-    TemporaryFile temporary(pattern);
-    FileDescriptor file(fd);
-
-    writeContents(file.get());
-    const mode_t mode = exists ? (existing.st_mode & 07777) : newFileMode();
-    if (::fchmod(file.get(), mode) != 0)
-        throwSaveFailed(path, "chmod", errno);
-    if (exists) {
-        // Keeps the owner where the saver may (root); otherwise the saver owns the new file.
-        [[maybe_unused]] const int owned = ::fchown(file.get(), existing.st_uid, existing.st_gid);
+    SaveTemporaryFile temporary(target.folder, target.name, calls, path);
+    writeContents(temporary.fd());
+    const mode_t mode = target.status ? (target.status->st_mode & 07777) : newFileMode();
+    if (calls.fchmod(temporary.fd(), mode) != 0)
+        throw saveFailed(path, "fchmod", errno);
+    if (target.status) {
+        // Keeps the owner where the saver may (root). Anyone else cannot give
+        // a file away, and then owns the new file, as with any file one saves.
+        [[maybe_unused]] const int owned = calls.fchown(temporary.fd(), target.status->st_uid, target.status->st_gid);
     }
-    if (::fsync(file.get()) != 0)
-        throwSaveFailed(path, "fsync", errno);
-    if (!file.close())
-        throwSaveFailed(path, "close", errno);
-    if (::rename(temporary.path().c_str(), targetPath.c_str()) != 0)
-        throwSaveFailed(path, "rename", errno);
-    temporary.keep();
+    if (calls.fsync(temporary.fd()) != 0)
+        throw saveFailed(path, "fsync", errno);
+    const std::optional<FileIdentity> written = identityOfDescriptor(temporary.fd());
+    if (!written)
+        throw saveFailed(path, "fstat", errno);
 
-    FileDescriptor directory(::open(folder.c_str(), O_RDONLY | O_DIRECTORY));
-    if (directory.get() >= 0)
-        ::fsync(directory.get());  // the rename is done; a folder that cannot be flushed changes nothing
+    checkStillTheSame(target);
+    if (calls.rename(temporary.path().c_str(), target.encodedPath.c_str()) != 0)
+        throw saveFailed(path, "rename", errno);
+    temporary.renamed();
+    // The new file is in place and complete. A folder that cannot be flushed
+    // (some network and FUSE file systems refuse it) changes nothing of that;
+    // SQLite ignores the same failure for the same reason.
+    [[maybe_unused]] const int synced = calls.syncDirectory(target.folder.c_str());
+    return *written;
 }
 
-}  // namespace nupera::xls
+}  // namespace nupera

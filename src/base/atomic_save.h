@@ -4,19 +4,44 @@
 // either the old file or the new one, complete: the bytes go to a temporary
 // file beside the target, are flushed to disk, and the temporary file is
 // renamed over the target. The target keeps its permissions; a symbolic link
-// keeps pointing at its (replaced) target.
+// keeps pointing at its (replaced) target. Every format saves through here.
+//
+// Nothing the user did not hand over is replaced: a read-only file, a file
+// with a second name, a file another program has open, or a file that is no
+// longer the one that was read (changed, replaced or deleted meanwhile) is
+// refused before anything is written, and the last three once more right
+// before the rename.
+
+#include "base/file_identity.h"
+#include "base/save_system_calls.h"
 
 #include <QByteArray>
 #include <QString>
 
 #include <functional>
+#include <optional>
 
-namespace nupera::xls {
+namespace nupera {
+
+struct SaveOptions {
+    // The file as it was read. The save is refused (WorkbookChangedSinceRead)
+    // when the target is not that file any more, or is gone. Without it, the
+    // target must stay as it was when the save began.
+    std::optional<FileIdentity> expected;
+    // Tests make the save's system calls fail through these.
+    const SaveSystemCalls* calls = &systemSaveCalls();
+};
 
 // `writeContents` writes the whole new file into the descriptor it is given
-// (and throws on failure). Throws WorkbookSaveFailed; no temporary file is
-// left behind.
-void writeFileAtomically(const QString& path, const std::function<void(int fd)>& writeContents);
-void writeFileAtomically(const QString& path, const QByteArray& bytes);
+// (and throws on failure). Throws WorkbookSaveFailed, WorkbookChangedSinceRead,
+// WorkbookOpenElsewhere or WorkbookHasHardLinks, and then the old file is as it
+// was and no temporary file is left behind. Returns the identity of the new file.
+FileIdentity writeFileAtomically(const QString& path, const std::function<void(int fd)>& writeContents,
+                                 const SaveOptions& options = {});
+FileIdentity writeFileAtomically(const QString& path, const QByteArray& bytes, const SaveOptions& options = {});
 
+}  // namespace nupera
+
+namespace nupera::xls {
+using nupera::writeFileAtomically;
 }  // namespace nupera::xls

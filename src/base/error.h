@@ -27,6 +27,9 @@ enum class ErrorCode : int {
     WorkbookTooLarge = 1013,           // a stream larger than the engine accepts
     ColorIndexInvalid = 1014,          // a font colour outside the palette (ColorIndex 0 … 56)
     CellTextTooLong = 1015,            // a cell text longer than the format holds (32,767 characters)
+    WorkbookChangedSinceRead = 1016,   // replaced, changed or deleted by someone else after it was read
+    WorkbookOpenElsewhere = 1017,      // another program's lock file (.~lock.NAME#, ~$NAME) lies beside it
+    WorkbookHasHardLinks = 1018,       // a second name of the file would keep the old content
 
     // The reference database.
     DatabaseNotFound = 2001,    // no database file at the path

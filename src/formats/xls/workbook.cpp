@@ -9,7 +9,12 @@
 namespace nupera::xls {
 namespace {
 
-QByteArray readWorkbookFile(const QString& path)
+struct ReadFile {
+    QByteArray bytes;
+    std::optional<FileIdentity> identity;
+};
+
+ReadFile readWorkbookFile(const QString& path)
 {
     const QFileInfo info(path);
     if (!info.exists())
@@ -24,12 +29,14 @@ QByteArray readWorkbookFile(const QString& path)
                     QStringLiteral("ファイル「%1」を読み込めません（%2）。ファイルの権限や、"
                                    "他のプログラムが使っていないかを確かめて下さい。")
                         .arg(path, file.errorString()));
+    // Taken before the bytes: whatever changes the file from now on shows at the save.
+    const std::optional<FileIdentity> identity = identityOfDescriptor(file.handle());
     QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
         throw Error(ErrorCode::WorkbookUnreadable,
                     QStringLiteral("ファイル「%1」を最後まで読み込めません（%2）。").arg(path, file.errorString()));
     checkWorkbookSize(bytes.size());
-    return bytes;
+    return ReadFile{std::move(bytes), identity};
 }
 
 }  // namespace
@@ -45,8 +52,10 @@ Workbook::~Workbook() = default;
 std::unique_ptr<Workbook> Workbook::open(const QString& path)
 {
     // The file is read whole and closed again before it is parsed.
-    const QByteArray bytes = readWorkbookFile(path);
-    return std::unique_ptr<Workbook>(new Workbook(WorkbookData::parse(bytes, path, false)));
+    const ReadFile file = readWorkbookFile(path);
+    std::unique_ptr<Workbook> workbook(new Workbook(WorkbookData::parse(file.bytes, path, false)));
+    workbook->m_readIdentity = file.identity;
+    return workbook;
 }
 
 std::unique_ptr<Workbook> Workbook::openFromBytes(const QByteArray& bytes)
@@ -80,13 +89,16 @@ void Workbook::save()
         throw Error(ErrorCode::WorkbookSaveFailed,
                     QStringLiteral("メモリから開いたブックには元のファイルがないため、上書き保存できません。"
                                    "保存先を指定して保存して下さい。"));
-    writeFileAtomically(m_data->path, [this](int fd) { m_data->writeTo(fd); });
+    SaveOptions options;
+    options.expected = m_readIdentity;
+    m_readIdentity = writeFileAtomically(
+        m_data->path, [this](int fd) { m_data->writeTo(fd); }, options);
     m_data->modified = false;
 }
 
 void Workbook::saveAs(const QString& path)
 {
-    writeFileAtomically(path, [this](int fd) { m_data->writeTo(fd); });
+    m_readIdentity = writeFileAtomically(path, [this](int fd) { m_data->writeTo(fd); });
     m_data->path = path;
     m_data->fromBytes = false;
     m_data->modified = false;

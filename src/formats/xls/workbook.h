@@ -5,12 +5,14 @@
 // anything it did not edit. Every failure is a nupera::Error (platform/error.h).
 
 #include "base/error.h"
+#include "base/file_identity.h"
 
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace nupera::xls {
@@ -140,7 +142,9 @@ public:
 
     // Replaces the file atomically: the new file is written beside it,
     // flushed, then renamed over it. Keeps the file's permissions; a symbolic
-    // link keeps pointing at its (replaced) target.
+    // link keeps pointing at its (replaced) target. Refuses a read-only file,
+    // a file with hard links, one open in another program, and one that is
+    // not the file that was read any more (base/atomic_save.h).
     void save();
     // Writes the edited workbook to another path the same way; the original
     // file stays untouched and this workbook now belongs to the new path.
@@ -150,6 +154,8 @@ private:
     explicit Workbook(std::unique_ptr<WorkbookData> data);
     std::unique_ptr<WorkbookData> m_data;
     std::vector<std::unique_ptr<Worksheet>> m_sheets;
+    // The file as it was read (or last saved): what save() may replace.
+    std::optional<FileIdentity> m_readIdentity;
 };
 
 }  // namespace nupera::xls

@@ -10,6 +10,7 @@
 #include <QFileInfo>
 
 #include <csignal>
+#include <functional>
 #include <sys/resource.h>
 #include <sys/stat.h>
 
@@ -233,6 +234,54 @@ TEST_F(WorkbookSave, AFailedSaveLeavesTheOldFileAndNoTemporaryFile)
     book->save();  // and once the disk allows it, the same edit saves
     EXPECT_EQ(Workbook::open(path)->worksheet(QStringLiteral("Data")).displayText(1, 1),
               QStringLiteral("保存されない"));
+}
+
+// What another program does between the read and the save: the workbook is
+// not saved, its version stays, and a save after a save of our own goes through.
+TEST_F(WorkbookSave, AWorkbookChangedOrOpenedElsewhereAfterItWasReadIsNotOverwritten)
+{
+    const auto replace = [](const QString& path) {
+        QFile::remove(path);
+        QFile::copy(fixture(QStringLiteral("read.xls")), path);
+    };
+    const auto lockLikeLibreOffice = [](const QString& path) {
+        QFile lock(QFileInfo(path).dir().filePath(QStringLiteral(".~lock.small.xls#")));
+        ASSERT_TRUE(lock.open(QIODevice::WriteOnly));
+    };
+    const auto makeReadOnly = [](const QString& path) { QFile::setPermissions(path, QFile::ReadOwner); };
+    struct Case {
+        const char* what;
+        std::function<void(const QString&)> meanwhile;
+        ErrorCode expected;
+        bool fileStays;
+    };
+    const Case cases[] = {
+        {"replaced", replace, ErrorCode::WorkbookChangedSinceRead, true},
+        {"deleted", [](const QString& path) { QFile::remove(path); }, ErrorCode::WorkbookChangedSinceRead, false},
+        {"opened in LibreOffice", lockLikeLibreOffice, ErrorCode::WorkbookOpenElsewhere, true},
+        {"made read-only", makeReadOnly, ErrorCode::WorkbookSaveFailed, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir caseFolder;
+        const QString path = copyOfFixture(caseFolder, QStringLiteral("small.xls"));
+        auto book = Workbook::open(path);
+        book->worksheet(QStringLiteral("First")).setText(1, 1, QStringLiteral("上書きしない"));
+        c.meanwhile(path);
+        const QByteArray theirs = QFileInfo::exists(path) ? fileBytes(path) : QByteArray();
+        EXPECT_EQ(test::errorNumberOf([&] { book->save(); }), static_cast<int>(c.expected));
+        EXPECT_EQ(QFileInfo::exists(path), c.fileStays);
+        if (c.fileStays) {
+            EXPECT_EQ(fileBytes(path), theirs);
+        }
+    }
+    const QString path = copyOfFixture(folder, QStringLiteral("small.xls"));
+    auto book = Workbook::open(path);
+    book->worksheet(QStringLiteral("First")).setText(1, 1, QStringLiteral("一回目"));
+    book->save();
+    book->worksheet(QStringLiteral("First")).setText(1, 1, QStringLiteral("二回目"));
+    book->save();
+    EXPECT_EQ(Workbook::open(path)->worksheet(QStringLiteral("First")).displayText(1, 1), QStringLiteral("二回目"));
 }
 
 TEST_F(WorkbookSave, SaveAsLeavesTheOriginalAndMovesTheWorkbookToTheNewPath)
