@@ -78,7 +78,8 @@ void checkSaveTarget(const QString& path)
 {
     const QString target = resolvedSaveTarget(path);
     struct stat status {};
-    if (::stat(QFile::encodeName(target).constData(), &status) == 0)
+    // What is no file at all is left to the reading of it to report.
+    if (::stat(QFile::encodeName(target).constData(), &status) == 0 && S_ISREG(status.st_mode))
         checkReplaceable(path, target, status);
     checkNotOpenElsewhere(path, target);
 }

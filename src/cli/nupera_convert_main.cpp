@@ -1,6 +1,7 @@
 // nupera-convert: corrects the 北海道 addresses of one column of an .xls
 // workbook from the command line, as the desktop program's run does.
 
+#include "base/save_target.h"
 #include "cli/nupera_convert_options.h"
 #include "cli/nupera_convert_progress.h"
 #include "cli/nupera_convert_session.h"
@@ -143,6 +144,8 @@ void printReport(const RunOutcome& outcome, const ConvertOptions& options)
 [[noreturn]] void convert(const ConvertOptions& options)
 {
     checkConflicts(options);
+    // A read-only workbook, or one open in another program, is refused before any work.
+    checkSaveTarget(options.output.isEmpty() ? options.workbook : options.output);
     const QString databasePath = databasePathOf(options);
     checkDatabaseFile(databasePath);
     const QByteArray password = refdb::readDatabasePassword(settingsPathOf(options));

@@ -1,5 +1,6 @@
 #include "cli/nupera_xls_commands.h"
 
+#include "base/save_target.h"
 #include "formats/xls/workbook.h"
 
 #include <QByteArray>
@@ -71,6 +72,7 @@ void runDump(const DumpCommand& command, std::FILE* out)
 
 void runSet(const SetCommand& command)
 {
+    checkSaveTarget(command.output ? *command.output : command.file);
     const auto book = xls::Workbook::open(command.file);
     xls::Worksheet& sheet = book->worksheet(command.sheet);
     // Assigning the empty text empties a cell in the spreadsheet application too.

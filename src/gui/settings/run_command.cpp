@@ -2,6 +2,7 @@
 
 #include "base/error.h"
 #include "base/program_title.h"
+#include "base/save_target.h"
 #include "engine/column_text.h"
 #include "engine/conflict_rules.h"
 #include "engine/error_report.h"
@@ -36,7 +37,7 @@ RunCommand::RunCommand(c_n_gamen& mainWindow) : m_mainWindow(mainWindow)
 void RunCommand::Command2_Click()
 {
     try {
-        if (!columnChecksPass() || !preconditionsHold() || !noConflict(currentChoices()))
+        if (!columnChecksPass() || !preconditionsHold() || !noConflict(currentChoices()) || !workbookMayBeSaved())
             return;
         confirmAndRun();
     } catch (const Error& error) {
@@ -74,6 +75,17 @@ bool RunCommand::noConflict(const 変換設定& choices)
     if (conflict)
         notice(conflict->message);
     return !conflict;
+}
+
+bool RunCommand::workbookMayBeSaved()
+{
+    try {
+        checkSaveTarget(m_mainWindow.Text_in_file->text());
+    } catch (const Error& refusal) {
+        notice(errorReport(refusal));
+        return false;
+    }
+    return true;
 }
 
 void RunCommand::highlightAddressColumn()

@@ -31,6 +31,11 @@ private:
     bool columnChecksPass();
     bool preconditionsHold();
     bool noConflict(const 変換設定& choices);
+    // After the checks of the settings: the workbook is not read-only, has
+    // no second name and is not open in another program. The refusal is a
+    // notice with its number; the program goes on, so that the user can
+    // close the other program and try again.
+    bool workbookMayBeSaved();
     void highlightAddressColumn();
     void confirmAndRun();
 

@@ -272,6 +272,33 @@ class Failures(ConvertTest):
                          "★ 2008 ヌペラ北海道.MDB が存在しません ★\n\n"
                          " < nupera-convert > と同じフォルダ配下に 2008 ヌペラ北海道.MDB を置いて下さい\n")
 
+    def test_a_workbook_that_must_not_be_overwritten_is_refused_before_the_run(self):
+        cases = [
+            ("open in LibreOffice", ".~lock.名簿.xls#", "エラーNoは 1017です。", "他のプログラムで開かれています"),
+            ("open in Excel", "~$名簿.xls", "エラーNoは 1017です。", "他のプログラムで開かれています"),
+            ("read-only", None, "エラーNoは 1010です。", "読み取り専用"),
+            ("a second name", "別名.xls", "エラーNoは 1018です。", "ハードリンク"),
+        ]
+        for what, beside, start, saying in cases:
+            with self.subTest(what):
+                if what == "read-only":
+                    os.chmod(self.book, 0o444)
+                elif what == "a second name":
+                    os.link(self.book, self.path(beside))
+                else:
+                    open(self.path(beside), "w").close()
+                err = self.assert_fails_untouched(1, start, "--address-column", "3")
+                self.assertIn(self.book, err)
+                self.assertIn(saying, err)
+                if beside:
+                    if beside.startswith((".~lock", "~$")):
+                        self.assertIn(beside, err)
+                    os.remove(self.path(beside))
+                os.chmod(self.book, 0o644)
+        status, _, err = self.convert("--address-column", "3", "--postal-column", "5")
+        self.assertEqual(status, 1, err)
+        self.assertTrue(err.startswith("エラーNoは 1012です。"), err)  # past the checks, into the run
+
     def test_named_database_file(self):
         os.rename(self.path(DB_NAME), self.path("other.db"))
         self.assert_fails_untouched(1, "★ ", "--address-column", "1", program=self.lone_program())

@@ -145,6 +145,17 @@ class FailureTest(ToolTestCase):
         self.assertEqual(path.read_bytes(), before)
         self.assertFalse(out.exists())
 
+    def test_a_workbook_open_elsewhere_or_read_only_is_not_written(self):
+        path = self.copy_of_book("開いている.xls")
+        before = path.read_bytes()
+        lock = self.work / ".~lock.開いている.xls#"
+        lock.write_bytes(b"")
+        self.assert_engine_error(["set", path, "Second", 1, 1, "x"], 1017)
+        lock.unlink()
+        path.chmod(0o444)
+        self.assert_engine_error(["set", path, "Second", 1, 1, "x"], 1010)
+        self.assertEqual(path.read_bytes(), before)
+
     def test_a_save_that_cannot_be_written_fails_and_changes_nothing(self):
         path = self.copy_of_book("unsaved.xls")
         before = path.read_bytes()

@@ -6,6 +6,7 @@
 #include "gui/support/message_answerer.h"
 #include "settings_window_fixture.h"
 
+#include <QTemporaryDir>
 #include <QtTest>
 
 namespace nupera::ui {
@@ -175,6 +176,57 @@ private Q_SLOTS:
             for (int column = 1; column < grid.columns(); ++column)
                 QCOMPARE(grid.cellBackground(row, column), column == 3 ? kHighlight : kWhite);
         }
+    }
+
+    // After the settings' checks: a workbook that cannot be saved is refused
+    // with its number, and the program goes on; once the cause is gone the
+    // same click reaches the confirmation.
+    void aWorkbookThatCannotBeSavedIsRefusedBeforeTheConfirmation_data()
+    {
+        QTest::addColumn<QString>("lockName");  // beside the workbook; none: the workbook is read-only
+        QTest::addColumn<QString>("firstText");
+        QTest::newRow("open in LibreOffice")
+            << QStringLiteral(".~lock.住所録.xls#") << QStringLiteral("エラーNoは 1017です。");
+        QTest::newRow("open in Excel") << QStringLiteral("~$住所録.xls") << QStringLiteral("エラーNoは 1017です。");
+        QTest::newRow("read-only") << QString() << QStringLiteral("エラーNoは 1010です。");
+    }
+
+    void aWorkbookThatCannotBeSavedIsRefusedBeforeTheConfirmation()
+    {
+        QFETCH(QString, lockName);
+        QFETCH(QString, firstText);
+        QTemporaryDir folder;
+        test::SheetState sheet;
+        sheet.workbookPath = folder.filePath(QStringLiteral("住所録.xls"));
+        sheet.sheetRows = 3;
+        sheet.sheetColumns = 4;
+        QFile workbook(sheet.workbookPath);
+        QVERIFY(workbook.open(QIODevice::WriteOnly));
+        workbook.close();
+        const QString lockPath = folder.filePath(lockName);
+        if (lockName.isEmpty()) {
+            QVERIFY(QFile::setPermissions(sheet.workbookPath, QFile::ReadOwner));
+        } else {
+            QFile lock(lockPath);
+            QVERIFY(lock.open(QIODevice::WriteOnly));
+        }
+        test::showLoadedSheet(*m_window, sheet);
+        m_panel->Text1->setText(QStringLiteral("2"));
+
+        const QStringList shown = clickAndDecline();
+        QCOMPARE(shown.size(), 1);
+        QVERIFY2(shown.front().startsWith(firstText) && shown.front().contains(sheet.workbookPath),
+                 qPrintable(shown.front()));
+        if (!lockName.isEmpty())
+            QVERIFY(shown.front().contains(lockName));
+        QVERIFY(m_window->isVisible());
+        QCOMPARE(m_window->runCommand().settings().workbookPath, QString());
+
+        if (lockName.isEmpty())
+            QVERIFY(QFile::setPermissions(sheet.workbookPath, QFile::ReadOwner | QFile::WriteOwner));
+        else
+            QVERIFY(QFile::remove(lockPath));
+        QVERIFY(clickAndDecline().front().startsWith(kConfirmationStart));
     }
 
     void aShortSheetHasAllItsRowsHighlighted()
