@@ -6,6 +6,8 @@
 
 #include <QHashFunctions>
 
+#include <algorithm>
+
 namespace nupera::xls {
 namespace {
 constexpr int kSstHeaderSize = 8;
@@ -141,23 +143,28 @@ void SharedStringTable::appendTo(QByteArray& out, const QByteArray& stream)
         const QString& text = m_strings[i];
         const bool compressed = fitsCompressed(text);
         const int width = compressed ? 1 : 2;
-        if (payload.size() + kStringHeaderSize + width > kMaxRecordPayload)
+        const auto* characters = reinterpret_cast<const char16_t*>(text.utf16());
+        // The header and the first character (both halves of a surrogate pair) stay together.
+        const int firstCharacter = !compressed && QChar::isHighSurrogate(characters[0]) ? 2 * width : width;
+        if (payload.size() + kStringHeaderSize + firstCharacter > kMaxRecordPayload)
             startRecord();
         m_stringStart.push_back(recordStart + kRecordHeaderSize + static_cast<uint32_t>(payload.size()));
         m_stringRecord.push_back(recordStart);
         appendU16(payload, static_cast<uint16_t>(text.size()));
         appendU8(payload, compressed ? 0 : 1);
-        // As many characters as the record holds, then the rest after a fresh option byte.
-        const auto* characters = reinterpret_cast<const char16_t*>(text.utf16());
+        // As many characters as the record holds, then the rest after a fresh
+        // option byte. A character outside the BMP is two code units that no
+        // reader puts together again across records: it is never split.
         qsizetype left = text.size();
         while (left > 0) {
-            qsizetype room = (kMaxRecordPayload - payload.size()) / width;
-            if (room == 0) {
+            qsizetype take = std::min(left, static_cast<qsizetype>((kMaxRecordPayload - payload.size()) / width));
+            if (take > 0 && take < left && QChar::isHighSurrogate(characters[take - 1]))
+                --take;
+            if (take == 0) {
                 startRecord();
                 appendU8(payload, compressed ? 0 : 1);
-                room = (kMaxRecordPayload - payload.size()) / width;
+                continue;
             }
-            const qsizetype take = left < room ? left : room;
             const qsizetype at = payload.size();
             payload.resize(at + take * width);
             char* bytes = payload.data() + at;

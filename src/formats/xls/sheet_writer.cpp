@@ -109,7 +109,10 @@ void appendNewCell(QByteArray& out, const SheetCells& sheet, size_t row, const C
         appendU16(payload, static_cast<uint16_t>(row));
         appendU16(payload, cell.column);
         appendU16(payload, cell.xf);
-        payload.append(encodeUnicodeString(sheet.texts[cell.sstIndex].left(255)));
+        const QString& text = sheet.texts[cell.sstIndex];
+        // At most 255 code units, without half of a surrogate pair at the end.
+        const qsizetype kept = text.size() > 255 && text[254].isHighSurrogate() ? 254 : 255;
+        payload.append(encodeUnicodeString(text.left(kept)));
         appendRecord(out, record_type::kLabel, payload);
         break;
     }

@@ -145,5 +145,41 @@ TEST(SharedStringTable, AppendedStringsKeepOldIndexesAndSplitOverContinueRecords
     EXPECT_EQ(readU32(again[0].payload + 4), 4u);
 }
 
+// 𠮷 and emoji are two code units each; a reader (xlrd) decodes each record's
+// characters on their own, so a pair split between records is lost.
+TEST(SharedStringTable, NoSurrogatePairIsSplitAcrossRecords)
+{
+    const QString pair = QString::fromUtf16(u"𠮷");
+    for (int shift = 0; shift < 4; ++shift) {
+        SCOPED_TRACE(shift);
+        SharedStringTable table;
+        const QString lead = QString(shift, QChar(u'あ'));  // moves the record boundary by a code unit each
+        const QString longText = lead + pair.repeated(6000) + QStringLiteral("😀end");
+        table.indexOf(longText);
+        table.indexOf(pair.repeated(4200));
+        const QByteArray written = table.serialize(QByteArray());
+
+        Pieces reread;
+        RecordReader reader(written, 0, static_cast<uint32_t>(written.size()));
+        Record record;
+        while (reader.next(record))
+            reread.add(record.type, QByteArray(record.payload, record.size));
+        const std::vector<Record>& views = reread.views();
+        ASSERT_GE(views.size(), 4u);
+        for (size_t i = 1; i < views.size(); ++i) {
+            // Each CONTINUE goes on with a string's characters: an option byte, then the first unit.
+            ASSERT_GE(views[i].size, 3u);
+            EXPECT_FALSE(QChar::isLowSurrogate(readU16(views[i].payload + 1))) << "record " << i;
+            EXPECT_FALSE(QChar::isHighSurrogate(readU16(views[i - 1].payload + views[i - 1].size - 2)))
+                << "record " << i - 1;
+        }
+        SharedStringTable copy;
+        copy.parse(ContinuedRecord{views[0], views});
+        ASSERT_EQ(copy.size(), 2u);
+        EXPECT_EQ(copy.at(0), longText);
+        EXPECT_EQ(copy.at(1), pair.repeated(4200));
+    }
+}
+
 }  // namespace
 }  // namespace nupera::xls
