@@ -71,7 +71,7 @@ TEST_F(RowConversionTest, WorkedExample)
     EXPECT_EQ(converter().statistics(), (変換統計{1, 1, 0, 0, 0}));
 }
 
-TEST_F(RowConversionTest, OutcomesTheirColoursAndCounters)
+TEST_F(RowConversionTest, OutcomesTheirColorsAndCounters)
 {
     const struct {
         const char* name;

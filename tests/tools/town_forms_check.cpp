@@ -15,7 +15,7 @@ struct Case {
     const char* input;
     const char* output;
     const char* postalCode;
-    int colour;
+    int color;
 };
 
 template <size_t N>
@@ -25,7 +25,7 @@ void expectConversions(const Case (&cases)[N])
         const ConvertedAddress result = convertWithShippedDatabase(QString::fromUtf8(c.input));
         EXPECT_EQ(result.text.toStdString(), c.output) << c.input;
         EXPECT_EQ(result.postalCode.toStdString(), c.postalCode) << c.input;
-        EXPECT_EQ(result.colorIndex, c.colour) << c.input;
+        EXPECT_EQ(result.colorIndex, c.color) << c.input;
     }
 }
 

@@ -45,12 +45,12 @@ EditFigures editWholeSheet(const QString& path, const QString& out, const QStrin
     // Row by row, as the conversion run does: read the address, write the result and the postal code.
     phase = Clock::now();
     figures.rows = sheet.lastRow();
-    static const int kColours[] = {color_index::kRed, color_index::kGreen, color_index::kBlue, color_index::kBlack};
+    static const int kColors[] = {color_index::kRed, color_index::kGreen, color_index::kBlue, color_index::kBlack};
     for (int row = 1; row <= figures.rows; ++row) {
         const QString address = sheet.valueText(row, kAddressColumn);
         figures.addressCharacters += address.size();
         sheet.setText(row, kResultColumn, address + QStringLiteral("（修正）"));
-        sheet.setFontColorIndex(row, kResultColumn, kColours[row % 4]);
+        sheet.setFontColorIndex(row, kResultColumn, kColors[row % 4]);
         sheet.setText(row, kPostalCodeColumn, QStringLiteral("%1").arg(row % 10000000, 7, 10, QLatin1Char('0')));
         sheet.setTextFormat(row, kPostalCodeColumn);
         sheet.setFontColorIndex(row, kPostalCodeColumn, color_index::kAutomatic);

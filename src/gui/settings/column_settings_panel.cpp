@@ -26,7 +26,7 @@ void ColumnSettingsPanel::createAddressGroup(QWidget& mainWindow)
         makeLabel(mainWindow, QStringLiteral("Label3"), QStringLiteral("対象住所（変換前）の"), {0, 3720, 2205, 255});
     Label5 =
         makeLabel(mainWindow, QStringLiteral("Label5"), QStringLiteral("列を設定して下さい"), {0, 3960, 2205, 255});
-    Text1 = makeColumnBox(mainWindow, QStringLiteral("Text1"), kAddressBoxColour, {480, 4200, 495, 375});
+    Text1 = makeColumnBox(mainWindow, QStringLiteral("Text1"), kAddressBoxColor, {480, 4200, 495, 375});
     HScroll1 = makeColumnScrollBar(mainWindow, QStringLiteral("HScroll1"), *Text1, {240, 4560, 855, 255});
 }
 
@@ -36,7 +36,7 @@ void ColumnSettingsPanel::createOutputGroup(QWidget& mainWindow)
                        {6840, 3720, 1995, 255});
     Label6 =
         makeLabel(mainWindow, QStringLiteral("Label6"), QStringLiteral("列を設定して下さい"), {6840, 3960, 1995, 255});
-    Text2 = makeColumnBox(mainWindow, QStringLiteral("Text2"), kOutputBoxColour, {7320, 4200, 495, 375});
+    Text2 = makeColumnBox(mainWindow, QStringLiteral("Text2"), kOutputBoxColor, {7320, 4200, 495, 375});
     HScroll2 = makeColumnScrollBar(mainWindow, QStringLiteral("HScroll2"), *Text2, {7200, 4560, 855, 255});
 }
 
@@ -46,7 +46,7 @@ void ColumnSettingsPanel::createPostalGroup(QWidget& mainWindow)
         makeLabel(mainWindow, QStringLiteral("Label7"), QStringLiteral("郵便番号を書き込む"), {6960, 4920, 1995, 255});
     Label8 =
         makeLabel(mainWindow, QStringLiteral("Label8"), QStringLiteral("列を設定して下さい"), {6960, 5115, 1995, 255});
-    Text3 = makeColumnBox(mainWindow, QStringLiteral("Text3"), kOutputBoxColour, {7320, 5280, 495, 375});
+    Text3 = makeColumnBox(mainWindow, QStringLiteral("Text3"), kOutputBoxColor, {7320, 5280, 495, 375});
     HScroll3 = makeColumnScrollBar(mainWindow, QStringLiteral("HScroll3"), *Text3, {7200, 5640, 855, 255});
 }
 

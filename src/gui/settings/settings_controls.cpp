@@ -9,44 +9,42 @@ namespace {
 constexpr int kFirstColumn = 1;
 constexpr int kLastColumn = 255;
 
-void place(QWidget& widget, TwipsPlace where) { placeAt(widget, where.left, where.top, where.width, where.height); }
-
 // Blue captions on the window's colour.
 void paintCaption(QWidget& widget, bool fillBackground)
 {
-    QPalette colours = widget.palette();
+    QPalette colors = widget.palette();
     // Options fill with the button colour; it is the window's colour here too.
-    colours.setColor(QPalette::Window, kPanelBackground);
-    colours.setColor(QPalette::Button, kPanelBackground);
-    colours.setColor(QPalette::WindowText, kCaptionBlue);
-    colours.setColor(QPalette::ButtonText, kCaptionBlue);
-    widget.setPalette(colours);
+    colors.setColor(QPalette::Window, kPanelBackground);
+    colors.setColor(QPalette::Button, kPanelBackground);
+    colors.setColor(QPalette::WindowText, kCaptionBlue);
+    colors.setColor(QPalette::ButtonText, kCaptionBlue);
+    widget.setPalette(colors);
     widget.setAutoFillBackground(fillBackground);
 }
 
 }  // namespace
 
-QLabel* makeLabel(QWidget& parent, const QString& name, const QString& caption, TwipsPlace where)
+QLabel* makeLabel(QWidget& parent, const QString& name, const QString& caption, TwipsRect where)
 {
     auto* label = new QLabel(caption, &parent);
     label->setObjectName(name);
     paintCaption(*label, false);
     // Captions stand at the top of their box, clear of the box a label runs into below.
     label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    place(*label, where);
+    placeAt(*label, where);
     return label;
 }
 
-QLineEdit* makeColumnBox(QWidget& parent, const QString& name, const QColor& colour, TwipsPlace where)
+QLineEdit* makeColumnBox(QWidget& parent, const QString& name, const QColor& color, TwipsRect where)
 {
     auto* box = new QLineEdit(&parent);
     box->setObjectName(name);
-    setBoxColour(*box, colour);
-    place(*box, where);
+    setBoxColor(*box, color);
+    placeAt(*box, where);
     return box;
 }
 
-QScrollBar* makeColumnScrollBar(QWidget& parent, const QString& name, QLineEdit& box, TwipsPlace where)
+QScrollBar* makeColumnScrollBar(QWidget& parent, const QString& name, QLineEdit& box, TwipsRect where)
 {
     auto* bar = new QScrollBar(Qt::Horizontal, &parent);
     bar->setObjectName(name);
@@ -58,25 +56,25 @@ QScrollBar* makeColumnScrollBar(QWidget& parent, const QString& name, QLineEdit&
     bar->setTracking(false);
     QObject::connect(bar, &QScrollBar::valueChanged, &box,
                      [&box](int position) { box.setText(QString::number(position)); });
-    place(*bar, where);
+    placeAt(*bar, where);
     return bar;
 }
 
-QGroupBox* makeFrame(QWidget& parent, const QString& name, const QString& caption, TwipsPlace where)
+QGroupBox* makeFrame(QWidget& parent, const QString& name, const QString& caption, TwipsRect where)
 {
     auto* frame = new QGroupBox(caption, &parent);
     frame->setObjectName(name);
     paintCaption(*frame, true);
-    place(*frame, where);
+    placeAt(*frame, where);
     return frame;
 }
 
-QRadioButton* makeOption(QGroupBox& frame, const QString& name, const QString& caption, TwipsPlace where)
+QRadioButton* makeOption(QGroupBox& frame, const QString& name, const QString& caption, TwipsRect where)
 {
     auto* option = new QRadioButton(caption, &frame);
     option->setObjectName(name);
     paintCaption(*option, true);
-    place(*option, where);
+    placeAt(*option, where);
     return option;
 }
 

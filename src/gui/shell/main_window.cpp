@@ -30,7 +30,7 @@ c_n_gamen::c_n_gamen(DesktopEnvironment environment, QWidget* parent)
 {
     setObjectName(QStringLiteral("c_n_gamen"));
     setWindowTitle(mainWindowCaption());
-    setBackgroundColour(*this, window_colour::kLightViolet);
+    setBackgroundColor(*this, window_color::kLightViolet);
     setFont(programFont());
     resize(pixels(8820), pixels(7200));
     move(0, 0);
@@ -83,7 +83,7 @@ void c_n_gamen::createSheetListControls()
     // What the user types stays as typed: a completion would turn "my sheet"
     // into "My Sheet", or "Sheet" into "Sheet2", and load a sheet not asked for.
     Combo1->setCompleter(nullptr);
-    setBoxColour(*Combo1, window_colour::kLightYellow);
+    setBoxColor(*Combo1, window_color::kLightYellow);
     placeAt(*Combo1, 120, 1440, 6900, 300);
     Combo1->hide();
 

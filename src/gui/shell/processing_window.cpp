@@ -8,9 +8,7 @@
 namespace nupera::ui {
 namespace {
 
-const QColor kBackground{192, 192, 255};
 const QColor kRed{255, 0, 0};
-const QColor kBlue{0, 0, 255};
 constexpr double kNoticePoints = 14.25;
 constexpr double kProgressPoints = 9;
 
@@ -18,7 +16,7 @@ QLabel* createNotice(const QString& text, int top, QWidget& window)
 {
     auto* label = new QLabel(text, &window);
     label->setFont(msPGothicFont(kNoticePoints, true));
-    setTextColour(*label, kRed);
+    setTextColor(*label, kRed);
     placeAt(*label, 240, top, 4215, 375);
     return label;
 }
@@ -32,7 +30,7 @@ ProcessingWindow::ProcessingWindow()
     // Closing it would leave the run to finish unseen, with no window at all.
     frame.refuseUserClose();
     setWindowTitle(QStringLiteral("ヌペラ北海道　住所の修正中"));
-    setBackgroundColour(*this, kBackground);
+    setBackgroundColor(*this, window_color::kLightViolet);
     setFont(msPGothicFont(kProgressPoints, true));
     frame.setClientSize(QSize(pixels(4680), pixels(1950)));
     QWidget& client = frame.clientArea();
@@ -49,7 +47,7 @@ ProcessingWindow::ProcessingWindow()
     Text1->setReadOnly(true);
     Text1->setFocusPolicy(Qt::NoFocus);
     Text1->setFont(msPGothicFont(kProgressPoints, true));
-    setTextColour(*Text1, kBlue);
+    setTextColor(*Text1, window_color::kBlue);
     placeAt(*Text1, 240, 1200, 4335, 495);
 
     gfnRoundWindow(*this, 100, 100);

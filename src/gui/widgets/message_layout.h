@@ -5,6 +5,8 @@
 // under the label, the window as wide as the wider of the two and as high as
 // the buttons need. Pixels come in only when the window places its controls.
 
+#include "gui/widgets/twips.h"
+
 #include <QSizeF>
 #include <QString>
 
@@ -12,17 +14,6 @@
 #include <optional>
 
 namespace nupera::ui {
-
-struct TwipsRect {
-    double left = 0;
-    double top = 0;
-    double width = 0;
-    double height = 0;
-
-    double right() const { return left + width; }
-    double bottom() const { return top + height; }
-    bool operator==(const TwipsRect&) const = default;
-};
 
 namespace message_design {
 // Client area 4680 × 3195 in a sizable frame with a title bar: the window's

@@ -27,11 +27,6 @@ namespace {
 const QColor kBackground{255, 224, 192};
 bool messagesToStandardError = false;
 
-void placeAt(QWidget& widget, const TwipsRect& rect)
-{
-    widget.setGeometry(pixels(rect.left), pixels(rect.top), pixels(rect.width), pixels(rect.height));
-}
-
 QSizeF twipsSize(QSize pixelSize) { return QSizeF(twips(pixelSize.width()), twips(pixelSize.height())); }
 
 QSizeF screenTwips()
@@ -46,12 +41,6 @@ QRect availablePixels()
 {
     const QScreen* screen = QGuiApplication::primaryScreen();
     return screen ? screen->availableGeometry() : QRect();
-}
-
-TwipsRect twipsRectOf(const QRect& pixelRect)
-{
-    return TwipsRect{double(twips(pixelRect.left())), double(twips(pixelRect.top())), double(twips(pixelRect.width())),
-                     double(twips(pixelRect.height()))};
 }
 
 // The label is as wide as the message's longest line, unless that line would
@@ -87,7 +76,7 @@ MessageWindow::MessageWindow()
     setObjectName(QStringLiteral("Form3"));
     OwnFrame& frame = OwnFrame::install(*this, FrameKind::Sizable);
     setWindowTitle(QString(13, QChar(0x3000)) + QStringLiteral("メッセージ"));
-    setBackgroundColour(*this, kBackground);
+    setBackgroundColor(*this, kBackground);
     setFont(programFont());
     frame.setClientSize(QSize(pixels(message_design::kClientWidth), pixels(message_design::kClientHeight)));
 
@@ -170,7 +159,7 @@ int gfnMsgBox(const QString& message, int buttonSet, const QString& title)
 
     MessageLayout layout = layoutMessage(twipsSize(window.Label1->size()), buttonSet, screenTwips());
     if (!available.isEmpty())
-        keepOnScreen(layout, twipsRectOf(available));
+        keepOnScreen(layout, twipsRect(available));
     if (const auto texts = buttonSetTexts(buttonSet))
         window.gfnArrangeButtons(static_cast<int>(layout.label.bottom()), texts->first, texts->second, texts->third);
     for (int index = 0; index < 3; ++index) {

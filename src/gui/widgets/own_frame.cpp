@@ -17,7 +17,7 @@ constexpr char kFrameProperty[] = "nuperaOwnFrame";
 constexpr int kCornerReach = 12;
 
 // The colours of the classic desktop the windows were designed on.
-namespace frame_colour {
+namespace frame_color {
 const QColor kFace{212, 208, 200};
 const QColor kLight{255, 255, 255};
 const QColor kShadow{128, 128, 128};
@@ -28,7 +28,7 @@ const QColor kInactiveLeft{128, 128, 128};
 const QColor kInactiveRight{192, 192, 192};
 const QColor kActiveText{255, 255, 255};
 const QColor kInactiveText{212, 208, 200};
-}  // namespace frame_colour
+}  // namespace frame_color
 
 // The caption bar: the window's title on the active or inactive colours;
 // dragged, it moves the window.
@@ -48,10 +48,10 @@ protected:
         QPainter painter(this);
         const bool active = m_window.isActiveWindow();
         QLinearGradient gradient(rect().topLeft(), rect().topRight());
-        gradient.setColorAt(0, active ? frame_colour::kActiveLeft : frame_colour::kInactiveLeft);
-        gradient.setColorAt(1, active ? frame_colour::kActiveRight : frame_colour::kInactiveRight);
+        gradient.setColorAt(0, active ? frame_color::kActiveLeft : frame_color::kInactiveLeft);
+        gradient.setColorAt(1, active ? frame_color::kActiveRight : frame_color::kInactiveRight);
         painter.fillRect(rect(), gradient);
-        painter.setPen(active ? frame_colour::kActiveText : frame_colour::kInactiveText);
+        painter.setPen(active ? frame_color::kActiveText : frame_color::kInactiveText);
         const QRect textArea = rect().adjusted(3, 0, -3, 0);
         const QString caption = fontMetrics().elidedText(m_window.windowTitle(), Qt::ElideRight, textArea.width());
         painter.drawText(textArea, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, caption);
@@ -235,24 +235,24 @@ void OwnFrame::paintBorder()
     QPainter painter(&m_window);
     const QRect outer = m_window.rect();
     painter.setPen(Qt::NoPen);
-    painter.setBrush(frame_colour::kFace);
+    painter.setBrush(frame_color::kFace);
     const QRegion inside(outer.marginsRemoved(QMargins(border(), border(), border(), border())));
     painter.setClipRegion(QRegion(outer) - inside);
     painter.drawRect(outer);
     painter.setClipping(false);
     painter.setBrush(Qt::NoBrush);
     const QRect line = outer.adjusted(0, 0, -1, -1);
-    painter.setPen(frame_colour::kFace);
+    painter.setPen(frame_color::kFace);
     painter.drawLine(line.topLeft(), line.topRight());
     painter.drawLine(line.topLeft(), line.bottomLeft());
-    painter.setPen(frame_colour::kDarkShadow);
+    painter.setPen(frame_color::kDarkShadow);
     painter.drawLine(line.bottomLeft(), line.bottomRight());
     painter.drawLine(line.topRight(), line.bottomRight());
     const QRect second = line.adjusted(1, 1, -1, -1);
-    painter.setPen(frame_colour::kLight);
+    painter.setPen(frame_color::kLight);
     painter.drawLine(second.topLeft(), second.topRight());
     painter.drawLine(second.topLeft(), second.bottomLeft());
-    painter.setPen(frame_colour::kShadow);
+    painter.setPen(frame_color::kShadow);
     painter.drawLine(second.bottomLeft(), second.bottomRight());
     painter.drawLine(second.topRight(), second.bottomRight());
 }

@@ -18,15 +18,36 @@ inline int pixels(double twips) { return static_cast<int>(std::nearbyint(twips /
 
 inline int twips(int pixels) { return pixels * kTwipsPerPixel; }
 
-inline QRect twipsRect(int left, int top, int width, int height)
+// A place on a window as it was designed, in twips; fractions arise where a
+// design is scaled.
+struct TwipsRect {
+    double left = 0;
+    double top = 0;
+    double width = 0;
+    double height = 0;
+
+    double right() const { return left + width; }
+    double bottom() const { return top + height; }
+    bool operator==(const TwipsRect&) const = default;
+};
+
+inline QRect pixelRect(const TwipsRect& rect)
 {
-    return QRect(pixels(left), pixels(top), pixels(width), pixels(height));
+    return QRect(pixels(rect.left), pixels(rect.top), pixels(rect.width), pixels(rect.height));
+}
+
+inline TwipsRect twipsRect(const QRect& pixelRect)
+{
+    return TwipsRect{double(twips(pixelRect.left())), double(twips(pixelRect.top())), double(twips(pixelRect.width())),
+                     double(twips(pixelRect.height()))};
 }
 
 // Places a child at its design position.
+inline void placeAt(QWidget& widget, const TwipsRect& rect) { widget.setGeometry(pixelRect(rect)); }
+
 inline void placeAt(QWidget& widget, int left, int top, int width, int height)
 {
-    widget.setGeometry(twipsRect(left, top, width, height));
+    placeAt(widget, TwipsRect{double(left), double(top), double(width), double(height)});
 }
 
 }  // namespace nupera::ui

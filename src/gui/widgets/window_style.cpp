@@ -19,27 +19,27 @@ QFont msPGothicFont(double pointSize, bool bold)
 
 QFont programFont() { return msPGothicFont(kProgramPoints, false); }
 
-void setBackgroundColour(QWidget& widget, const QColor& colour)
+void setBackgroundColor(QWidget& widget, const QColor& color)
 {
-    QPalette colours = widget.palette();
-    colours.setColor(QPalette::Window, colour);
-    widget.setPalette(colours);
+    QPalette colors = widget.palette();
+    colors.setColor(QPalette::Window, color);
+    widget.setPalette(colors);
     widget.setAutoFillBackground(true);
 }
 
-void setBoxColour(QWidget& widget, const QColor& colour)
+void setBoxColor(QWidget& widget, const QColor& color)
 {
-    QPalette colours = widget.palette();
-    colours.setColor(QPalette::Base, colour);
-    widget.setPalette(colours);
+    QPalette colors = widget.palette();
+    colors.setColor(QPalette::Base, color);
+    widget.setPalette(colors);
 }
 
-void setTextColour(QWidget& widget, const QColor& colour)
+void setTextColor(QWidget& widget, const QColor& color)
 {
-    QPalette colours = widget.palette();
-    colours.setColor(QPalette::WindowText, colour);
-    colours.setColor(QPalette::Text, colour);
-    widget.setPalette(colours);
+    QPalette colors = widget.palette();
+    colors.setColor(QPalette::WindowText, color);
+    colors.setColor(QPalette::Text, color);
+    widget.setPalette(colors);
 }
 
 void setCloseButtonEnabled(QWidget& window, bool enabled)

@@ -16,9 +16,9 @@
 namespace nupera::ui {
 namespace {
 
-using window_colour::kBlue;
-using window_colour::kLightViolet;
-using window_colour::kLightYellow;
+using window_color::kBlue;
+using window_color::kLightViolet;
+using window_color::kLightYellow;
 
 QString chooserCaption() { return QString(29, QChar(0x3000)) + QStringLiteral("対象ファイル選択"); }
 
@@ -30,7 +30,7 @@ FileChooser::FileChooser()
 {
     setObjectName(QStringLiteral("Form2"));
     setWindowTitle(chooserCaption());
-    setBackgroundColour(*this, kLightViolet);
+    setBackgroundColor(*this, kLightViolet);
     setFont(programFont());
     setFixedSize(pixels(9150), pixels(3885));
 
@@ -65,15 +65,15 @@ void FileChooser::createLists()
 
     for (QWidget* list :
          {static_cast<QWidget*>(DrvList), static_cast<QWidget*>(DirList), static_cast<QWidget*>(FileList)})
-        setBoxColour(*list, kLightYellow);
+        setBoxColor(*list, kLightYellow);
 }
 
 void FileChooser::createChoiceControls()
 {
     Label1 = new QLabel(QStringLiteral("選択エクセル名"), this);
     Label1->setObjectName(QStringLiteral("Label1"));
-    setBackgroundColour(*Label1, kLightViolet);
-    setTextColour(*Label1, kBlue);
+    setBackgroundColor(*Label1, kLightViolet);
+    setTextColor(*Label1, kBlue);
     QFont bold = Label1->font();
     bold.setBold(true);
     Label1->setFont(bold);
@@ -81,7 +81,7 @@ void FileChooser::createChoiceControls()
 
     Text1 = new QLineEdit(this);
     Text1->setObjectName(QStringLiteral("Text1"));
-    setBoxColour(*Text1, kLightYellow);
+    setBoxColor(*Text1, kLightYellow);
     placeAt(*Text1, 120, 2760, 8895, 375);
 
     CmdSearch = new PictureButton(QStringLiteral("決定"), this);

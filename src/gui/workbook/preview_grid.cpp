@@ -98,10 +98,10 @@ PreviewGrid::PreviewGrid(QWidget* parent) : QTableWidget(parent)
     setWordWrap(false);
     setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    QPalette colours = palette();
-    colours.setColor(QPalette::Base, toColor(grid_color::kCell));
-    colours.setColor(QPalette::Text, toColor(grid_color::kText));
-    setPalette(colours);
+    QPalette colors = palette();
+    colors.setColor(QPalette::Base, toColor(grid_color::kCell));
+    colors.setColor(QPalette::Text, toColor(grid_color::kText));
+    setPalette(colors);
 
     m_frozenRow = new FrozenView(*this, *delegate);
     m_frozenColumn = new FrozenView(*this, *delegate);

@@ -15,9 +15,9 @@ QLineEdit* makeDisplayBox(QWidget& window, const QString& name, int top, bool bl
     box->setReadOnly(true);
     box->setFrame(false);
     box->setFocusPolicy(Qt::NoFocus);
-    setBoxColour(*box, window_colour::kLightViolet);
+    setBoxColor(*box, window_color::kLightViolet);
     if (blueText)
-        setTextColour(*box, window_colour::kBlue);
+        setTextColor(*box, window_color::kBlue);
     placeAt(*box, 120, top, 4455, 375);
     return box;
 }
@@ -32,7 +32,7 @@ ReadingWindow::ReadingWindow()
     // would leave no window at all.
     frame.refuseUserClose();
     setWindowTitle(QStringLiteral("　シート読込中"));
-    setBackgroundColour(*this, window_colour::kLightViolet);
+    setBackgroundColor(*this, window_color::kLightViolet);
     setFont(programFont());
     frame.setClientSize(QSize(pixels(4680), pixels(1665)));
 

@@ -40,7 +40,7 @@ TEST(XlsArgumentsTest, SetTakesItsCellAndOptionsInAnyOrder)
     EXPECT_EQ(set.output, QStringLiteral("出力.xls"));
 }
 
-TEST(XlsArgumentsTest, SetWithoutOptionsSavesInPlaceAndLeavesColourAlone)
+TEST(XlsArgumentsTest, SetWithoutOptionsSavesInPlaceAndLeavesColorAlone)
 {
     const SetCommand set = parsedSet({"set", "a.xls", "Sheet1", "1", "B", ""});
     EXPECT_EQ(set.column, 2);

@@ -103,12 +103,12 @@ TEST(WorkbookErrors, CellsOutsideTheSheetAreRefusedByEveryCall)
     EXPECT_FALSE(book->isModified());
 }
 
-TEST(WorkbookErrors, BadColoursAndOverlongTextsChangeNothing)
+TEST(WorkbookErrors, BadColorsAndOverlongTextsChangeNothing)
 {
     auto book = Workbook::open(fixture(QStringLiteral("small.xls")));
     Worksheet& sheet = book->worksheet(QStringLiteral("First"));
-    for (int colour : {-1, 57, 0x7FFF})
-        EXPECT_EQ(errorNumberOf([&] { sheet.setFontColorIndex(1, 1, colour); }),
+    for (int color : {-1, 57, 0x7FFF})
+        EXPECT_EQ(errorNumberOf([&] { sheet.setFontColorIndex(1, 1, color); }),
                   static_cast<int>(ErrorCode::ColorIndexInvalid));
     EXPECT_EQ(errorNumberOf([&] { sheet.setText(1, 1, QString(32768, u'x')); }),
               static_cast<int>(ErrorCode::CellTextTooLong));

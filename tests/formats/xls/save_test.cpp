@@ -11,6 +11,7 @@
 
 #include <csignal>
 #include <functional>
+#include <set>
 #include <sys/resource.h>
 #include <sys/stat.h>
 
@@ -135,7 +136,21 @@ TEST_F(WorkbookSave, OnlyWhatMustChangeChanges)
     for (size_t i = 0; i < before.globals.xfRecords.size(); ++i)
         EXPECT_EQ(bytesOf(after.globals.records[after.globals.xfRecords[i]]),
                   bytesOf(before.globals.records[before.globals.xfRecords[i]]));
-    EXPECT_LE(after.globals.xfRecords.size() - before.globals.xfRecords.size(), 3u);
+    // A recoloured cell takes its format with the green font: at most one new
+    // format for each format the recoloured cells had as read (how many that
+    // is depends on the fonts LibreOffice found when it wrote the fixture).
+    SheetCells cellsBefore = before.sheets[0];
+    parseCells(cellsBefore);
+    std::set<int> recoloredFormats;
+    for (size_t r = 0; r < 606; ++r) {
+        int format = -1;  // no cell yet: it takes its row's or column's format
+        if (r < cellsBefore.rows.size()) {
+            for (const Cell& cell : cellsBefore.rows[r].cells)
+                format = cell.column == 0 ? cell.xf : format;
+        }
+        recoloredFormats.insert(format);
+    }
+    EXPECT_LE(after.globals.xfRecords.size() - before.globals.xfRecords.size(), recoloredFormats.size());
 
     // The edited sheet keeps every record apart from its cell table, in order.
     EXPECT_EQ(recordsApartFrom(after.sheets[0], false), recordsApartFrom(before.sheets[0], false));

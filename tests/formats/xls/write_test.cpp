@@ -1,6 +1,7 @@
 #include "test_support.h"
 
 #include "formats/xls/byte_io.h"
+#include "formats/xls/format_derivation.h"
 #include "formats/xls/globals.h"
 #include "formats/xls/sheet_cells.h"
 
@@ -188,12 +189,34 @@ TEST(WorkbookWrite, EmptyingACellKeepsItsFormatOrDropsADefaultOne)
     EXPECT_EQ(reread.fontColorIndex(6, 2), 5);
     EXPECT_EQ(reread.kind(5, 2), ValueKind::Empty);
 
+    // Every cell of a LibreOffice sheet emptied: which formats LibreOffice
+    // numbers how depends on the fonts it finds, so each cell is judged by
+    // its own format as read.
     auto libreOffice = Workbook::open(fixture(QStringLiteral("libreoffice.xls")));
+    Worksheet& addresses = libreOffice->worksheet(QStringLiteral("住所 一覧"));
     const SheetCells before = firstSheetCells(fixture(QStringLiteral("libreoffice.xls")));
-    ASSERT_EQ(cellAt(before, 1, 1)->xf, 15);
-    libreOffice->worksheet(QStringLiteral("住所 一覧")).setEmpty(1, 1);
+    std::vector<std::pair<int, const Cell*>> emptied;  // 1-based row, the cell as read
+    for (size_t r = 0; r < before.rows.size(); ++r) {
+        for (const Cell& cell : before.rows[r].cells) {
+            if (cell.hasValue()) {
+                addresses.setEmpty(int(r) + 1, cell.column + 1);
+                emptied.emplace_back(int(r) + 1, &cell);
+            }
+        }
+    }
+    ASSERT_FALSE(emptied.empty());
     libreOffice->saveAs(folder.filePath(QStringLiteral("emptied.xls")));
-    EXPECT_EQ(cellAt(firstSheetCells(folder.filePath(QStringLiteral("emptied.xls"))), 1, 1), nullptr);
+    const SheetCells after = firstSheetCells(folder.filePath(QStringLiteral("emptied.xls")));
+    for (const auto& [row, cell] : emptied) {
+        const Cell* left = cellAt(after, row, cell->column + 1);
+        if (cell->xf == kDefaultCellXf) {
+            EXPECT_EQ(left, nullptr) << row << "," << cell->column + 1;
+        } else {
+            ASSERT_NE(left, nullptr) << row << "," << cell->column + 1;
+            EXPECT_FALSE(left->hasValue());
+            EXPECT_EQ(left->xf, cell->xf);
+        }
+    }
 }
 
 TEST(WorkbookWrite, CopiedValuesKeepTheirType)
@@ -233,21 +256,21 @@ TEST(WorkbookWrite, CopiedValuesKeepTheirType)
     EXPECT_FALSE(untouched->isModified());
 }
 
-TEST(WorkbookWrite, FontColoursReadBackAndOnlyTheColourChanges)
+TEST(WorkbookWrite, FontColorsReadBackAndOnlyTheColorChanges)
 {
     QTemporaryDir folder;
     auto book = Workbook::open(fixture(QStringLiteral("read.xls")));
     Worksheet& sheet = book->worksheet(QStringLiteral("Data"));
-    const int colours[] = {0, 1, 3, 5, 10};
+    const int colors[] = {0, 1, 3, 5, 10};
     for (int i = 0; i < 5; ++i) {
-        sheet.setFontColorIndex(3, 2 + i, colours[i]);
-        EXPECT_EQ(sheet.fontColorIndex(3, 2 + i), colours[i]);
+        sheet.setFontColorIndex(3, 2 + i, colors[i]);
+        EXPECT_EQ(sheet.fontColorIndex(3, 2 + i), colors[i]);
     }
     sheet.setFontColorIndex(30, 30, color_index::kRed);  // an empty cell gets a formatted blank
     auto again = savedAndReopened(*book, folder);
     Worksheet& reread = again->worksheet(QStringLiteral("Data"));
     for (int i = 0; i < 5; ++i)
-        EXPECT_EQ(reread.fontColorIndex(3, 2 + i), colours[i]);
+        EXPECT_EQ(reread.fontColorIndex(3, 2 + i), colors[i]);
     EXPECT_EQ(reread.fontColorIndex(30, 30), color_index::kRed);
     EXPECT_EQ(reread.lastRow(), 6);
     EXPECT_EQ(reread.displayText(4, 2), QStringLiteral("2008/04/01"));
@@ -321,9 +344,9 @@ TEST(WorkbookWrite, TooManyCellFormatsIsRefusedAndChangesNothing)
     Worksheet& sheet = book->worksheet(QStringLiteral("Formats"));
     int refused = 0;
     for (int r = 1; r <= 90 && refused == 0; ++r) {
-        for (int colour = 1; colour <= 56; ++colour) {
+        for (int color = 1; color <= 56; ++color) {
             const int before = sheet.fontColorIndex(r, 1);
-            refused = test::errorNumberOf([&] { sheet.setFontColorIndex(r, 1, colour); });
+            refused = test::errorNumberOf([&] { sheet.setFontColorIndex(r, 1, color); });
             if (refused != 0) {
                 EXPECT_EQ(sheet.fontColorIndex(r, 1), before);
                 break;

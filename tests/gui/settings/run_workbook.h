@@ -23,6 +23,6 @@ inline QByteArray runWorkbookScript(const QStringList& arguments)
 
 // Font colours as xlrd reports them: palette entries, colour index + 7; 0x7FFF automatic.
 constexpr int palette(int colorIndex) { return colorIndex + 7; }
-constexpr int kAutomaticColour = 0x7FFF;
+constexpr int kAutomaticColor = 0x7FFF;
 
 }  // namespace nupera::test

@@ -25,7 +25,7 @@ QString u(const char16_t* text) { return QString::fromUtf16(text); }
 
 QByteArray python(const QStringList& arguments) { return test::runWorkbookScript(arguments); }
 using test::palette;
-constexpr int kAutomatic = test::kAutomaticColour;
+constexpr int kAutomatic = test::kAutomaticColor;
 
 QByteArray fileBytes(const QString& path)
 {
@@ -107,10 +107,10 @@ private Q_SLOTS:
         QVERIFY(report.contains(QStringLiteral("＜2008 ヌペラ北海道＞では未対応の行: 1 行")));
 
         const QJsonObject cells = savedCells();
-        const auto expectCell = [&cells](const char* where, const QString& text, int colour, const char* format) {
+        const auto expectCell = [&cells](const char* where, const QString& text, int color, const char* format) {
             const QJsonArray cell = cells.value(QString::fromLatin1(where)).toArray();
             QCOMPARE(cell.at(0).toString(), text);
-            QCOMPARE(cell.at(1).toInt(), colour);
+            QCOMPARE(cell.at(1).toInt(), color);
             QCOMPARE(cell.at(2).toString(), QString::fromLatin1(format));
         };
         expectCell("1,4", u(u"北海道乙町１－２"), palette(10), "General");

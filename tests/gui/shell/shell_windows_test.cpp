@@ -109,7 +109,7 @@ void ShellWindowsTest::mainWindow_startState()
     QVERIFY(!mainWindow.Command2->isEnabled());
     QVERIFY(mainWindow.Command4->isEnabled());
     QVERIFY(mainWindow.in_file_select->isEnabled());
-    QCOMPARE(mainWindow.Command4->geometry(), twipsRect(6000, 6360, 2600, 615));
+    QCOMPARE(mainWindow.Command4->geometry(), pixelRect({6000, 6360, 2600, 615}));
 }
 
 void ShellWindowsTest::processingWindow_design()
@@ -124,9 +124,9 @@ void ShellWindowsTest::processingWindow_design()
 
     QCOMPARE(window.Label1->text(), QStringLiteral("  処理中です。"));
     QCOMPARE(window.Label2->text(), QStringLiteral("  暫くお待ちください。"));
-    QCOMPARE(window.Label1->geometry(), twipsRect(240, 240, 4215, 375));
-    QCOMPARE(window.Label2->geometry(), twipsRect(240, 600, 4215, 375));
-    QCOMPARE(window.Text1->geometry(), twipsRect(240, 1200, 4335, 495));
+    QCOMPARE(window.Label1->geometry(), pixelRect({240, 240, 4215, 375}));
+    QCOMPARE(window.Label2->geometry(), pixelRect({240, 600, 4215, 375}));
+    QCOMPARE(window.Text1->geometry(), pixelRect({240, 1200, 4335, 495}));
     QVERIFY(window.Text1->text().isEmpty());
     QVERIFY(!window.Text1->hasFrame());
     for (QLabel* label : {window.Label1, window.Label2}) {

@@ -24,9 +24,9 @@ const QColor kBehind{0, 160, 0};
 std::unique_ptr<QWidget> backdrop()
 {
     auto window = std::make_unique<QWidget>(nullptr, Qt::FramelessWindowHint);
-    QPalette colours = window->palette();
-    colours.setColor(QPalette::Window, kBehind);
-    window->setPalette(colours);
+    QPalette colors = window->palette();
+    colors.setColor(QPalette::Window, kBehind);
+    window->setPalette(colors);
     window->setAutoFillBackground(true);
     window->setGeometry(40, 40, 700, 500);
     return window;

@@ -100,7 +100,7 @@ private Q_SLOTS:
         QVERIFY(grid.columnWidthTwips(5) != 900);
     }
 
-    void textColourSelectsTheCell()
+    void textColorSelectsTheCell()
     {
         PreviewGrid grid;
         fill(grid, 6, 4);
@@ -115,7 +115,7 @@ private Q_SLOTS:
         QCOMPARE(grid.cellTextColor(2, 3), (Rgb{128, 0, 0}));
     }
 
-    void clearingEmptiesTextAndColoursButKeepsTheShape()
+    void clearingEmptiesTextAndColorsButKeepsTheShape()
     {
         PreviewGrid grid;
         fill(grid, 6, 4);
