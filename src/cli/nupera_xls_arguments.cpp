@@ -55,9 +55,8 @@ std::vector<OptionSpec> setOptionSpecs()
 void requireCount(const QStringList& positional, qsizetype count, const QString& command)
 {
     // The command name itself is the first positional argument.
-    if (positional.size() != count + 1) {
+    if (positional.size() != count + 1)
         throw UsageError(QStringLiteral("%1 の引数の数が違います（%2 個必要です）。").arg(command).arg(count));
-    }
 }
 
 void rejectOptions(const ParsedArguments& parsed, const QString& command)
@@ -91,9 +90,8 @@ SetCommand parseSet(const ParsedArguments& parsed)
             QStringLiteral("行は 1 から %1 までの数で指定してください: %2").arg(xls::kMaxRows).arg(positional.at(3)));
     }
     const auto column = parseColumnArgument(positional.at(4), xls::kMaxColumns);
-    if (!column) {
+    if (!column)
         throw UsageError(columnArgumentProblem(QStringLiteral("列"), positional.at(4), xls::kMaxColumns));
-    }
     command.row = *row;
     command.column = *column;
     command.text = positional.at(5);
@@ -109,9 +107,8 @@ XlsCommand parseXlsArguments(const QStringList& arguments)
     if (parsed.helpRequested) {
         return HelpCommand{};
     }
-    if (parsed.positional.isEmpty()) {
+    if (parsed.positional.isEmpty())
         throw UsageError(QStringLiteral("コマンドがありません。"));
-    }
     const QString& name = parsed.positional.front();
     if (name == QLatin1String("sheets")) {
         rejectOptions(parsed, name);
@@ -123,9 +120,8 @@ XlsCommand parseXlsArguments(const QStringList& arguments)
         requireCount(parsed.positional, 2, name);
         return DumpCommand{parsed.positional.at(1), parsed.positional.at(2)};
     }
-    if (name == QLatin1String("set")) {
+    if (name == QLatin1String("set"))
         return parseSet(parsed);
-    }
     throw UsageError(QStringLiteral("知らないコマンドです: %1").arg(name));
 }
 

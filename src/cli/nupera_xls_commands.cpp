@@ -48,9 +48,8 @@ void writeLine(std::FILE* out, const QString& line)
 void runSheets(const SheetsCommand& command, std::FILE* out)
 {
     const auto book = xls::Workbook::open(command.file);
-    for (const QString& name : book->worksheetNames()) {
+    for (const QString& name : book->worksheetNames())
         writeLine(out, escapedCellText(name));
-    }
 }
 
 void runDump(const DumpCommand& command, std::FILE* out)
@@ -61,9 +60,8 @@ void runDump(const DumpCommand& command, std::FILE* out)
     for (int row = 1; row <= grid.rowCount(); ++row) {
         QString line;
         for (int column = 1; column <= grid.columnCount(); ++column) {
-            if (column > 1) {
+            if (column > 1)
                 line += u'\t';
-            }
             line += escapedCellText(grid.text(row, column));
         }
         writeLine(out, line);
@@ -81,12 +79,10 @@ void runSet(const SetCommand& command)
     } else {
         sheet.setText(command.row, command.column, command.text);
     }
-    if (command.colorIndex) {
+    if (command.colorIndex)
         sheet.setFontColorIndex(command.row, command.column, *command.colorIndex);
-    }
-    if (command.textFormat) {
+    if (command.textFormat)
         sheet.setTextFormat(command.row, command.column);
-    }
     if (command.output) {
         book->saveAs(*command.output);
     } else {

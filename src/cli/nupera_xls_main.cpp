@@ -26,9 +26,8 @@ void writeError(const QString& text)
 QStringList argumentsOf(int argc, char** argv)
 {
     QStringList arguments;
-    for (int i = 1; i < argc; ++i) {
+    for (int i = 1; i < argc; ++i)
         arguments.append(QString::fromUtf8(argv[i]));
-    }
     return arguments;
 }
 
