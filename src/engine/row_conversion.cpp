@@ -47,6 +47,7 @@ bool RowConverter::行変換(int row)
     const QString cellText = prepared ? prepared->cellText : m_sheet.valueText(row, m_columns.address);
     if (cellText.isEmpty()) {
         writeNotFound(row, cellText);
+        review(row, cellText, cellText, RowOutcome::Empty);
         return true;
     }
     ++m_statistics.targetRows;
@@ -57,8 +58,10 @@ bool RowConverter::行変換(int row)
     if (!match) {
         ++m_statistics.unsupportedRows;
         writeNotFound(row, cellText);
+        review(row, cellText, cellText, RowOutcome::NotFound);
     } else {
-        writeFound(row, cellText, normalized.restSource, *match);
+        const auto [outcome, corrected] = writeFound(row, cellText, normalized.restSource, *match);
+        review(row, cellText, corrected, outcome, QStringView(normalized.key).first(match->length), match->record);
     }
     return false;
 }
@@ -87,8 +90,27 @@ void RowConverter::writeNotFound(int row, const QString& cellText)
     }
 }
 
-void RowConverter::writeFound(int row, const QString& cellText, const QString& restSource,
-                              const refdb::PrefixMatch& match)
+void RowConverter::review(int row, const QString& cellText, const QString& written, RowOutcome outcome,
+                          std::optional<QStringView> matchedKey, const refdb::AddressRecord* record)
+{
+    if (m_review == nullptr)
+        return;
+    const bool found = record != nullptr;
+    RowReview review;
+    review.row = row;
+    review.input = cellText;
+    review.output = written;
+    // The code as it would be written, whether or not the run writes it.
+    const QString postal = found ? record->postalCode : QString();
+    const QString shown = found && m_withHyphen ? postal.left(3) + u'-' + postal.mid(3) : postal;
+    review.postalCode = shown;
+    review.outcome = outcome;
+    review.depth = m_depth ? m_depth->depthOf(matchedKey) : (found ? MatchDepth::Town : MatchDepth::None);
+    m_review->rowConverted(review);
+}
+
+std::pair<RowOutcome, QString> RowConverter::writeFound(int row, const QString& cellText, const QString& restSource,
+                                                        const refdb::PrefixMatch& match)
 {
     const QStringView tail = QStringView(restSource)
                                  .sliced(match.length)
@@ -103,15 +125,18 @@ void RowConverter::writeFound(int row, const QString& cellText, const QString& r
 
     int colorIndex = xls::color_index::kBlack;
     Rgb previewColor = preview_color::kUnchanged;
+    RowOutcome outcome = RowOutcome::Unchanged;
     if (corrected == cellText) {
         ++m_statistics.unchangedRows;
     } else if (match.record->mergerFlag == 1) {
         colorIndex = xls::color_index::kGreen;
         previewColor = preview_color::kMergerCorrected;
+        outcome = RowOutcome::MergerCorrected;
         ++m_statistics.mergerCorrectedRows;
     } else {
         colorIndex = xls::color_index::kBlue;
         previewColor = preview_color::kNotationAligned;
+        outcome = RowOutcome::NotationAligned;
         ++m_statistics.notationAlignedRows;
     }
     m_sheet.setFontColorIndex(row, m_columns.target, colorIndex);
@@ -127,6 +152,7 @@ void RowConverter::writeFound(int row, const QString& cellText, const QString& r
             m_preview.setCellTextColor(row, m_columns.postal, preview_color::kPostalCode);
         }
     }
+    return {outcome, corrected};
 }
 
 const QString& RowConverter::postalCodeTextOf(const refdb::AddressRecord& record)

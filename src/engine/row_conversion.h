@@ -8,11 +8,13 @@
 #include "engine/conversion_statistics.h"
 #include "engine/prepared_addresses.h"
 #include "engine/preview_sink.h"
+#include "engine/row_review.h"
 #include "engine/sheet_access.h"
 #include "engine/variant_map.h"
 #include "refdb/address_index.h"
 
 #include <optional>
+#include <utility>
 
 namespace nupera {
 
@@ -36,6 +38,14 @@ public:
     // Returns whether the address cell was empty.
     bool 行変換(int row);
 
+    // Every row converted from now on is also told to sink, its match depth
+    // from depth; neither is owned.
+    void setReview(RowReviewSink* sink, const MatchDepthClassifier* depth)
+    {
+        m_review = sink;
+        m_depth = depth;
+    }
+
     const 変換統計& statistics() const { return m_statistics; }
     // The widest address mirrored into the preview, in bytes of UTF-16.
     int widestText() const { return m_widestText; }
@@ -44,7 +54,12 @@ public:
 private:
     std::optional<refdb::PrefixMatch> findLongestPrefix(const QString& key) const;
     void writeNotFound(int row, const QString& cellText);
-    void writeFound(int row, const QString& cellText, const QString& restSource, const refdb::PrefixMatch& match);
+    // Returns the outcome and the corrected address written.
+    std::pair<RowOutcome, QString> writeFound(int row, const QString& cellText, const QString& restSource,
+                                              const refdb::PrefixMatch& match);
+    // matchedKey: the prefix of the key that was found, with its record.
+    void review(int row, const QString& cellText, const QString& written, RowOutcome outcome,
+                std::optional<QStringView> matchedKey = std::nullopt, const refdb::AddressRecord* record = nullptr);
     const QString& postalCodeTextOf(const refdb::AddressRecord& record);
     void mirror(int row, int column, const QString& text, Rgb color);
     void noteWidth(const QString& text);
@@ -63,6 +78,8 @@ private:
     // The postal code text of the current row. One buffer serves every row:
     // it is copied only when the workbook keeps a text it did not have.
     QString m_postalCodeText;
+    RowReviewSink* m_review = nullptr;
+    const MatchDepthClassifier* m_depth = nullptr;
 };
 
 }  // namespace nupera

@@ -85,6 +85,24 @@ VariantTable ReferenceDatabase::loadVariantTable()
     return pairs;
 }
 
+QSet<QString> ReferenceDatabase::loadMunicipalityKeys()
+{
+    requireTable(kAddressTable);
+    Statement fields(m_connection, QStringLiteral("PRAGMA table_info(\"%1\")").arg(kAddressTable));
+    bool hasNote = false;
+    while (fields.step())
+        hasNote = hasNote || fields.text(1) == kNoteField;
+    QSet<QString> keys;
+    if (!hasNote)
+        return keys;
+    Statement query(m_connection,
+                    QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?1").arg(kAddressField, kAddressTable, kNoteField));
+    query.bindText(1, kMunicipalityNote);
+    while (query.step())
+        keys.insert(query.text(0));
+    return keys;
+}
+
 AddressIndex ReferenceDatabase::loadAddressIndex()
 {
     requireTable(kAddressTable);

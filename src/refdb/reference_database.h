@@ -9,6 +9,7 @@
 #include "refdb/variant_table.h"
 
 #include <QByteArray>
+#include <QSet>
 #include <QString>
 
 namespace nupera::refdb {
@@ -33,6 +34,9 @@ public:
     VariantTable loadVariantTable();
     // 大合併 by 住所; a record with an empty result field is DatabaseRecordInvalid.
     AddressIndex loadAddressIndex();
+    // The 住所 of the records whose 備考 marks a municipality without a town
+    // (kMunicipalityNote); empty for a table without 備考.
+    QSet<QString> loadMunicipalityKeys();
 
 private:
     explicit ReferenceDatabase(DatabaseConnection connection);

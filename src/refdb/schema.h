@@ -22,7 +22,11 @@ inline const QString kAddressField = QStringLiteral("住所");
 inline const QString kPostalCodeField = QStringLiteral("郵便番号");
 inline const QString kPostalAddressField = QStringLiteral("郵政住所");
 inline const QString kMergerFlagField = QStringLiteral("合併F");
-inline const QString kNoteField = QStringLiteral("備考");  // written by no one, read by no one
+// The lookup never reads it. The builder writes kMunicipalityNote into it for
+// the keys that name a municipality (today's or an old one) and no town in
+// it, so that a review of a run can tell the rows matched only so far.
+inline const QString kNoteField = QStringLiteral("備考");
+inline const QString kMunicipalityNote = QStringLiteral("市区町村");
 
 // The fields of 大合併 that a run reads, in the order it reads them.
 inline const QStringList kAddressFieldsRead = {kAddressField, kPostalCodeField, kPostalAddressField, kMergerFlagField};
@@ -39,6 +43,6 @@ inline const QString kCreateAddressIndex = QStringLiteral("CREATE INDEX 大合�
 inline const QString kInsertPrefecture = QStringLiteral("INSERT INTO 対象都道府県 (都道府県名) VALUES (?1)");
 inline const QString kInsertVariant = QStringLiteral("INSERT INTO 異体 (異体字, 標準字) VALUES (?1, ?2)");
 inline const QString kInsertAddress =
-    QStringLiteral("INSERT INTO 大合併 (住所, 郵便番号, 郵政住所, 合併F) VALUES (?1, ?2, ?3, ?4)");
+    QStringLiteral("INSERT INTO 大合併 (住所, 郵便番号, 郵政住所, 合併F, 備考) VALUES (?1, ?2, ?3, ?4, ?5)");
 
 }  // namespace nupera::refdb::schema

@@ -164,5 +164,15 @@ TEST_F(ShippedDatabase, LeadsOldAndTodaysAddressesToTheirPlaces)
     }
 }
 
+TEST_F(ShippedDatabase, MarksTheKeysThatNameAMunicipalityAlone)
+{
+    auto database = refdb::ReferenceDatabase::open(kDatabase, *password);
+    const QSet<QString> keys = database.loadMunicipalityKeys();
+    for (const char* key : {"札幌市中央区", "洞爺湖町", "網走郡東藻琴村", "東藻琴村", "常呂郡常呂町"})
+        EXPECT_TRUE(keys.contains(QString::fromUtf8(key))) << key;
+    for (const char* key : {"札幌市中央区北一条西", "網走郡東藻琴村末広", "北見市常呂町土佐", "洞爺湖町本町"})
+        EXPECT_FALSE(keys.contains(QString::fromUtf8(key))) << key;
+}
+
 }  // namespace
 }  // namespace nupera

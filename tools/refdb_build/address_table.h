@@ -19,6 +19,9 @@ struct AddressRow {
     QString postalCode;     // 郵便番号
     QString postalAddress;  // 郵政住所
     int mergerFlag = 0;     // 合併F
+    // The key names a municipality, today's or an old one, and no town in it:
+    // 備考 says 市区町村, so that a review can tell the rows matched only so far.
+    bool municipalityOnly = false;
 };
 
 struct AddressTable {

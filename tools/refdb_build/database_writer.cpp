@@ -43,6 +43,8 @@ void writeTables(DatabaseConnection& db, const DatabaseContents& contents)
         address.bindText(2, row.postalCode);
         address.bindText(3, row.postalAddress);
         address.bindInteger(4, row.mergerFlag);
+        if (row.municipalityOnly)
+            address.bindText(5, refdb::schema::kMunicipalityNote);  // else it stays null
         address.executeAndReset();
     }
     db.execute(refdb::schema::kCreateAddressIndex);

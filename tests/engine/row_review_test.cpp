@@ -1,0 +1,96 @@
+// What a review of the run is told about each row: the outcome that its
+// colour shows, and how far the address was matched.
+
+#include "engine/row_conversion.h"
+#include "fake_sheet.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace nupera {
+namespace {
+
+using testing::FakeSheet;
+using testing::RecordingPreview;
+
+QString u(const char16_t* text) { return QString::fromUtf16(text); }
+
+struct Reviewed {
+    int row;
+    QString input, output, postalCode;
+    RowOutcome outcome;
+    MatchDepth depth;
+};
+
+class RecordingReview final : public RowReviewSink {
+public:
+    void rowConverted(const RowReview& r) override
+    {
+        rows.push_back({r.row, r.input.toString(), r.output.toString(), r.postalCode.toString(), r.outcome, r.depth});
+    }
+    std::vector<Reviewed> rows;
+};
+
+TEST(RowReview, TellsEachRowsOutcomeCodeAndMatchDepth)
+{
+    refdb::AddressIndex addresses;
+    addresses.addInTableOrder(u(u"札幌市中央区"), "0600000", u(u"札幌市中央区"), 0);
+    addresses.addInTableOrder(u(u"札幌市中央区北一条西"), "0600001", u(u"札幌市中央区北一条西"), 0);
+    addresses.addInTableOrder(u(u"網走郡東藻琴村"), "0993244", u(u"網走郡大空町東藻琴"), 1);
+    addresses.addInTableOrder(u(u"網走郡東藻琴村末広"), "0993232", u(u"網走郡大空町東藻琴末広"), 1);
+    const MatchDepthClassifier depth({u(u"札幌市中央区"), u(u"網走郡東藻琴村")});
+
+    変換設定 settings;
+    settings.addressColumn = "1";
+    settings.writeToOtherColumn = true;
+    settings.outputColumn = "2";
+    settings.withPrefecture = false;
+    settings.withHyphen = true;  // no postal column: the review still tells the code
+    FakeSheet sheet;
+    const QString inputs[] = {u(u"札幌市中央区北一条西２丁目"),
+                              u(u"札幌市中央区宮の森"),
+                              QString(),
+                              u(u"旭川市１条"),
+                              u(u"網走郡東藻琴村清浦１"),
+                              u(u"網走郡東藻琴村末広１"),
+                              u(u"札幌市中央区北一条西")};
+    for (int row = 1; row <= 7; ++row) {
+        if (!inputs[row - 1].isEmpty())
+            sheet.putText(row, 1, inputs[row - 1]);
+    }
+    VariantMap variants;
+    RecordingPreview preview{3};
+    RecordingReview review;
+    RowConverter converter(settings, sheet, variants, addresses, preview);
+    converter.setReview(&review, &depth);
+    for (int row = 1; row <= 7; ++row)
+        converter.行変換(row);
+
+    const std::vector<Reviewed> expected = {
+        {1, inputs[0], inputs[0], "060-0001", RowOutcome::Unchanged, MatchDepth::Town},
+        {2, inputs[1], inputs[1], "060-0000", RowOutcome::Unchanged, MatchDepth::MunicipalityOnly},
+        {3, QString(), QString(), QString(), RowOutcome::Empty, MatchDepth::None},
+        {4, inputs[3], inputs[3], QString(), RowOutcome::NotFound, MatchDepth::None},
+        {5, inputs[4], u(u"網走郡大空町東藻琴清浦１"), "099-3244", RowOutcome::MergerCorrected,
+         MatchDepth::MunicipalityOnly},
+        {6, inputs[5], u(u"網走郡大空町東藻琴末広１"), "099-3232", RowOutcome::MergerCorrected, MatchDepth::Town},
+        {7, inputs[6], inputs[6], "060-0001", RowOutcome::Unchanged, MatchDepth::Town},
+    };
+    ASSERT_EQ(review.rows.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i) {
+        SCOPED_TRACE(i + 1);
+        const Reviewed& got = review.rows[i];
+        EXPECT_EQ(got.row, expected[i].row);
+        EXPECT_EQ(got.input, expected[i].input);
+        EXPECT_EQ(got.output, expected[i].output);
+        EXPECT_EQ(got.postalCode, expected[i].postalCode);
+        EXPECT_EQ(got.outcome, expected[i].outcome);
+        EXPECT_EQ(got.depth, expected[i].depth);
+    }
+    // The review changes nothing of what the run counts.
+    EXPECT_EQ(converter.statistics(), (変換統計{6, 2, 0, 3, 1}));
+}
+
+}  // namespace
+}  // namespace nupera
