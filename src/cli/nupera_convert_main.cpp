@@ -5,6 +5,7 @@
 #include "cli/nupera_convert_options.h"
 #include "cli/nupera_convert_progress.h"
 #include "cli/nupera_convert_session.h"
+#include "cli/review_list.h"
 #include "cli/usage_error.h"
 #include "engine/column_checks.h"
 #include "engine/conversion_run.h"
@@ -14,6 +15,7 @@
 #include "refdb/database_password.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 
 #include <cstdio>
 #include <cstdlib>
@@ -69,6 +71,27 @@ void checkConflicts(const ConvertOptions& options)
 {
     if (const std::optional<Conflict> conflict = conflictOf(options))
         throw Refusal{conflict->message, kWrongUsage};
+}
+
+bool sameFile(const QString& a, const QString& b)
+{
+    const QFileInfo first(a), second(b);
+    if (first.exists() && second.exists())
+        return first.canonicalFilePath() == second.canonicalFilePath();
+    return first.absoluteFilePath() == second.absoluteFilePath();
+}
+
+// The list would replace the file it names once the run is done.
+void checkReviewPath(const ConvertOptions& options, const QString& databasePath)
+{
+    if (options.review.isEmpty())
+        return;
+    for (const QString& other : {options.workbook, options.output, databasePath, settingsPathOf(options)}) {
+        if (!other.isEmpty() && sameFile(options.review, other))
+            throw Refusal{
+                QStringLiteral("確認用の一覧 (--review) には、ブックやデータベースとは別のファイルを指定して下さい。"),
+                kWrongUsage};
+    }
 }
 
 void checkDatabaseFile(const QString& databasePath)
@@ -148,6 +171,7 @@ void printReport(const RunOutcome& outcome, const ConvertOptions& options)
     checkSaveTarget(options.output.isEmpty() ? options.workbook : options.output);
     const QString databasePath = databasePathOf(options);
     checkDatabaseFile(databasePath);
+    checkReviewPath(options, databasePath);
     const QByteArray password = refdb::readDatabasePassword(settingsPathOf(options));
     // Unlocking and loading the database and reading the workbook take about
     // as long as each other: do both at once.
@@ -162,10 +186,27 @@ void printReport(const RunOutcome& outcome, const ConvertOptions& options)
     const 変換設定 settings = conversionSettingsOf(options);
     checkAddressColumn(settings, sheet);
 
+    std::optional<ReviewList> review;
+    if (!options.review.isEmpty()) {
+        review.emplace(options.review);
+        if (!review->openProblem().isEmpty())
+            throw Refusal{review->openProblem()};
+    }
+
     NullPreviewSink preview(sheet.lastColumn() + 1);
     ProgressBar progress;
     RunEnvironment environment = environmentOf(checked, loaded, options, preview, progress);
-    printReport(runConversion(settings, sheetRows + 1, environment), options);
+    environment.review = review ? &*review : nullptr;
+    const RunOutcome outcome = runConversion(settings, sheetRows + 1, environment);
+    // The workbook is saved by now; a list that cannot be put in place is
+    // told, and the run still counts as done.
+    const bool reviewWritten = !review || review->commit();
+    printReport(outcome, options);
+    if (!reviewWritten) {
+        print(stderr,
+              QStringLiteral("ブックは保存しましたが、確認用の一覧 %1 を書き込めませんでした。").arg(options.review));
+        endWithoutFreeing(kFailure);
+    }
     endWithoutFreeing(kSuccess);
 }
 

@@ -76,6 +76,10 @@ const std::vector<ConvertOption>& convertOptions()
         {{QStringLiteral("report"), QStringLiteral("text|json"), QStringLiteral("結果の表示形式 (既定: text)")},
          false,
          [](ConvertOptions& o, const QString& v) { o.report = reportFormatOf(v); }},
+        {{QStringLiteral("review"), QStringLiteral("ファイル.csv"),
+          QStringLiteral("行ごとの結果と一致した範囲 (町域、市区町村のみ、なし) の一覧を CSV で書きます")},
+         false,
+         [](ConvertOptions& o, const QString& v) { o.review = v; }},
     };
     return kOptions;
 }

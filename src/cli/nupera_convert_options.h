@@ -27,6 +27,7 @@ struct ConvertOptions {
     QString database;  // empty: the reference database in the working directory
     QString settings;  // empty: nupera.ini beside the executable
     ReportFormat report = ReportFormat::Text;
+    QString review;  // empty: no review list
 };
 
 struct HelpRequested {};

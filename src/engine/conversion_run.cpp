@@ -111,6 +111,11 @@ RunOutcome runConversion(const 変換設定& settings, int グリッド行数, R
     std::shared_ptr<RunWorkbook> workbook = environment.openWorkbook(settings.workbookPath);
     std::optional<RowConverter> rows(std::in_place, settings, workbook->worksheet(settings.sheetName),
                                      reference.variants, reference.addresses, preview, environment.preparedAddresses);
+    std::optional<MatchDepthClassifier> depth;
+    if (environment.review) {
+        depth.emplace(reference.database.loadMunicipalityKeys());
+        rows->setReview(environment.review, &*depth);
+    }
 
     convertRows(*rows, std::clamp(グリッド行数 - 1, 1, kLastRow), environment.hooks);
 

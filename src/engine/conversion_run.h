@@ -9,6 +9,7 @@
 #include "engine/conversion_statistics.h"
 #include "engine/prepared_addresses.h"
 #include "engine/preview_sink.h"
+#include "engine/row_review.h"
 #include "engine/sheet_access.h"
 #include "engine/variant_map.h"
 #include "refdb/reference_database.h"
@@ -58,6 +59,9 @@ struct RunEnvironment {
     // its rows are done, before the save needs room for the new file.
     PreparedAddresses* preparedAddresses = nullptr;
     PreviewSink* preview = nullptr;
+    // Told every row the run converts, with how far its address was matched;
+    // not owned.
+    RowReviewSink* review = nullptr;
     RunHooks hooks;
 };
 
