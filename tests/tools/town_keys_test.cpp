@@ -151,7 +151,7 @@ TEST_F(TownKeys, ShortAndKanaFormsOnlyWhereTheyNameOneTown)
 {
     expectKeys({
         {"釧路市豊川８", "0850053", "釧路市豊川町８"},
-        {"釧路市豊川０", "0850053", "釧路市豊川町０"},
+        {"釧路市豊川１", "0850053", "釧路市豊川町１"},
         {"小樽市住の江", "0470014", "小樽市住ノ江"},
     });
     expectAbsent({

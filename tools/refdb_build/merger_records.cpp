@@ -160,9 +160,12 @@ std::vector<PlaceRecord> mergerRecords(const std::vector<Merger>& mergers, const
 
         for (const PlaceRecord& town : today) {
             // Towns of the new municipality as Japan Post names them or with
-            // Arabic numerals, not the copies without 郡.
+            // Arabic numerals, not the copies without 郡; nor the town without
+            // its 町 or with other kana (ten keys a town, each times six here),
+            // which old addresses would add to the old municipality's name.
             if (town.municipality != merger.newMunicipality || town.municipalityKey != town.municipality ||
-                town.town.isEmpty() || writtenWithAreaWord(town) || !belongsTo(merger, town, mergers))
+                town.town.isEmpty() || town.kind == KeyKind::ShortName || writtenWithAreaWord(town) ||
+                !belongsTo(merger, town, mergers))
                 continue;
             addDistrictAreaWordForms(merger, town, records);
             for (const QString& text : oldTownTexts(merger, town.townKey)) {

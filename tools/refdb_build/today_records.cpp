@@ -91,7 +91,7 @@ void addTownAlone(const TownGroup& group, const std::vector<BaseForm>& forms, st
     const QString& numberedCode = group.beforeNumberCode.isEmpty() ? group.aloneCode : group.beforeNumberCode;
     for (const BaseForm& form : forms) {
         if (form.beforeNumbersOnly || !group.beforeNumberCode.isEmpty()) {
-            for (int digit = 0; digit <= 9; ++digit)
+            for (int digit = 1; digit <= 9; ++digit)  // a 番地 never begins with 0
                 addWrittenForm(written, group, form.text + wideDigits(digit), group.base + wideDigits(digit),
                                numberedCode, form.beforeNumbersOnly ? form.kind : KeyKind::NoteParts);
         }
