@@ -6,7 +6,7 @@ range that holds it); a town that Japan Post does not list must get the municipa
 general code or the (その他) code of the area it begins with, never another town's.
 Which Japan Post town a registry name means is read here on its own terms: variant kanji
 replaced, 字 and 大字 dropped, kanji numerals before 条, 丁目, 線, 号, 区 and 通 read as
-digits, ヶ/ケ/が and の/ノ taken alike.
+digits, narrow letters made wide, ヶ/ケ/が and の/ノ taken alike.
 """
 import csv
 import os
@@ -29,10 +29,9 @@ def towns_file(repository):
 
 
 def canonical(text, replace):
-    for prefix in ("大字", "字"):
-        if text.startswith(prefix):
-            text = text[len(prefix):]
-            break
+    # 字 and 大字 stand at the start and after a district (常呂町字土佐), where Japan
+    # Post writes neither; both sides lose them alike, so 栗沢町万字 still meets itself.
+    text = wide(text).replace("大字", "").replace("字", "")
     text = arabic("".join(replace.get(c, c) for c in text))
     return text.replace("ヶ", "ケ").replace("が", "ケ").replace("の", "ノ")
 
@@ -79,7 +78,13 @@ def expected(municipality, name, n, towns_of, general, replace):
     bases = towns_of.get(municipality, {})
     base = max((b for b in bases if t.startswith(b)), key=len, default=None)
     if base is None:
-        return municipality, {general[municipality]}
+        # A town written without its 町 (若生 for 若生町), where no other town begins so.
+        short = [b for b in bases if b.endswith("町") and len(b) > 2 and t.startswith(b[:-1])]
+        if len(short) != 1 or sum(1 for b in bases if b.startswith(short[0][:-1])) != 1:
+            return municipality, {general[municipality]}
+        jp_base, rows = bases[short[0]]
+        t = short[0] + t[len(short[0]) - 1:]
+        base = short[0]
     jp_base, rows = bases[base]
     rest = t[len(base):]
     fallback = rest_code(rows) or general[municipality]
@@ -100,6 +105,9 @@ def expected(municipality, name, n, towns_of, general, replace):
         if not any(unit == key[1] for _, unit in numbered) and plain_code(rows):
             return notation, {plain_code(rows)}
         return notation, {fallback}
+    parts = {canonical(note, replace): code for code, note in rows if note}
+    if rest in parts:
+        return notation, {parts[rest]}
     # A part of a town that Japan Post lists as a whole (桜木町東二線 of 桜木町) has the
     # town's code; a place inside an area whose code the notes split has the (その他)
     # or the general code.
