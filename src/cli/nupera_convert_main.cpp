@@ -13,6 +13,7 @@
 #include "engine/sheet_read_ahead.h"
 #include "engine/xls_run_workbook.h"
 #include "refdb/database_password.h"
+#include "refdb/secret_memory.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -172,13 +173,14 @@ void printReport(const RunOutcome& outcome, const ConvertOptions& options)
     const QString databasePath = databasePathOf(options);
     checkDatabaseFile(databasePath);
     checkReviewPath(options, databasePath);
-    const QByteArray password = refdb::readDatabasePassword(settingsPathOf(options));
+    QByteArray password = refdb::readDatabasePassword(settingsPathOf(options));
     // Unlocking and loading the database and reading the workbook take about
     // as long as each other: do both at once.
     std::future<CheckedReference> checking =
         std::async(std::launch::async, [&] { return checkAndLoadReference(databasePath, password); });
     LoadedWorkbook loaded = loadWorkbook(options);
     CheckedReference checked = checking.get();
+    refdb::wipeSecret(password);  // the database is keyed
     reportFailuresInOrder(checked, loaded);
 
     const xls::Worksheet& sheet = loaded.workbook->worksheet(options.sheet);

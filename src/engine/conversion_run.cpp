@@ -8,6 +8,7 @@
 #include "engine/variant_map.h"
 #include "refdb/database_password.h"
 #include "refdb/reference_database.h"
+#include "refdb/secret_memory.h"
 
 #include <algorithm>
 #include <malloc.h>
@@ -85,8 +86,12 @@ ReferenceData loadReferenceData(refdb::ReferenceDatabase database)
 
 ReferenceLoader referenceFromFiles(const QString& databasePath, const QString& settingsPath)
 {
-    return [databasePath, password = refdb::readDatabasePassword(settingsPath)] {
-        return loadReferenceData(refdb::ReferenceDatabase::open(databasePath, password));
+    return [databasePath, password = refdb::readDatabasePassword(settingsPath)]() mutable {
+        refdb::ReferenceDatabase database = [&] {
+            const refdb::WipedAtScopeEnd wiped(password);  // the database is keyed: the password goes
+            return refdb::ReferenceDatabase::open(databasePath, password);
+        }();
+        return loadReferenceData(std::move(database));
     };
 }
 

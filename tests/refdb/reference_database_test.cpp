@@ -2,10 +2,14 @@
 #include "refdb/database_connection.h"
 #include "refdb/database_password.h"
 #include "refdb/reference_database.h"
+#include "refdb/secret_memory.h"
 #include "test_database.h"
 
 #include <QFile>
 #include <QTemporaryDir>
+
+#include <sys/prctl.h>
+#include <sys/resource.h>
 
 #include <gtest/gtest.h>
 
@@ -292,6 +296,13 @@ TEST(DatabasePassword, ReadsOnlyAWellFormedSetting)
     EXPECT_EQ(codeOf("[database]\npassword=Ab3defg\n"), ErrorCode::SettingsMissing);
     EXPECT_EQ(codeOf("[database]\npassword=Ab3defg!\n"), ErrorCode::SettingsMissing);
     EXPECT_EQ(codeOf(QByteArray()), ErrorCode::SettingsMissing);
+    // The forms an INI file allows around the value, as the settings were read before.
+    for (const QByteArray& contents :
+         {QByteArray("; comment\r\n[database]\r\n password = Ab3defgh \r\n"),
+          QByteArray("[other]\npassword=Zz9zzzzz\n[database]\nname=x\npassword=\"Ab3defgh\"")}) {
+        EXPECT_EQ(codeOf(contents), ErrorCode{}) << contents.toStdString();
+        EXPECT_EQ(readDatabasePassword(ini), QByteArray("Ab3defgh"));
+    }
     QFile::remove(ini);
     try {
         readDatabasePassword(ini);
@@ -299,6 +310,24 @@ TEST(DatabasePassword, ReadsOnlyAWellFormedSetting)
     } catch (const Error& error) {
         EXPECT_EQ(error.code(), ErrorCode::SettingsMissing);
     }
+}
+
+// A crash dump, or another process of the user, would read the password.
+TEST(DatabasePassword, AProgramThatReadsItLeavesNoCoreDump)
+{
+    QTemporaryDir dir;
+    const QString ini = dir.filePath(QStringLiteral("nupera.ini"));
+    QFile file(ini);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("[database]\npassword=Ab3defgh\n");
+    file.close();
+    QByteArray password = readDatabasePassword(ini);
+    rlimit core{};
+    ASSERT_EQ(getrlimit(RLIMIT_CORE, &core), 0);
+    EXPECT_EQ(core.rlim_cur, 0u);
+    EXPECT_EQ(prctl(PR_GET_DUMPABLE), 0);
+    wipeSecret(password);
+    EXPECT_TRUE(password.isEmpty());
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "base/error.h"
 #include "engine/normalization.h"
 #include "refdb/database_password.h"
+#include "refdb/secret_memory.h"
 #include "refdb_build/address_table.h"
 #include "refdb_build/database_rekey.h"
 #include "refdb_build/database_writer.h"
@@ -81,8 +82,10 @@ Options parseOptions(const QCoreApplication& app)
 
 int rekey(const Options& options)
 {
-    const QByteArray oldPassword = nupera::refdb::readDatabasePassword(options.settings);
-    const QByteArray newPassword = nupera::refdb::readDatabasePassword(options.newSettings);
+    QByteArray oldPassword = nupera::refdb::readDatabasePassword(options.settings);
+    const nupera::refdb::WipedAtScopeEnd oldWiped(oldPassword);
+    QByteArray newPassword = nupera::refdb::readDatabasePassword(options.newSettings);
+    const nupera::refdb::WipedAtScopeEnd newWiped(newPassword);
     nupera::refdb_build::rekeyReferenceDatabase(options.rekey, oldPassword, newPassword);
     QTextStream(stdout)
         << QStringLiteral("%1: パスワードを %2 のものに変えました。\n").arg(options.rekey, options.newSettings);
@@ -114,7 +117,8 @@ void writeSettled(const QString& path, const nupera::refdb_build::AddressTable& 
 int build(const Options& options)
 {
     using namespace nupera::refdb_build;
-    const QByteArray password = nupera::refdb::readDatabasePassword(options.settings);
+    QByteArray password = nupera::refdb::readDatabasePassword(options.settings);
+    const nupera::refdb::WipedAtScopeEnd wiped(password);
     const nupera::VariantTable variants = readVariants(options.variants);
     const std::vector<PostalRow> rows = readKenAll(options.kenAll, nupera::kTargetPrefecture.toString());
     if (rows.empty())

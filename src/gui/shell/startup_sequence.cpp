@@ -8,6 +8,7 @@
 #include "gui/widgets/picture_button.h"
 #include "gui/widgets/round_window.h"
 #include "refdb/database_password.h"
+#include "refdb/secret_memory.h"
 
 #include <exception>
 #include <stdexcept>
@@ -26,7 +27,8 @@ void refuse(const QString& message)
 
 void checkDatabaseServes(const DesktopEnvironment& environment)
 {
-    const QByteArray password = refdb::readDatabasePassword(environment.settingsPath);
+    QByteArray password = refdb::readDatabasePassword(environment.settingsPath);
+    const refdb::WipedAtScopeEnd wiped(password);
     // The database is closed again at once: the start keeps no connection.
     if (!openServingDatabase(environment.databasePath, password))
         refuse(databaseBrokenMessage(environment.databasePath));
