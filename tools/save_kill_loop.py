@@ -57,8 +57,10 @@ def save_seconds(tool, original, folder):
 
 def one_round(tool, original, book, signal_number, span):
     shutil.copyfile(original, book)
+    # Leftovers of earlier kills lie there until this save removes them: wait for its own file.
+    earlier = set(temporary_files(book.parent))
     process = subprocess.Popen(save_command(tool, book), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    while process.poll() is None and not temporary_files(book.parent):
+    while process.poll() is None and not set(temporary_files(book.parent)) - earlier:
         pass
     time.sleep(random.uniform(0, span))
     if process.poll() is None:
@@ -95,7 +97,7 @@ def main():
     with tempfile.TemporaryDirectory(prefix="nupera-kill-") as work:
         work = pathlib.Path(work)
         original = work / "original.xls"
-        subprocess.run([sys.executable, str(MAKE_BOOK), str(original), str(arguments.rows)], check=True)
+        subprocess.run(["/usr/bin/python3", str(MAKE_BOOK), str(original), str(arguments.rows)], check=True)
         folder = work / "saves"
         folder.mkdir()
         span, new_bytes = save_seconds(tool, original, folder)
@@ -106,7 +108,7 @@ def main():
         caught = run_rounds(tool, original, new_bytes, folder, catchable, span)
 
     print(f"kill -9 during saves: {arguments.kills}: old file {kills['old']}, new file {kills['new']}, "
-          f"anything else {kills['other']}; a temporary file left after {kills['left_temporary']}, "
+          f"anything else {kills['other']}; a temporary file beside it after {kills['left_temporary']} kills, "
           f"after the next save {kills['after_next_save']}")
     print(f"SIGINT/SIGTERM/SIGHUP during saves: {arguments.signals}: old file {caught['old']}, "
           f"new file {caught['new']}, anything else {caught['other']}; "
