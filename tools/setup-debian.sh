@@ -7,8 +7,9 @@ packages=(
   build-essential cmake pkg-config ninja-build
   qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite
   libgsf-1-dev libsqlcipher-dev sqlcipher
+  libzip-dev libexpat1-dev
   libgtest-dev googletest
-  python3 python3-xlrd python3-xlwt
+  python3 python3-xlrd python3-xlwt python3-openpyxl
   libreoffice-calc-nogui
   unicode-data
   clang libclang-rt-14-dev

@@ -11,10 +11,10 @@ namespace nupera {
 // "エラーNoは …です。". The numbers are part of what support staff and batch
 // scripts rely on: never renumber an entry, only add new ones in their range.
 enum class ErrorCode : int {
-    // The workbook engine (.xls).
+    // The workbook engines (.xls, .xlsx).
     WorkbookNotFound = 1001,           // the file does not exist
     WorkbookUnreadable = 1002,         // exists but cannot be read (permissions, a folder, I/O)
-    NotCompoundFile = 1003,            // not an OLE2 compound file (.xlsx renamed, a text file, empty)
+    NotCompoundFile = 1003,            // neither an OLE2 compound file nor a ZIP package (a text file, empty)
     NoWorkbookStream = 1004,           // a compound file without a Workbook stream
     WorkbookFormatTooOld = 1005,       // BIFF5 or older (Excel 95 and before)
     WorkbookPasswordProtected = 1006,  // FILEPASS: the workbook is encrypted
@@ -30,6 +30,7 @@ enum class ErrorCode : int {
     WorkbookChangedSinceRead = 1016,   // replaced, changed or deleted by someone else after it was read
     WorkbookOpenElsewhere = 1017,      // another program's lock file (.~lock.NAME#, ~$NAME) lies beside it
     WorkbookHasHardLinks = 1018,       // a second name of the file would keep the old content
+    WorkbookFormatBinary = 1019,       // an Excel binary workbook (.xlsb)
 
     // The reference database.
     DatabaseNotFound = 2001,    // no database file at the path

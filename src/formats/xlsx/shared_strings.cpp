@@ -1,0 +1,152 @@
+#include "formats/xlsx/shared_strings.h"
+
+#include "formats/xlsx/byte_splice.h"
+#include "formats/xlsx/namespaces.h"
+#include "formats/xlsx/package_parts.h"
+#include "formats/xlsx/start_tag.h"
+#include "formats/xlsx/xml_reader.h"
+#include "formats/xlsx/xml_text.h"
+
+namespace nupera::xlsx {
+namespace {
+
+class ItemReader final : public XmlHandler {
+public:
+    std::vector<QString>& texts;
+    QHash<QString, qsizetype>& plain;
+    XmlStart root;
+    qsizetype rootEndBegin = 0;
+
+    ItemReader(std::vector<QString>& texts, QHash<QString, qsizetype>& plain) : texts(texts), plain(plain) {}
+
+    void start(const XmlStart& element) override
+    {
+        ++m_depth;
+        if (m_depth == 1) {
+            root = element;
+            return;
+        }
+        const QString& local = element.name.local;
+        if (m_depth == 2 && local == QLatin1String("si")) {
+            m_inItem = true;
+            m_item.clear();
+            m_rich = false;
+        } else if (m_inItem && (local == QLatin1String("rPh") || local == QLatin1String("phoneticPr"))) {
+            ++m_skipping;
+        } else if (m_inItem && local == QLatin1String("r")) {
+            m_rich = true;
+        } else if (m_inItem && m_skipping == 0 && local == QLatin1String("t")) {
+            m_inText = true;
+        }
+    }
+    void end(const XmlName& name, qsizetype begin, qsizetype) override
+    {
+        --m_depth;
+        if (m_depth == 0) {
+            rootEndBegin = begin;
+            return;
+        }
+        if (m_depth == 1 && name.local == QLatin1String("si")) {
+            m_inItem = false;
+            const QString text = decodeXstring(m_item);
+            if (!m_rich && !plain.contains(text))
+                plain.insert(text, static_cast<qsizetype>(texts.size()));
+            texts.push_back(text);
+        } else if (name.local == QLatin1String("rPh") || name.local == QLatin1String("phoneticPr")) {
+            if (m_skipping > 0)
+                --m_skipping;
+        } else if (name.local == QLatin1String("t")) {
+            m_inText = false;
+        }
+    }
+    void text(const QString& text) override
+    {
+        if (m_inText)
+            m_item += text;
+    }
+
+private:
+    int m_depth = 0;
+    bool m_inItem = false;
+    bool m_inText = false;
+    bool m_rich = false;
+    int m_skipping = 0;
+    QString m_item;
+};
+
+qint64 countAttribute(const XmlStart& start, QLatin1String name)
+{
+    const QString value = start.attribute(name);
+    bool ok = false;
+    const qint64 number = value.toLongLong(&ok);
+    return value.isNull() ? -1 : (ok ? number : 0);
+}
+
+}  // namespace
+
+void SharedStrings::parse(const QByteArray& bytes, const QString& partName)
+{
+    ItemReader reader(m_texts, m_plain);
+    parseXml(bytes, reader, partName);
+    m_bytes = bytes;
+    m_firstNew = m_texts.size();
+    m_rootBegin = reader.root.begin;
+    m_rootTagEnd = reader.root.tagEnd;
+    m_rootTag = bytes.mid(m_rootBegin, m_rootTagEnd - m_rootBegin);
+    m_rootEndBegin = reader.rootEndBegin;
+    m_prefix = reader.root.name.prefix;
+    m_rootLocal = reader.root.name.local;
+    m_count = countAttribute(reader.root, QLatin1String("count"));
+    m_uniqueCount = countAttribute(reader.root, QLatin1String("uniqueCount"));
+    m_root = reader.root;
+}
+
+QString SharedStrings::text(qsizetype index) const
+{
+    return index >= 0 && index < size() ? m_texts[static_cast<size_t>(index)] : QString();
+}
+
+qsizetype SharedStrings::indexOf(const QString& text)
+{
+    const auto found = m_plain.constFind(text);
+    if (found != m_plain.constEnd())
+        return *found;
+    const auto index = static_cast<qsizetype>(m_texts.size());
+    m_texts.push_back(text);
+    m_plain.insert(text, index);
+    return index;
+}
+
+QByteArray SharedStrings::written(const QString& mainNamespace) const
+{
+    QByteArray items;
+    const QByteArray si = qualified(m_prefix, "si");
+    const QByteArray t = qualified(m_prefix, "t");
+    for (size_t i = m_firstNew; i < m_texts.size(); ++i) {
+        const QString stored = encodeXstring(m_texts[i]);
+        items += '<' + si + "><" + t + (needsSpacePreserved(stored) ? " xml:space=\"preserve\">" : ">") +
+                 escapeXml(stored) + "</" + t + "></" + si + '>';
+    }
+    const qint64 unique = static_cast<qint64>(m_texts.size());
+    if (!existed())
+        return "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<sst xmlns=\"" + mainNamespace.toUtf8() +
+               "\" count=\"" + QByteArray::number(m_newReferences) + "\" uniqueCount=\"" + QByteArray::number(unique) +
+               "\">" + items + "</sst>";
+    ByteSplice splice;
+    QByteArray tag = m_rootTag;
+    if (m_count >= 0)
+        tag = withAttribute(tag, "count", QByteArray::number(m_count + m_newReferences));
+    if (m_uniqueCount >= 0)
+        tag = withAttribute(tag, "uniqueCount", QByteArray::number(unique));
+    if (m_rootEndBegin == m_rootBegin) {
+        // `<sst …/>`: no item yet
+        const QByteArray name = qualified(m_prefix, m_rootLocal.toUtf8().constData());
+        splice.replace(m_rootBegin, m_rootTagEnd, tag.left(tag.size() - 2) + '>' + items + "</" + name + '>');
+    } else {
+        splice.replace(m_rootBegin, m_rootTagEnd, tag);
+        splice.insert(m_rootEndBegin, items);
+    }
+    return splice.apply(m_bytes);
+}
+
+}  // namespace nupera::xlsx

@@ -1,0 +1,53 @@
+#pragma once
+
+// The shared string table (`sharedStrings.xml`). One item often serves many
+// cells, so an item is never rewritten: a new text is appended as a new plain
+// item, or finds a plain item with the same text. Rich items are never reused
+// for a written text: their runs' own colours would override the cell's.
+
+#include "formats/xlsx/xml_reader.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QString>
+
+#include <vector>
+
+namespace nupera::xlsx {
+
+class SharedStrings {
+public:
+    SharedStrings() = default;
+    // The part's bytes; a cell's text is its runs' text without phonetic runs.
+    void parse(const QByteArray& bytes, const QString& partName);
+
+    // The text of item `index`; empty for an index past the table.
+    QString text(qsizetype index) const;
+    qsizetype size() const { return static_cast<qsizetype>(m_texts.size()); }
+
+    // The item a cell holding `text` refers to, appended when needed.
+    qsizetype indexOf(const QString& text);
+    void addReference() { ++m_newReferences; }
+
+    bool isChanged() const { return m_firstNew < m_texts.size(); }
+    // The part with the appended items and updated counts; a new part when
+    // the package had none (`mainNamespace` is the workbook's).
+    QByteArray written(const QString& mainNamespace) const;
+    bool existed() const { return !m_bytes.isNull(); }
+
+private:
+    QByteArray m_bytes;
+    std::vector<QString> m_texts;
+    QHash<QString, qsizetype> m_plain;  // plain items by text
+    size_t m_firstNew = 0;
+    qint64 m_newReferences = 0;
+    // Where the part is spliced: the root's start tag and end.
+    QByteArray m_rootTag;
+    qsizetype m_rootBegin = 0, m_rootTagEnd = 0, m_rootEndBegin = 0;
+    QString m_prefix;
+    QString m_rootLocal;
+    XmlStart m_root;
+    qint64 m_count = -1, m_uniqueCount = -1;  // -1: the attribute is absent
+};
+
+}  // namespace nupera::xlsx

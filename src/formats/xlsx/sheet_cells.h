@@ -1,0 +1,84 @@
+#pragma once
+
+// One worksheet part read into rows and cells, each cell with where its bytes
+// lie, so that saving rewrites only the cells an edit touched (and the row
+// around a new cell) and copies every other byte. Rows and cells missing their
+// `r` follow on from the one before.
+
+#include "formats/xlsx/cell_reference.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace nupera::xlsx {
+
+enum class CellType : uint8_t { Blank, Number, SharedString, InlineString, FormulaString, Boolean, Error, Date };
+
+struct Formula {
+    QString text;  // empty for a shared formula's follower
+    QString type;  // "", "shared", "array", "dataTable"
+    QString ref;   // the master's range
+    int sharedIndex = -1;
+    qsizetype begin = -1, end = -1;  // the <f> element, in the part's bytes
+    bool rewritten = false;          // written anew from the fields above
+};
+
+// Kept small: a sheet of a million rows holds millions of these.
+struct Cell {
+    int column = 0;  // 1-based
+    CellType type = CellType::Blank;
+    bool hasReference = true;   // the element carries its own r
+    bool valueChanged = false;  // the value is written anew from the fields below
+    bool styleChanged = false;  // only the start tag's s changes
+    int32_t tagLength = 0;      // of the start tag
+    qint32 style = 0;
+    double number = 0;  // a number, a boolean (0/1), or a shared string's index
+    QString text;       // inline, a formula's string result, an error value, an ISO date
+    std::unique_ptr<Formula> formula;
+    // Where the cell lies in the part; begin < 0 for a cell the edit made.
+    qsizetype begin = -1, end = -1;
+
+    bool hasValue() const { return type != CellType::Blank; }
+    qsizetype sharedString() const { return static_cast<qsizetype>(number); }
+};
+
+struct Row {
+    int number = 0;                                              // 1-based
+    qsizetype begin = -1, tagEnd = -1, endBegin = -1, end = -1;  // begin < 0: made by the edit
+    qsizetype cellsEnd = -1;  // where a cell after the last one goes (before the row's extLst)
+    bool hasReference = true;
+    bool customFormat = false;
+    qsizetype style = 0;
+    bool changed = false;     // a cell was edited, added or removed
+    int valueCount = 0;       // cells that hold a value
+    std::vector<Cell> cells;  // ascending columns
+};
+
+struct ColumnStyle {
+    int first, last;
+    qsizetype style;
+};
+
+struct SheetCells {
+    QString prefix;         // of the main namespace in this part
+    std::vector<Row> rows;  // ascending numbers
+    std::vector<ColumnStyle> columnStyles;
+    qsizetype dimensionBegin = -1, dimensionEnd = -1;  // the <dimension> element
+    qsizetype sheetDataBegin = -1, sheetDataTagEnd = -1, sheetDataEndBegin = -1;
+    std::map<int, int> shareGroupSizes;  // cells of each shared formula, by si
+    // Cells an edit took out, by their bytes; and the cells it wrote, by position.
+    std::vector<std::pair<qsizetype, qsizetype>> removedCells;
+    std::optional<CellRange> editedRange;
+};
+
+// Parses the part; a cell's type and value come from `t`, `<v>`, `<is>` and
+// `<f>`, with booleans, numbers and errors as written.
+SheetCells parseSheetCells(const QByteArray& bytes, const QString& partName);
+
+}  // namespace nupera::xlsx

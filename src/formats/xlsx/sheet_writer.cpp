@@ -1,0 +1,261 @@
+#include "formats/xlsx/sheet_writer.h"
+
+#include "formats/xlsx/byte_splice.h"
+#include "formats/xlsx/package_parts.h"
+#include "formats/xlsx/start_tag.h"
+#include "formats/xlsx/xml_text.h"
+
+#include <QLocale>
+
+#include <algorithm>
+
+namespace nupera::xlsx {
+namespace {
+
+// `<x …/>` as `<x …>`.
+QByteArray asOpenTag(const QByteArray& tag)
+{
+    if (!tag.endsWith("/>"))
+        return tag;
+    QByteArray open = tag.chopped(2);
+    while (open.endsWith(' '))
+        open.chop(1);
+    return open + '>';
+}
+
+const char* typeAttribute(CellType type)
+{
+    switch (type) {
+    case CellType::SharedString:
+        return "s";
+    case CellType::InlineString:
+        return "inlineStr";
+    case CellType::FormulaString:
+        return "str";
+    case CellType::Boolean:
+        return "b";
+    case CellType::Error:
+        return "e";
+    case CellType::Date:
+        return "d";
+    case CellType::Blank:
+    case CellType::Number:
+        break;
+    }
+    return nullptr;
+}
+
+QByteArray valueContent(const Cell& cell, const QString& prefix)
+{
+    const QByteArray v = qualified(prefix, "v");
+    auto wrap = [&](const QByteArray& value) { return '<' + v + '>' + value + "</" + v + '>'; };
+    switch (cell.type) {
+    case CellType::Blank:
+        return {};
+    case CellType::Number:
+        return wrap(QByteArray::number(cell.number, 'g', QLocale::FloatingPointShortest));
+    case CellType::SharedString:
+        return wrap(QByteArray::number(cell.sharedString()));
+    case CellType::Boolean:
+        return wrap(cell.number != 0 ? "1" : "0");
+    case CellType::Error:
+    case CellType::Date:
+    case CellType::FormulaString:
+        return wrap(escapeXml(encodeXstring(cell.text)));
+    case CellType::InlineString: {
+        const QByteArray is = qualified(prefix, "is"), t = qualified(prefix, "t");
+        const QString stored = encodeXstring(cell.text);
+        return '<' + is + "><" + t + (needsSpacePreserved(stored) ? " xml:space=\"preserve\">" : ">") +
+               escapeXml(stored) + "</" + t + "></" + is + '>';
+    }
+    }
+    return {};
+}
+
+QByteArray editedCell(const QByteArray& original, const Cell& cell, int row, const QString& prefix)
+{
+    QByteArray tag =
+        cell.begin >= 0 ? asOpenTag(original.mid(cell.begin, cell.tagLength)) : '<' + qualified(prefix, "c") + '>';
+    tag = withAttribute(tag, "r", cellReference(row, cell.column));
+    if (cell.style != 0 || cell.begin >= 0)
+        tag = cell.style != 0 ? withAttribute(tag, "s", QByteArray::number(cell.style)) : withoutAttribute(tag, "s");
+    const char* type = typeAttribute(cell.type);
+    tag = type ? withAttribute(tag, "t", type) : withoutAttribute(tag, "t");
+    // Metadata of the value or formula that was there.
+    tag = withoutAttribute(withoutAttribute(tag, "cm"), "vm");
+    const QByteArray content = valueContent(cell, prefix);
+    if (content.isEmpty())
+        return asEmptyElement(tag);
+    return tag + content + "</" + qualified(prefix, "c") + '>';
+}
+
+QByteArray formulaElement(const Formula& formula, const QString& prefix)
+{
+    const QByteArray name = qualified(prefix, "f");
+    QByteArray tag = '<' + name + '>';
+    if (!formula.type.isEmpty())
+        tag = withAttribute(tag, "t", escapeXml(formula.type));
+    if (!formula.ref.isEmpty())
+        tag = withAttribute(tag, "ref", escapeXml(formula.ref));
+    if (formula.sharedIndex >= 0)
+        tag = withAttribute(tag, "si", QByteArray::number(formula.sharedIndex));
+    if (formula.text.isEmpty())
+        return asEmptyElement(tag);
+    return tag + escapeXml(formula.text) + "</" + name + '>';
+}
+
+// A cell whose value stays: only its style or its formula's bytes change.
+void writeKeptCell(const QByteArray& original, const Cell& cell, int row, const QString& prefix, ByteSplice& splice)
+{
+    QByteArray tag = original.mid(cell.begin, cell.tagLength);
+    if (!cell.hasReference)
+        // Cells without r follow on from the one before, which may have moved.
+        tag = withAttribute(tag, "r", cellReference(row, cell.column));
+    if (cell.styleChanged)
+        tag = cell.style != 0 ? withAttribute(tag, "s", QByteArray::number(cell.style)) : withoutAttribute(tag, "s");
+    if (tag != original.mid(cell.begin, cell.tagLength))
+        splice.replace(cell.begin, cell.begin + cell.tagLength, tag);
+    if (cell.formula && cell.formula->rewritten && cell.formula->begin >= 0)
+        splice.replace(cell.formula->begin, cell.formula->end, formulaElement(*cell.formula, prefix));
+}
+
+QByteArray spansCovering(const QString& spans, const Row& row)
+{
+    int first = row.cells.front().column, last = row.cells.back().column;
+    for (const QString& range : spans.split(u' ', Qt::SkipEmptyParts)) {
+        const QStringList bounds = range.split(u':');
+        if (bounds.size() != 2)
+            return {};
+        first = std::min(first, bounds[0].toInt());
+        last = std::max(last, bounds[1].toInt());
+    }
+    const QByteArray covering = QByteArray::number(first) + ':' + QByteArray::number(last);
+    return covering;
+}
+
+// The row's start tag with the attributes that follow from the edit.
+QByteArray rowTag(const QByteArray& original, const Row& row, bool giveReference)
+{
+    QByteArray tag = original.mid(row.begin, row.tagEnd - row.begin);
+    if (giveReference && !row.hasReference)
+        tag = withAttribute(tag, "r", QByteArray::number(row.number));
+    if (row.changed && !row.cells.empty()) {
+        const qsizetype spansAt = tag.indexOf("spans=");
+        if (spansAt >= 0) {
+            const char quote = tag[spansAt + 6];
+            const qsizetype close = tag.indexOf(quote, spansAt + 7);
+            const QString spans = QString::fromLatin1(tag.mid(spansAt + 7, close - spansAt - 7));
+            const QByteArray covering = spansCovering(spans, row);
+            if (!covering.isEmpty() && covering != spans.toLatin1() && !spans.contains(u' '))
+                tag = withAttribute(tag, "spans", covering);
+        }
+    }
+    return tag;
+}
+
+void writeEditedRow(const QByteArray& original, const Row& row, const QString& prefix, bool giveReference,
+                    ByteSplice& splice)
+{
+    const QByteArray tag = rowTag(original, row, giveReference);
+    const bool selfClosing = row.endBegin == row.begin;
+    QByteArray tail;  // cells after the last original one
+    for (const Cell& cell : row.cells) {
+        if (cell.begin < 0) {
+            const QByteArray written = editedCell(original, cell, row.number, prefix);
+            const auto next = std::find_if(&cell, row.cells.data() + row.cells.size(),
+                                           [](const Cell& later) { return later.begin >= 0; });
+            if (next == row.cells.data() + row.cells.size())
+                tail += written;
+            else
+                splice.insert(next->begin, written);
+        } else if (cell.valueChanged) {
+            splice.replace(cell.begin, cell.end, editedCell(original, cell, row.number, prefix));
+        } else {
+            writeKeptCell(original, cell, row.number, prefix, splice);
+        }
+    }
+    if (selfClosing) {
+        splice.replace(row.begin, row.end,
+                       tail.isEmpty() ? tag : asOpenTag(tag) + tail + "</" + qualified(prefix, "row") + '>');
+        return;
+    }
+    if (tag != original.mid(row.begin, row.tagEnd - row.begin))
+        splice.replace(row.begin, row.tagEnd, tag);
+    if (!tail.isEmpty())
+        splice.insert(row.cellsEnd, tail);
+}
+
+QByteArray newRow(const QByteArray& original, const Row& row, const QString& prefix)
+{
+    const QByteArray name = qualified(prefix, "row");
+    QByteArray cells;
+    for (const Cell& cell : row.cells)
+        cells += editedCell(original, cell, row.number, prefix);
+    const QByteArray open = '<' + name + " r=\"" + QByteArray::number(row.number) + '"';
+    return cells.isEmpty() ? open + "/>" : open + '>' + cells + "</" + name + '>';
+}
+
+QByteArray dimensionTag(const QByteArray& original, const SheetCells& sheet)
+{
+    QByteArray tag = original.mid(sheet.dimensionBegin, sheet.dimensionEnd - sheet.dimensionBegin);
+    if (!sheet.editedRange)
+        return tag;
+    const qsizetype refAt = tag.indexOf("ref=");
+    CellRange range = *sheet.editedRange;
+    if (refAt >= 0) {
+        const char quote = tag[refAt + 4];
+        const qsizetype close = tag.indexOf(quote, refAt + 5);
+        if (const auto old = parseRange(QString::fromLatin1(tag.mid(refAt + 5, close - refAt - 5)))) {
+            range.first = {std::min(range.first.row, old->first.row), std::min(range.first.column, old->first.column)};
+            range.last = {std::max(range.last.row, old->last.row), std::max(range.last.column, old->last.column)};
+        }
+    }
+    const QByteArray ref = range.first.row == range.last.row && range.first.column == range.last.column
+                               ? cellReference(range.first.row, range.first.column)
+                               : cellReference(range.first.row, range.first.column) + ':' +
+                                     cellReference(range.last.row, range.last.column);
+    return withAttribute(tag, "ref", ref);
+}
+
+}  // namespace
+
+QByteArray writeSheet(const QByteArray& original, const SheetCells& sheet)
+{
+    ByteSplice splice;
+    const bool anyNewRow =
+        std::any_of(sheet.rows.begin(), sheet.rows.end(), [](const Row& row) { return row.begin < 0; });
+    for (const auto& [begin, end] : sheet.removedCells)
+        splice.replace(begin, end, {});
+    // A new row goes before the next original row; -1: after the last.
+    std::vector<qsizetype> nextOriginal(sheet.rows.size(), -1);
+    for (size_t i = sheet.rows.size(); i-- > 1;)
+        nextOriginal[i - 1] = sheet.rows[i].begin >= 0 ? sheet.rows[i].begin : nextOriginal[i];
+    QByteArray tail;  // rows after the last original one
+    for (size_t i = 0; i < sheet.rows.size(); ++i) {
+        const Row& row = sheet.rows[i];
+        if (row.begin < 0) {
+            if (nextOriginal[i] < 0)
+                tail += newRow(original, row, sheet.prefix);
+            else
+                splice.insert(nextOriginal[i], newRow(original, row, sheet.prefix));
+        } else if (row.changed) {
+            writeEditedRow(original, row, sheet.prefix, anyNewRow, splice);
+        } else if (anyNewRow && !row.hasReference) {
+            splice.replace(row.begin, row.tagEnd, rowTag(original, row, true));
+        }
+    }
+    if (!tail.isEmpty()) {
+        if (sheet.sheetDataEndBegin == sheet.sheetDataBegin) {  // `<sheetData/>`
+            const QByteArray tag = original.mid(sheet.sheetDataBegin, sheet.sheetDataTagEnd - sheet.sheetDataBegin);
+            splice.replace(sheet.sheetDataBegin, sheet.sheetDataTagEnd,
+                           asOpenTag(tag) + tail + "</" + qualified(sheet.prefix, "sheetData") + '>');
+        } else {
+            splice.insert(sheet.sheetDataEndBegin, tail);
+        }
+    }
+    if (sheet.dimensionBegin >= 0 && sheet.dimensionEnd > sheet.dimensionBegin)
+        splice.replace(sheet.dimensionBegin, sheet.dimensionEnd, dimensionTag(original, sheet));
+    return splice.apply(original);
+}
+
+}  // namespace nupera::xlsx

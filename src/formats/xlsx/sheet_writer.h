@@ -1,0 +1,16 @@
+#pragma once
+
+// The worksheet part with its edits: the bytes of every untouched row and
+// cell are copied; an edited cell is written anew from its start tag (its
+// other attributes kept), a new cell or row goes to its place in order, and
+// the counts that follow (the row's spans, the dimension) grow to cover them.
+
+#include "formats/xlsx/sheet_cells.h"
+
+#include <QByteArray>
+
+namespace nupera::xlsx {
+
+QByteArray writeSheet(const QByteArray& original, const SheetCells& sheet);
+
+}  // namespace nupera::xlsx

@@ -1,0 +1,84 @@
+#pragma once
+
+// The styles part (`styles.xml`): number formats, fonts and cell formats
+// (`cellXfs`). Cell formats are shared, so an edit derives a new one from the
+// cell's current format (and a new font from its font) and reuses it for every
+// cell with the same combination. Font colours are written as indexed colours,
+// which share the numbering of the .xls palette: ColorIndex n is `indexed`
+// n + 7; automatic stays automatic.
+
+#include "formats/xls/cell_text.h"
+#include "formats/xlsx/xml_reader.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QString>
+
+#include <map>
+#include <utility>
+#include <vector>
+
+namespace nupera::xlsx {
+
+inline constexpr int kTextNumberFormat = 49;  // the built-in "@"
+
+class Styles {
+public:
+    // A package without a styles part: the defaults every reader assumes.
+    Styles();
+    void parse(const QByteArray& bytes, const QString& partName);
+
+    xls::DateStyle dateStyle(qsizetype xf) const;
+    // ColorIndex 1 … 56 of an indexed font colour, 0 for automatic or any other.
+    int colorIndex(qsizetype xf) const;
+    bool hasTextFormat(qsizetype xf) const;
+
+    // Throws ColorIndexInvalid outside 0 … 56.
+    qsizetype withFontColor(qsizetype xf, int colorIndex);
+    qsizetype withTextFormat(qsizetype xf);
+
+    bool isChanged() const { return m_xfs.size() > m_originalXfs; }
+    bool existed() const { return !m_bytes.isNull(); }
+    QByteArray written(const QString& mainNamespace) const;
+
+private:
+    struct Font {
+        QByteArray bytes;  // the <font> element as written
+        int colorIndex = 0;
+        int indexed = -1;                          // the indexed colour as written, -1 for none
+        bool automatic = true;                     // no colour, or the automatic one
+        qsizetype colorBegin = -1, colorEnd = -1;  // the <color> child within bytes
+        qsizetype insertAt = -1;                   // where a <color> child goes when there is none
+    };
+    struct Xf {
+        QByteArray bytes;  // the <xf> element as written
+        qsizetype tagEnd = 0;
+        int numFmtId = 0;
+        qsizetype fontId = 0;
+    };
+    struct Collection {
+        XmlStart start;
+        qsizetype endBegin = -1;  // -1: the part has no such element
+    };
+    const Xf& xfAt(qsizetype xf) const;
+    const Font& fontAt(qsizetype font) const;
+    qsizetype appendXf(const Xf& base, const QByteArray& tag, qsizetype fontId, int numFmtId);
+    void readFont(const XmlElement& element, const QByteArray& bytes);
+
+    QByteArray m_bytes;
+    QString m_prefix;
+    QHash<int, QString> m_formatCodes;
+    std::vector<Font> m_fonts;
+    std::vector<Xf> m_xfs;
+    size_t m_originalFonts = 0;
+    size_t m_originalXfs = 0;
+    Collection m_fontsElement;
+    Collection m_xfsElement;
+    qsizetype m_fontsInsertAt = -1;  // where a missing <fonts> goes
+    qsizetype m_xfsInsertAt = -1;    // where a missing <cellXfs> goes
+    std::map<std::pair<qsizetype, int>, qsizetype> m_colorDerived;
+    std::map<qsizetype, qsizetype> m_textDerived;
+    QHash<QByteArray, qsizetype> m_newFonts;
+};
+
+}  // namespace nupera::xlsx

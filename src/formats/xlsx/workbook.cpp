@@ -1,0 +1,114 @@
+#include "formats/xlsx/workbook.h"
+
+#include "base/atomic_save.h"
+#include "formats/xlsx/workbook_data.h"
+#include "formats/xlsx/xlsx_errors.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+namespace nupera::xlsx {
+namespace {
+
+constexpr qint64 kMaxPackageBytes = qint64(512) << 20;
+
+void checkPackageSize(qint64 size)
+{
+    if (size > kMaxPackageBytes)
+        throw Error(
+            ErrorCode::WorkbookTooLarge,
+            QStringLiteral("ブックが大きすぎます（%1 MB）。扱えるのは 512 MB までです。").arg(size / (1024 * 1024)));
+}
+
+QByteArray readPackageFile(const QString& path)
+{
+    const QFileInfo info(path);
+    if (!info.exists())
+        throw Error(ErrorCode::WorkbookNotFound, QStringLiteral("ファイル「%1」が見つかりません。").arg(path));
+    if (!info.isFile())
+        throw Error(ErrorCode::WorkbookUnreadable,
+                    QStringLiteral("「%1」はファイルではないため読み込めません。").arg(path));
+    checkPackageSize(info.size());
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw Error(ErrorCode::WorkbookUnreadable,
+                    QStringLiteral("ファイル「%1」を読み込めません（%2）。ファイルの権限や、"
+                                   "他のプログラムが使っていないかを確かめて下さい。")
+                        .arg(path, file.errorString()));
+    QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        throw Error(ErrorCode::WorkbookUnreadable,
+                    QStringLiteral("ファイル「%1」を最後まで読み込めません（%2）。").arg(path, file.errorString()));
+    checkPackageSize(bytes.size());
+    return bytes;
+}
+
+}  // namespace
+
+bool hasZipSignature(const QByteArray& header)
+{
+    return header.startsWith("PK\x03\x04") || header.startsWith("PK\x05\x06") || header.startsWith("PK\x07\x08");
+}
+
+Workbook::Workbook(std::unique_ptr<WorkbookData> data) : m_data(std::move(data))
+{
+    for (size_t i = 0; i < m_data->sheets.size(); ++i)
+        m_sheets.push_back(std::unique_ptr<Worksheet>(new Worksheet(*m_data, static_cast<int>(i))));
+}
+
+Workbook::~Workbook() = default;
+
+std::unique_ptr<Workbook> Workbook::open(const QString& path)
+{
+    const QByteArray bytes = readPackageFile(path);
+    return std::unique_ptr<Workbook>(new Workbook(WorkbookData::parse(bytes, path, false)));
+}
+
+std::unique_ptr<Workbook> Workbook::openFromBytes(const QByteArray& bytes)
+{
+    checkPackageSize(bytes.size());
+    return std::unique_ptr<Workbook>(new Workbook(WorkbookData::parse(bytes, QString(), true)));
+}
+
+QString Workbook::path() const { return m_data->path; }
+
+QStringList Workbook::worksheetNames() const
+{
+    QStringList names;
+    for (const SheetPart& part : m_data->sheets)
+        names.append(part.name);
+    return names;
+}
+
+Worksheet& Workbook::worksheet(const QString& name)
+{
+    for (size_t i = 0; i < m_data->sheets.size(); ++i)
+        if (m_data->sheets[i].name == name)
+            return *m_sheets[i];
+    throw Error(ErrorCode::WorksheetNotFound, QStringLiteral("ワークシート「%1」がブックにありません。").arg(name));
+}
+
+bool Workbook::isModified() const { return m_data->modified; }
+
+QByteArray Workbook::savedBytes() const { return m_data->write(); }
+
+void Workbook::save()
+{
+    if (m_data->fromBytes)
+        throw Error(ErrorCode::WorkbookSaveFailed,
+                    QStringLiteral("メモリから開いたブックには元のファイルがないため、上書き保存できません。"
+                                   "保存先を指定して保存して下さい。"));
+    saveAs(m_data->path);
+}
+
+void Workbook::saveAs(const QString& path)
+{
+    // Edits are kept against the package as it was read, so every save writes
+    // all of them, whichever save came before.
+    xls::writeFileAtomically(path, m_data->write());
+    m_data->path = path;
+    m_data->fromBytes = false;
+    m_data->modified = false;
+}
+
+}  // namespace nupera::xlsx

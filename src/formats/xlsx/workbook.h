@@ -1,0 +1,92 @@
+#pragma once
+
+// The .xlsx engine: reads and edits Office Open XML workbooks (.xlsx, .xlsm;
+// transitional and strict) in process, and saves them in place without
+// losing anything it did not edit: every ZIP entry but the edited parts keeps
+// its compressed bytes, and within the edited parts every byte outside the
+// edited cells and the counts that follow from them stays. Every failure is a
+// nupera::Error (base/error.h). Cells read and are written as the .xls engine
+// reads and writes them.
+
+#include "base/error.h"
+#include "formats/xls/workbook.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <vector>
+
+namespace nupera::xlsx {
+
+using xls::SheetGrid;
+using xls::ValueKind;
+
+class WorkbookData;  // the parsed package; private to the engine
+
+// One worksheet of an open workbook. Owned by its Workbook; valid while it is.
+// Rows 1 … 1,048,576, columns 1 … 16,384; anything else is CellOutOfRange.
+class Worksheet {
+public:
+    QString name() const;
+
+    // The last row and column that hold a value; 0 when no cell does.
+    int lastRow() const;
+    int lastColumn() const;
+
+    // The sheet as texts, rows 1 … lastRow(), columns 1 … min(lastColumn(), maxColumns).
+    SheetGrid readGrid(int maxColumns = 16384) const;
+
+    ValueKind kind(int row, int column) const;
+    QString displayText(int row, int column) const;
+    // Throws CellValueHasNoText for an error value.
+    QString valueText(int row, int column) const;
+
+    // As the .xls engine: a string (a formula is replaced), the formatting stays.
+    void setText(int row, int column, const QString& text);
+    void setEmpty(int row, int column);
+    void copyValue(int fromRow, int fromColumn, int toRow, int toColumn);
+    void setFontColorIndex(int row, int column, int colorIndex);
+    void setTextFormat(int row, int column);
+
+    int fontColorIndex(int row, int column) const;
+    bool hasTextFormat(int row, int column) const;
+
+private:
+    friend class Workbook;
+    Worksheet(WorkbookData& book, int sheetIndex);
+    WorkbookData* m_book;
+    int m_index;
+};
+
+class Workbook {
+public:
+    static std::unique_ptr<Workbook> open(const QString& path);
+    static std::unique_ptr<Workbook> openFromBytes(const QByteArray& bytes);
+    ~Workbook();
+    Workbook(const Workbook&) = delete;
+    Workbook& operator=(const Workbook&) = delete;
+
+    QString path() const;
+    QStringList worksheetNames() const;
+    Worksheet& worksheet(const QString& name);
+    bool isModified() const;
+
+    // Through the project's atomic replace (a temporary file beside the
+    // workbook, flushed, renamed over it).
+    void save();
+    void saveAs(const QString& path);
+    // The edited package as bytes, for tests and fuzzers.
+    QByteArray savedBytes() const;
+
+private:
+    explicit Workbook(std::unique_ptr<WorkbookData> data);
+    std::unique_ptr<WorkbookData> m_data;
+    std::vector<std::unique_ptr<Worksheet>> m_sheets;
+};
+
+// Whether the bytes begin as a ZIP archive does.
+bool hasZipSignature(const QByteArray& header);
+
+}  // namespace nupera::xlsx

@@ -1,0 +1,185 @@
+#include "formats/xlsx/workbook_data.h"
+
+#include "formats/xlsx/calc_chain.h"
+#include "formats/xlsx/namespaces.h"
+#include "formats/xlsx/sheet_writer.h"
+#include "formats/xlsx/xlsx_errors.h"
+
+namespace nupera::xlsx {
+namespace {
+
+const QString kSharedStringsType =
+    QStringLiteral("application/vnd.openxmlformats-officedocument.spreadsheetml.sharedStrings+xml");
+const QString kStylesType = QStringLiteral("application/vnd.openxmlformats-officedocument.spreadsheetml.styles+xml");
+
+bool isTrue(const QString& value) { return value == QLatin1String("1") || value == QLatin1String("true"); }
+
+[[noreturn]] void throwBinaryWorkbook()
+{
+    throw Error(ErrorCode::WorkbookFormatBinary,
+                QStringLiteral("Excel バイナリ ブック（.xlsb）は読み込めません。Excel で .xlsx 形式か .xls 形式で"
+                               "保存し直してから指定して下さい。"));
+}
+
+// The package's main part: the workbook, found through the package's relationships.
+QString findWorkbookPart(const ZipPackage& package, const ContentTypes& types)
+{
+    if (!package.contains(QStringLiteral("_rels/.rels")))
+        throwDamaged(QStringLiteral("_rels/.rels がありません"));
+    const Relationships root(package.read(QStringLiteral("_rels/.rels")), QStringLiteral("/"),
+                             QStringLiteral("_rels/.rels"));
+    const std::optional<Relationship> document = root.firstOfType(relationship::kOfficeDocument);
+    if (!document)
+        throwDamaged(QStringLiteral("ブック本体への参照がありません"));
+    if (types.typeOf(document->target).contains(QLatin1String("binary")) ||
+        document->target.endsWith(QLatin1String(".bin"), Qt::CaseInsensitive))
+        throwBinaryWorkbook();
+    if (!package.contains(document->target))
+        throwDamaged(QStringLiteral("%1 がありません").arg(document->target));
+    return document->target;
+}
+
+// The part a workbook relationship of this kind points at, if the package holds it.
+QString relatedPart(const Relationships& relationships, const ZipPackage& package, QLatin1String kind)
+{
+    const std::optional<Relationship> found = relationships.firstOfType(kind);
+    return found && package.contains(found->target) ? found->target : QString();
+}
+
+void readWorkbookPart(WorkbookData& book)
+{
+    const XmlElement root = parseXmlTree(book.package->read(book.workbookPart), book.workbookPart);
+    if (!isMainNamespace(root.start.name.ns) || root.start.name.local != QLatin1String("workbook"))
+        throwDamaged(QStringLiteral("%1 はブックではありません").arg(book.workbookPart));
+    book.mainNamespace = root.start.name.ns;
+    if (const XmlElement* properties = root.child(book.mainNamespace, QLatin1String("workbookPr")))
+        book.dates1904 = isTrue(properties->start.attribute(QLatin1String("date1904")));
+    const XmlElement* sheets = root.child(book.mainNamespace, QLatin1String("sheets"));
+    if (sheets == nullptr)
+        return;
+    for (const XmlElement* sheet : sheets->children_named(book.mainNamespace, QLatin1String("sheet"))) {
+        QString id;
+        for (const XmlAttribute& attribute : sheet->start.attributes)
+            if (isRelationshipsNamespace(attribute.ns) && attribute.local == QLatin1String("id"))
+                id = attribute.value;
+        const std::optional<Relationship> target = book.workbookRelationships.byId(id);
+        if (!target || !isRelationshipType(target->type, relationship::kWorksheet))
+            continue;  // a chart sheet, a dialog sheet, a macro sheet
+        if (!book.package->contains(target->target))
+            throwDamaged(QStringLiteral("%1 がありません").arg(target->target));
+        SheetPart part;
+        part.name = sheet->start.attribute(QLatin1String("name"));
+        part.partName = target->target;
+        part.sheetId = sheet->start.attribute(QLatin1String("sheetId")).toInt();
+        book.sheets.push_back(std::move(part));
+    }
+}
+
+QString folderOf(const QString& partName) { return partName.left(partName.lastIndexOf(u'/') + 1); }
+
+// A name for a new part beside the workbook part that no entry has yet.
+QString newPartName(const ZipPackage& package, const QString& workbookPart, const QString& base)
+{
+    QString name = folderOf(workbookPart) + base + QLatin1String(".xml");
+    for (int n = 2; package.contains(name); ++n)
+        name = folderOf(workbookPart) + base + QString::number(n) + QLatin1String(".xml");
+    return name;
+}
+
+}  // namespace
+
+std::unique_ptr<WorkbookData> WorkbookData::parse(const QByteArray& fileBytes, const QString& path, bool fromBytes)
+{
+    auto book = std::make_unique<WorkbookData>();
+    book->path = path;
+    book->fromBytes = fromBytes;
+    book->package = std::make_unique<ZipPackage>(fileBytes);
+    const ZipPackage& package = *book->package;
+    book->contentTypesName = QStringLiteral("[Content_Types].xml");
+    if (!package.contains(book->contentTypesName))
+        throwDamaged(QStringLiteral("[Content_Types].xml がありません"));
+    book->contentTypesBytes = package.read(book->contentTypesName);
+    const ContentTypes types(book->contentTypesBytes);
+    book->workbookPart = findWorkbookPart(package, types);
+    book->workbookRelationshipsPart = relationshipsPartOf(book->workbookPart);
+    if (package.contains(book->workbookRelationshipsPart))
+        book->workbookRelationships = Relationships(package.read(book->workbookRelationshipsPart), book->workbookPart,
+                                                    book->workbookRelationshipsPart);
+    readWorkbookPart(*book);
+    book->sharedStringsPart = relatedPart(book->workbookRelationships, package, relationship::kSharedStrings);
+    if (!book->sharedStringsPart.isEmpty())
+        book->strings.parse(package.read(book->sharedStringsPart), book->sharedStringsPart);
+    book->stylesPart = relatedPart(book->workbookRelationships, package, relationship::kStyles);
+    if (!book->stylesPart.isEmpty())
+        book->styles.parse(package.read(book->stylesPart), book->stylesPart);
+    book->calcChainPart = relatedPart(book->workbookRelationships, package, relationship::kCalcChain);
+    return book;
+}
+
+SheetPart& WorkbookData::sheet(int index)
+{
+    SheetPart& part = sheets.at(static_cast<size_t>(index));
+    if (!part.cells) {
+        part.bytes = package->read(part.partName);
+        part.cells = parseSheetCells(part.bytes, part.partName);
+    }
+    return part;
+}
+
+QByteArray WorkbookData::write() const
+{
+    std::map<QString, QByteArray> written;
+    std::set<QString> removed;
+    CellsBySheet formulasRemoved;
+    for (const SheetPart& part : sheets) {
+        if (!part.edited)
+            continue;
+        written[part.partName] = writeSheet(part.bytes, *part.cells);
+        for (const CellPosition& cell : part.formulasRemoved)
+            formulasRemoved.insert({part.sheetId, {cell.row, cell.column}});
+    }
+    Relationships relationships = workbookRelationships;
+    QByteArray relationshipsBytes;
+    ContentTypes types(contentTypesBytes);
+    QByteArray typesBytes;
+    auto addPart = [&](const QString& base, QLatin1String kind, const QString& contentType, const QByteArray& bytes) {
+        const QString name = newPartName(*package, workbookPart, base);
+        written[name] = bytes;
+        relationshipsBytes = relationships.withAdded(kind, name.mid(folderOf(workbookPart).size()));
+        relationships = Relationships(relationshipsBytes, workbookPart, workbookRelationshipsPart);
+        typesBytes = types.withOverride(name, contentType);
+        types = ContentTypes(typesBytes);
+    };
+    if (strings.isChanged()) {
+        if (strings.existed())
+            written[sharedStringsPart] = strings.written(mainNamespace);
+        else
+            addPart(QStringLiteral("sharedStrings"), relationship::kSharedStrings, kSharedStringsType,
+                    strings.written(mainNamespace));
+    }
+    if (styles.isChanged()) {
+        if (styles.existed())
+            written[stylesPart] = styles.written(mainNamespace);
+        else
+            addPart(QStringLiteral("styles"), relationship::kStyles, kStylesType, styles.written(mainNamespace));
+    }
+    if (!formulasRemoved.empty() && !calcChainPart.isEmpty()) {
+        const std::optional<QByteArray> chain =
+            calcChainWithout(package->read(calcChainPart), formulasRemoved, calcChainPart);
+        if (chain) {
+            written[calcChainPart] = *chain;
+        } else {
+            removed.insert(calcChainPart);
+            if (const std::optional<Relationship> link = relationships.firstOfType(relationship::kCalcChain))
+                relationshipsBytes = relationships.withRemoved(link->id);
+            typesBytes = types.withoutOverride(calcChainPart);
+        }
+    }
+    if (!relationshipsBytes.isNull())
+        written[workbookRelationshipsPart] = relationshipsBytes;
+    if (!typesBytes.isNull())
+        written[contentTypesName] = typesBytes;
+    return package->rewrite(written, removed);
+}
+
+}  // namespace nupera::xlsx

@@ -1,0 +1,204 @@
+#include "formats/xlsx/xml_reader.h"
+
+#include "formats/xlsx/xlsx_errors.h"
+
+#include <QStringList>
+
+#include <expat.h>
+
+#include <memory>
+
+namespace nupera::xlsx {
+namespace {
+
+constexpr char kSeparator = '|';
+
+XmlName splitName(const XML_Char* raw)
+{
+    const QString full = QString::fromUtf8(raw);
+    const QStringList parts = full.split(QLatin1Char(kSeparator));
+    if (parts.size() == 1)
+        return XmlName{QString(), parts[0], QString()};
+    return XmlName{parts[0], parts[1], parts.size() > 2 ? parts[2] : QString()};
+}
+
+struct ParserFree {
+    void operator()(XML_Parser parser) const { XML_ParserFree(parser); }
+};
+
+struct Session {
+    XML_Parser parser;
+    XmlHandler& handler;
+    std::vector<std::pair<qsizetype, qsizetype>> open;  // start tag begin and length
+    QString refused;
+    std::exception_ptr failure;
+};
+
+void stopWith(Session& session, const QString& reason)
+{
+    session.refused = reason;
+    XML_StopParser(session.parser, XML_FALSE);
+}
+
+void XMLCALL onStart(void* data, const XML_Char* name, const XML_Char** attributes)
+{
+    auto& session = *static_cast<Session*>(data);
+    if (session.failure)
+        return;
+    try {
+        XmlStart element;
+        element.name = splitName(name);
+        for (const XML_Char** attribute = attributes; *attribute != nullptr; attribute += 2) {
+            const XmlName attributeName = splitName(attribute[0]);
+            element.attributes.push_back({attributeName.ns, attributeName.local, QString::fromUtf8(attribute[1])});
+        }
+        element.begin = static_cast<qsizetype>(XML_GetCurrentByteIndex(session.parser));
+        const int count = XML_GetCurrentByteCount(session.parser);
+        element.tagEnd = element.begin + count;
+        session.open.emplace_back(element.begin, count);
+        session.handler.start(element);
+    } catch (...) {
+        session.failure = std::current_exception();
+        XML_StopParser(session.parser, XML_FALSE);
+    }
+}
+
+void XMLCALL onEnd(void* data, const XML_Char* name)
+{
+    auto& session = *static_cast<Session*>(data);
+    if (session.failure)
+        return;
+    try {
+        const auto [startBegin, startLength] = session.open.back();
+        session.open.pop_back();
+        const int count = XML_GetCurrentByteCount(session.parser);
+        qsizetype begin = static_cast<qsizetype>(XML_GetCurrentByteIndex(session.parser));
+        qsizetype end = begin + count;
+        if (count == 0) {  // an empty element <x/>: its start tag is all of it
+            begin = startBegin;
+            end = startBegin + startLength;
+        }
+        session.handler.end(splitName(name), begin, end);
+    } catch (...) {
+        session.failure = std::current_exception();
+        XML_StopParser(session.parser, XML_FALSE);
+    }
+}
+
+void XMLCALL onText(void* data, const XML_Char* text, int length)
+{
+    auto& session = *static_cast<Session*>(data);
+    if (!session.failure)
+        session.handler.text(QString::fromUtf8(text, length));
+}
+
+void XMLCALL onDoctype(void* data, const XML_Char*, const XML_Char*, const XML_Char*, int)
+{
+    stopWith(*static_cast<Session*>(data), QStringLiteral("DTD は使えません"));
+}
+
+void XMLCALL onEntity(void* data, const XML_Char*, int, const XML_Char*, int, const XML_Char*, const XML_Char*,
+                      const XML_Char*, const XML_Char*)
+{
+    stopWith(*static_cast<Session*>(data), QStringLiteral("実体の宣言は使えません"));
+}
+
+}  // namespace
+
+QString XmlStart::attribute(QLatin1String local) const
+{
+    for (const XmlAttribute& attribute : attributes)
+        if (attribute.ns.isEmpty() && attribute.local == local)
+            return attribute.value;
+    return QString();
+}
+
+void parseXml(const QByteArray& bytes, XmlHandler& handler, const QString& partName)
+{
+    std::unique_ptr<XML_ParserStruct, ParserFree> parser(XML_ParserCreateNS(nullptr, kSeparator));
+    if (!parser)
+        throw std::bad_alloc();
+    XML_SetReturnNSTriplet(parser.get(), 1);
+    XML_SetParamEntityParsing(parser.get(), XML_PARAM_ENTITY_PARSING_NEVER);
+    Session session{parser.get(), handler, {}, {}, {}};
+    XML_SetUserData(parser.get(), &session);
+    XML_SetElementHandler(parser.get(), onStart, onEnd);
+    XML_SetCharacterDataHandler(parser.get(), onText);
+    XML_SetStartDoctypeDeclHandler(parser.get(), onDoctype);
+    XML_SetEntityDeclHandler(parser.get(), onEntity);
+    const XML_Status status = XML_Parse(parser.get(), bytes.constData(), static_cast<int>(bytes.size()), XML_TRUE);
+    if (session.failure)
+        std::rethrow_exception(session.failure);
+    if (!session.refused.isEmpty())
+        throwDamaged(QStringLiteral("%1: %2").arg(partName, session.refused));
+    if (status != XML_STATUS_OK)
+        throwDamaged(QStringLiteral("%1 の %2 行目: %3")
+                         .arg(partName)
+                         .arg(XML_GetCurrentLineNumber(parser.get()))
+                         .arg(QString::fromUtf8(XML_ErrorString(XML_GetErrorCode(parser.get())))));
+}
+
+const XmlElement* XmlElement::child(const QString& ns, QLatin1String local) const
+{
+    for (const XmlElement& element : children)
+        if (element.start.name.ns == ns && element.start.name.local == local)
+            return &element;
+    return nullptr;
+}
+
+std::vector<const XmlElement*> XmlElement::children_named(const QString& ns, QLatin1String local) const
+{
+    std::vector<const XmlElement*> found;
+    for (const XmlElement& element : children)
+        if (element.start.name.ns == ns && element.start.name.local == local)
+            found.push_back(&element);
+    return found;
+}
+
+namespace {
+
+class TreeBuilder final : public XmlHandler {
+public:
+    XmlElement root;
+
+    void start(const XmlStart& element) override
+    {
+        if (m_path.empty()) {
+            root.start = element;
+            m_path.push_back(&root);
+            return;
+        }
+        XmlElement& parent = *m_path.back();
+        parent.children.push_back(XmlElement{element, 0, 0, {}, {}});
+        m_path.push_back(&parent.children.back());
+    }
+    void end(const XmlName&, qsizetype begin, qsizetype end) override
+    {
+        XmlElement& element = *m_path.back();
+        element.endBegin = begin;
+        element.end = end;
+        element.start.selfClosing = begin == element.start.begin;
+        m_path.pop_back();
+    }
+    void text(const QString& text) override
+    {
+        if (!m_path.empty())
+            m_path.back()->text += text;
+    }
+
+private:
+    // Pointers stay valid: a parent's children grow only while it is the
+    // innermost open element, and then no child of it is open.
+    std::vector<XmlElement*> m_path;
+};
+
+}  // namespace
+
+XmlElement parseXmlTree(const QByteArray& bytes, const QString& partName)
+{
+    TreeBuilder builder;
+    parseXml(bytes, builder, partName);
+    return std::move(builder.root);
+}
+
+}  // namespace nupera::xlsx

@@ -1,0 +1,69 @@
+#pragma once
+
+// The XML parser of every part (expat), reporting each element with where its
+// bytes lie in the part, so that an edit can splice new bytes between
+// untouched ones. DTDs are refused, and with them every entity but the five
+// predefined ones: nothing expands, nothing is fetched.
+
+#include <QByteArray>
+#include <QString>
+
+#include <utility>
+#include <vector>
+
+namespace nupera::xlsx {
+
+// An element name as the namespace resolves it; the prefix is kept only to
+// write new elements the way the part already names them.
+struct XmlName {
+    QString ns;
+    QString local;
+    QString prefix;
+};
+
+struct XmlAttribute {
+    QString ns;  // empty for an unprefixed attribute
+    QString local;
+    QString value;
+};
+
+struct XmlStart {
+    XmlName name;
+    std::vector<XmlAttribute> attributes;
+    qsizetype begin = 0;   // the '<' of the start tag
+    qsizetype tagEnd = 0;  // just past the start tag's '>'
+    bool selfClosing = false;
+
+    // The attribute's value, or a null QString when there is none.
+    QString attribute(QLatin1String local) const;
+};
+
+class XmlHandler {
+public:
+    virtual ~XmlHandler() = default;
+    virtual void start(const XmlStart& element) = 0;
+    // `begin` is the '<' of the end tag (the start tag's for an empty
+    // element); `end` just past its '>'.
+    virtual void end(const XmlName& name, qsizetype begin, qsizetype end) = 0;
+    virtual void text(const QString&) {}
+};
+
+// Parses the whole part; WorkbookDamaged on malformed XML or any DTD, naming
+// the part.
+void parseXml(const QByteArray& bytes, XmlHandler& handler, const QString& partName);
+
+// A small part as a tree, for the parts that are read whole.
+struct XmlElement {
+    XmlStart start;
+    qsizetype endBegin = 0;  // the end tag's '<' (== start.begin when empty)
+    qsizetype end = 0;       // just past the element
+    QString text;            // character data directly inside
+    std::vector<XmlElement> children;
+
+    const XmlElement* child(const QString& ns, QLatin1String local) const;
+    std::vector<const XmlElement*> children_named(const QString& ns, QLatin1String local) const;
+};
+
+XmlElement parseXmlTree(const QByteArray& bytes, const QString& partName);
+
+}  // namespace nupera::xlsx

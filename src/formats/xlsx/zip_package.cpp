@@ -1,0 +1,204 @@
+#include "formats/xlsx/zip_package.h"
+
+#include "formats/xlsx/xlsx_errors.h"
+
+#include <zip.h>
+
+#include <vector>
+
+namespace nupera::xlsx {
+namespace {
+
+// No part the engine reads comes near these in a real workbook; a worksheet of
+// a million rows is a few hundred megabytes.
+constexpr zip_uint64_t kMaxEntryBytes = zip_uint64_t(1) << 30;
+// Deflate expands at most about 1,000 times; real XML parts a few dozen. Small
+// parts may expand as they like: they cannot exhaust memory.
+constexpr zip_uint64_t kMaxExpansion = 250;
+constexpr zip_uint64_t kExpansionCheckedFrom = zip_uint64_t(1) << 20;
+constexpr zip_int64_t kMaxEntries = 100000;
+
+QString zipErrorText(zip_error_t* error) { return QString::fromUtf8(zip_error_strerror(error)); }
+
+struct ZipCloser {
+    void operator()(zip_t* archive) const { zip_discard(archive); }
+};
+struct FileCloser {
+    void operator()(zip_file_t* file) const { zip_fclose(file); }
+};
+struct SourceFree {
+    void operator()(zip_source_t* source) const { zip_source_free(source); }
+};
+using ZipHandle = std::unique_ptr<zip_t, ZipCloser>;
+using SourceHandle = std::unique_ptr<zip_source_t, SourceFree>;
+
+// An archive over a buffer source that it may rewrite; the source outlives
+// the archive so that the rewritten bytes can be read back.
+struct BufferArchive {
+    SourceHandle source;
+    ZipHandle archive;
+};
+
+BufferArchive openBuffer(const QByteArray& bytes)
+{
+    zip_error_t error;
+    zip_error_init(&error);
+    BufferArchive opened;
+    opened.source.reset(
+        zip_source_buffer_create(bytes.constData(), static_cast<zip_uint64_t>(bytes.size()), 0, &error));
+    if (!opened.source) {
+        zip_error_fini(&error);
+        throw std::bad_alloc();
+    }
+    zip_source_keep(opened.source.get());  // the archive takes one reference, we keep ours
+    opened.archive.reset(zip_open_from_source(opened.source.get(), 0, &error));
+    if (!opened.archive) {
+        const QString reason = zipErrorText(&error);
+        zip_error_fini(&error);
+        zip_source_free(opened.source.get());  // the reference the archive did not take
+        throwDamaged(QStringLiteral("ZIP: %1").arg(reason));
+    }
+    zip_error_fini(&error);
+    return opened;
+}
+
+QByteArray sourceBytes(zip_source_t* source)
+{
+    if (zip_source_open(source) < 0)
+        throw Error(ErrorCode::WorkbookSaveFailed, QStringLiteral("保存するブックを作れませんでした（ZIP）。"));
+    QByteArray bytes;
+    char chunk[65536];
+    zip_int64_t got;
+    while ((got = zip_source_read(source, chunk, sizeof chunk)) > 0)
+        bytes.append(chunk, static_cast<qsizetype>(got));
+    zip_source_close(source);
+    if (got < 0)
+        throw Error(ErrorCode::WorkbookSaveFailed, QStringLiteral("保存するブックを作れませんでした（ZIP）。"));
+    return bytes;
+}
+
+}  // namespace
+
+struct ZipPackage::Archive {
+    BufferArchive buffer;
+};
+
+QString partKey(const QString& partName)
+{
+    QString key = partName;
+    key.replace(u'\\', u'/');
+    while (key.startsWith(u'/'))
+        key.remove(0, 1);
+    return key.toCaseFolded();
+}
+
+ZipPackage::ZipPackage(const QByteArray& bytes) : m_bytes(bytes), m_archive(std::make_unique<Archive>())
+{
+    m_archive->buffer = openBuffer(m_bytes);
+    zip_t* archive = m_archive->buffer.archive.get();
+    const zip_int64_t count = zip_get_num_entries(archive, 0);
+    if (count > kMaxEntries)
+        throwTooLarge(QStringLiteral("ZIP の項目が %1 個").arg(count));
+    for (zip_int64_t i = 0; i < count; ++i) {
+        const char* name = zip_get_name(archive, static_cast<zip_uint64_t>(i), ZIP_FL_ENC_GUESS);
+        if (name == nullptr)
+            throwDamaged(QStringLiteral("ZIP の項目名"));
+        const QString key = partKey(QString::fromUtf8(name));
+        if (key.endsWith(u'/'))
+            continue;  // a folder entry
+        if (m_indexByKey.contains(key))
+            throwDamaged(QStringLiteral("同じ名前の項目が 2 つあります: %1").arg(QString::fromUtf8(name)));
+        m_indexByKey.insert(key, i);
+    }
+}
+
+ZipPackage::~ZipPackage() = default;
+
+bool ZipPackage::contains(const QString& partName) const { return m_indexByKey.contains(partKey(partName)); }
+
+QByteArray ZipPackage::read(const QString& partName) const
+{
+    const auto found = m_indexByKey.constFind(partKey(partName));
+    if (found == m_indexByKey.constEnd())
+        throwDamaged(QStringLiteral("%1 がありません").arg(partName));
+    zip_t* archive = m_archive->buffer.archive.get();
+    const auto index = static_cast<zip_uint64_t>(*found);
+    zip_stat_t stat;
+    if (zip_stat_index(archive, index, 0, &stat) < 0 || !(stat.valid & ZIP_STAT_SIZE))
+        throwDamaged(QStringLiteral("%1 の大きさ").arg(partName));
+    if (stat.size > kMaxEntryBytes)
+        throwTooLarge(QStringLiteral("%1 が %2 MB").arg(partName).arg(stat.size >> 20));
+    if (stat.size >= kExpansionCheckedFrom && (stat.valid & ZIP_STAT_COMP_SIZE) &&
+        stat.size / std::max<zip_uint64_t>(stat.comp_size, 1) > kMaxExpansion)
+        throwTooLarge(QStringLiteral("%1 が圧縮の %2 倍に広がります")
+                          .arg(partName)
+                          .arg(stat.size / std::max<zip_uint64_t>(stat.comp_size, 1)));
+    std::unique_ptr<zip_file_t, FileCloser> file(zip_fopen_index(archive, index, 0));
+    if (!file)
+        throwDamaged(QStringLiteral("%1 を開けません: %2").arg(partName, QString::fromUtf8(zip_strerror(archive))));
+    // The declared size bounds the read: an entry that inflates past it is damaged.
+    QByteArray bytes(static_cast<qsizetype>(stat.size), Qt::Uninitialized);
+    zip_uint64_t filled = 0;
+    while (filled < stat.size) {
+        const zip_int64_t got = zip_fread(file.get(), bytes.data() + filled, stat.size - filled);
+        if (got < 0)
+            throwDamaged(
+                QStringLiteral("%1 を読めません: %2").arg(partName, QString::fromUtf8(zip_file_strerror(file.get()))));
+        if (got == 0)
+            break;
+        filled += static_cast<zip_uint64_t>(got);
+    }
+    char extra;
+    if (filled != stat.size || zip_fread(file.get(), &extra, 1) != 0)
+        throwDamaged(QStringLiteral("%1 の大きさが記録と合いません").arg(partName));
+    return bytes;
+}
+
+QByteArray ZipPackage::rewrite(const std::map<QString, QByteArray>& written, const std::set<QString>& removed) const
+{
+    const QByteArray original = m_bytes;  // the buffer the rewritten archive reads from
+    BufferArchive target = openBuffer(original);
+    zip_t* archive = target.archive.get();
+    auto fail = [archive]() {
+        throw Error(
+            ErrorCode::WorkbookSaveFailed,
+            QStringLiteral("保存するブックを作れませんでした（%1）。").arg(QString::fromUtf8(zip_strerror(archive))));
+    };
+    for (const QString& name : removed) {
+        const auto found = m_indexByKey.constFind(partKey(name));
+        if (found != m_indexByKey.constEnd() && zip_delete(archive, static_cast<zip_uint64_t>(*found)) < 0)
+            fail();
+    }
+    for (const auto& [name, bytes] : written) {
+        zip_source_t* source =
+            zip_source_buffer(archive, bytes.constData(), static_cast<zip_uint64_t>(bytes.size()), 0);
+        if (source == nullptr)
+            fail();
+        const auto found = m_indexByKey.constFind(partKey(name));
+        zip_int64_t index;
+        if (found != m_indexByKey.constEnd()) {
+            index = *found;
+            if (zip_file_replace(archive, static_cast<zip_uint64_t>(index), source, ZIP_FL_ENC_UTF_8) < 0) {
+                zip_source_free(source);
+                fail();
+            }
+        } else {
+            QString entryName = name;
+            while (entryName.startsWith(u'/'))
+                entryName.remove(0, 1);
+            index = zip_file_add(archive, entryName.toUtf8().constData(), source, ZIP_FL_ENC_UTF_8);
+            if (index < 0) {
+                zip_source_free(source);
+                fail();
+            }
+        }
+        if (zip_set_file_compression(archive, static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE, 6) < 0)
+            fail();
+    }
+    if (zip_close(archive) < 0)
+        fail();
+    target.archive.release();  // closed: zip_close freed it
+    return sourceBytes(target.source.get());
+}
+
+}  // namespace nupera::xlsx

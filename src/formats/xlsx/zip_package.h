@@ -1,0 +1,50 @@
+#pragma once
+
+// The ZIP container of a workbook package. Entries are read with caps on their
+// size and on how far they expand, so that a ZIP bomb is refused instead of
+// filling memory. Saving rewrites the archive in memory: every entry the edit
+// did not replace keeps its compressed bytes as they were.
+
+#include <QByteArray>
+#include <QHash>
+#include <QString>
+
+#include <map>
+#include <memory>
+#include <set>
+
+struct zip;
+struct zip_source;
+
+namespace nupera::xlsx {
+
+// A part's name as the package compares it: no leading slash, forward
+// slashes, case folded (part names are case-insensitive).
+QString partKey(const QString& partName);
+
+class ZipPackage {
+public:
+    // Throws NotCompoundFile-free errors only: WorkbookDamaged for a broken
+    // or ambiguous archive (two entries whose names differ only in case).
+    explicit ZipPackage(const QByteArray& bytes);
+    ~ZipPackage();
+    ZipPackage(const ZipPackage&) = delete;
+    ZipPackage& operator=(const ZipPackage&) = delete;
+
+    bool contains(const QString& partName) const;
+    // The entry's uncompressed bytes; WorkbookDamaged when there is none,
+    // WorkbookTooLarge past the caps.
+    QByteArray read(const QString& partName) const;
+
+    // Replaced or added entries (deflated) and removed ones; everything else
+    // is copied with its compressed bytes unchanged. Returns the new archive.
+    QByteArray rewrite(const std::map<QString, QByteArray>& written, const std::set<QString>& removed) const;
+
+private:
+    QByteArray m_bytes;
+    struct Archive;
+    std::unique_ptr<Archive> m_archive;
+    QHash<QString, qint64> m_indexByKey;
+};
+
+}  // namespace nupera::xlsx
