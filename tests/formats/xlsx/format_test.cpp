@@ -1,0 +1,133 @@
+// Font colours, the text number format and the format of new cells: derived
+// from the cell's own format, once per combination, in the styles part's
+// own order and counts.
+
+#include "formats/xlsx/workbook.h"
+#include "package_builder.h"
+
+#include <QRegularExpression>
+
+#include <gtest/gtest.h>
+
+namespace nupera::xlsx::test {
+namespace {
+
+const QString kSheet = QStringLiteral("Sheet1");
+
+int count(const QByteArray& text, const char* what) { return static_cast<int>(text.count(what)); }
+
+TEST(XlsxFormat, FontColourIsADerivedFontAndFormatReusedForTheSameCombination)
+{
+    WorkbookParts parts;
+    parts.sheetData = R"(<row r="1"><c r="A1" s="1"><v>1</v></c><c r="B1" s="1"><v>2</v></c><c r="C1"><v>3</v></c>)"
+                      R"(<c r="D1" s="1"><v>4</v></c></row>)";
+    parts.styles = stylesPart(R"(<font><sz val="11"/><name val="A"/></font><font><b/><sz val="14"/>)"
+                              R"(<color theme="1"/><name val="B"/></font>)",
+                              R"(<xf numFmtId="0" fontId="0"/><xf numFmtId="3" fontId="1" fillId="0" borderId="0">)"
+                              R"(<alignment horizontal="center"/></xf>)");
+    const auto book = Workbook::openFromBytes(parts.zip());
+    Worksheet& sheet = book->worksheet(kSheet);
+    sheet.setFontColorIndex(1, 1, 3);   // red: indexed 10
+    sheet.setFontColorIndex(1, 2, 3);   // the same combination again
+    sheet.setFontColorIndex(1, 3, 10);  // green from the default format
+    sheet.setFontColorIndex(1, 4, 0);   // automatic
+    EXPECT_THROW(sheet.setFontColorIndex(1, 1, 57), Error);
+    const QByteArray saved = book->savedBytes();
+    const QByteArray styles = entriesOf(saved).at("xl/styles.xml").data;
+    EXPECT_TRUE(styles.contains(R"(<font><b/><sz val="14"/><color indexed="10"/><name val="B"/></font>)"))
+        << styles.toStdString();
+    EXPECT_TRUE(styles.contains(R"(<font><sz val="11"/><color indexed="17"/><name val="A"/></font>)"));
+    EXPECT_TRUE(styles.contains(R"(<font><b/><sz val="14"/><color auto="1"/><name val="B"/></font>)"));
+    EXPECT_TRUE(styles.contains(R"(<xf numFmtId="3" fontId="2" fillId="0" borderId="0" applyFont="1">)"
+                                R"(<alignment horizontal="center"/></xf>)"))
+        << styles.toStdString();
+    EXPECT_EQ(count(styles, "<font>"), 5);
+    EXPECT_TRUE(styles.contains(R"(<fonts count="5">)"));
+    EXPECT_TRUE(styles.contains(R"(<cellXfs count="5">)"));
+
+    const auto again = Workbook::openFromBytes(saved);
+    Worksheet& read = again->worksheet(kSheet);
+    EXPECT_EQ(read.fontColorIndex(1, 1), 3);
+    EXPECT_EQ(read.fontColorIndex(1, 2), 3);
+    EXPECT_EQ(read.fontColorIndex(1, 3), 10);
+    EXPECT_EQ(read.fontColorIndex(1, 4), 0);
+    const QByteArray xml = entriesOf(saved).at("xl/worksheets/sheet1.xml").data;
+    EXPECT_TRUE(xml.contains(R"(<c r="A1" s="2"><v>1</v></c><c r="B1" s="2"><v>2</v></c>)")) << xml.toStdString();
+}
+
+TEST(XlsxFormat, TextFormatIsTheBuiltInAtSignAndNewCellsTakeTheirRowsOrColumnsFormat)
+{
+    WorkbookParts parts;
+    parts.sheetBefore = R"(<cols><col min="2" max="3" width="9" style="2" customWidth="1"/></cols>)";
+    parts.sheetData = R"(<row r="1" s="1" customFormat="1"><c r="A1"><v>1</v></c></row><row r="2"/>)";
+    parts.styles = stylesPart("<font/><font><i/></font>", R"(<xf numFmtId="0"/><xf numFmtId="0" fontId="1"/>)"
+                                                          R"(<xf numFmtId="4"/><xf numFmtId="49"/>)");
+    const auto book = Workbook::openFromBytes(parts.zip());
+    Worksheet& sheet = book->worksheet(kSheet);
+    sheet.setText(1, 3, QStringLiteral("0600001"));  // the row's format wins over the column's
+    sheet.setText(2, 3, QStringLiteral("0600002"));  // a row without a format: the column's
+    sheet.setTextFormat(1, 3);
+    sheet.setTextFormat(2, 3);
+    sheet.setTextFormat(2, 4);  // a new cell of the default format
+    EXPECT_FALSE(sheet.hasTextFormat(1, 1));
+    const QByteArray saved = book->savedBytes();
+    const QByteArray xml = entriesOf(saved).at("xl/worksheets/sheet1.xml").data;
+    EXPECT_TRUE(xml.contains(R"(<c r="C1" s="4" t="s">)")) << xml.toStdString();
+    EXPECT_TRUE(xml.contains(R"(<c r="C2" s="5" t="s">)")) << xml.toStdString();
+    EXPECT_TRUE(xml.contains(R"(<c r="D2" s="6"/>)")) << xml.toStdString();
+    const QByteArray styles = entriesOf(saved).at("xl/styles.xml").data;
+    EXPECT_TRUE(styles.contains(R"(<xf numFmtId="49" fontId="1" applyNumberFormat="1"/>)")) << styles.toStdString();
+    const auto again = Workbook::openFromBytes(saved);
+    EXPECT_TRUE(again->worksheet(kSheet).hasTextFormat(1, 3));
+    EXPECT_TRUE(again->worksheet(kSheet).hasTextFormat(2, 3));
+    EXPECT_EQ(again->worksheet(kSheet).fontColorIndex(1, 3), 0);
+}
+
+TEST(XlsxFormat, FontsInsideAlternateContentCountAsOneEach)
+{
+    // The second font is wrapped: a reader that honours markup compatibility
+    // sees it as font 1, so fontId 2 is the third.
+    WorkbookParts parts;
+    parts.sheetData = R"(<row r="1"><c r="A1" s="1"><v>1</v></c></row>)";
+    parts.styles = stylesPart(
+        R"(<font><name val="A"/></font><mc:AlternateContent xmlns:mc="http://schemas.openxmlformats.org/markup-compatibility/2006">)"
+        R"(<mc:Choice Requires="x14"><font><name val="B"/></font></mc:Choice><mc:Fallback><font><name val="B"/></font>)"
+        R"(</mc:Fallback></mc:AlternateContent><font><color indexed="12"/><name val="C"/></font>)",
+        R"(<xf numFmtId="0" fontId="0"/><xf numFmtId="0" fontId="2"/>)");
+    const auto book = Workbook::openFromBytes(parts.zip());
+    EXPECT_EQ(book->worksheet(kSheet).fontColorIndex(1, 1), 5);
+    book->worksheet(kSheet).setFontColorIndex(1, 1, 3);
+    const QByteArray styles = entriesOf(book->savedBytes()).at("xl/styles.xml").data;
+    EXPECT_TRUE(styles.contains(R"(<font><color indexed="10"/><name val="C"/></font></fonts>)")) << styles.toStdString();
+    EXPECT_TRUE(styles.contains(R"(<xf numFmtId="0" fontId="3" applyFont="1"/>)")) << styles.toStdString();
+}
+
+TEST(XlsxFormat, MissingSharedStringsAndStylesPartsAreAddedWithRelationshipAndContentType)
+{
+    WorkbookParts parts;  // neither sharedStrings.xml nor styles.xml
+    parts.sheetData = R"(<row r="1"><c r="A1"><v>1</v></c></row>)";
+    const auto book = Workbook::openFromBytes(parts.zip());
+    Worksheet& sheet = book->worksheet(kSheet);
+    sheet.setText(1, 2, QStringLiteral("根室市"));
+    sheet.setFontColorIndex(1, 2, 5);
+    sheet.setTextFormat(1, 3);
+    const QByteArray saved = book->savedBytes();
+    const auto entries = entriesOf(saved);
+    ASSERT_TRUE(entries.count("xl/sharedStrings.xml"));
+    ASSERT_TRUE(entries.count("xl/styles.xml"));
+    const QByteArray types = entries.at("[Content_Types].xml").data;
+    EXPECT_TRUE(types.contains(R"(PartName="/xl/sharedStrings.xml")"));
+    EXPECT_TRUE(types.contains(R"(PartName="/xl/styles.xml")"));
+    const QByteArray rels = entries.at("xl/_rels/workbook.xml.rels").data;
+    EXPECT_TRUE(rels.contains(R"(Target="sharedStrings.xml")")) << rels.toStdString();
+    EXPECT_TRUE(rels.contains(R"(Target="styles.xml")"));
+    const auto again = Workbook::openFromBytes(saved);
+    Worksheet& read = again->worksheet(kSheet);
+    EXPECT_EQ(read.displayText(1, 2), QStringLiteral("根室市"));
+    EXPECT_EQ(read.fontColorIndex(1, 2), 5);
+    EXPECT_EQ(read.fontColorIndex(1, 1), 0);  // the default format stays the default
+    EXPECT_TRUE(read.hasTextFormat(1, 3));
+}
+
+}  // namespace
+}  // namespace nupera::xlsx::test
