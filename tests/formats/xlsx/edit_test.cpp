@@ -42,8 +42,9 @@ WorkbookParts richWorkbook()
 QByteArray withMarkupCompatibility(QByteArray sheet)
 {
     return sheet.replace(
-        "<worksheet ", "<worksheet xmlns:mc=\"http://schemas.openxmlformats.org/markup-compatibility/2006\" "
-                       "xmlns:x14ac=\"http://schemas.microsoft.com/office/spreadsheetml/2009/9/ac\" mc:Ignorable=\"x14ac\" ");
+        "<worksheet ",
+        "<worksheet xmlns:mc=\"http://schemas.openxmlformats.org/markup-compatibility/2006\" "
+        "xmlns:x14ac=\"http://schemas.microsoft.com/office/spreadsheetml/2009/9/ac\" mc:Ignorable=\"x14ac\" ");
 }
 
 Parts richParts()
@@ -135,11 +136,11 @@ TEST(XlsxEdit, NewCellsAndRowsGoToTheirPlaceAndCellsWithoutReferenceKeepTheirPos
                       R"(<row><c r="B3"><v>3</v></c></row><row r="5"/>)";
     const auto book = Workbook::openFromBytes(parts.zip());
     Worksheet& sheet = book->worksheet(kSheet);
-    sheet.setText(2, 1, QStringLiteral("前"));   // before a cell whose follower has no r
-    sheet.setText(1, 1, QStringLiteral("上"));   // a new first row, before rows without r
-    sheet.setText(4, 2, QStringLiteral("間"));   // a new row between
+    sheet.setText(2, 1, QStringLiteral("前"));    // before a cell whose follower has no r
+    sheet.setText(1, 1, QStringLiteral("上"));    // a new first row, before rows without r
+    sheet.setText(4, 2, QStringLiteral("間"));    // a new row between
     sheet.setText(5, 1, QStringLiteral("空行"));  // into an empty <row/>
-    sheet.setText(7, 30, QStringLiteral("末"));  // after the last row
+    sheet.setText(7, 30, QStringLiteral("末"));   // after the last row
     const QByteArray saved = book->savedBytes();
     const QByteArray xml = entriesOf(saved).at(kSheetPart).data;
     EXPECT_TRUE(xml.contains(R"(<dimension ref="A1:AD7"/>)")) << xml.toStdString();

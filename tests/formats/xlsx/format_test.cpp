@@ -98,7 +98,8 @@ TEST(XlsxFormat, FontsInsideAlternateContentCountAsOneEach)
     EXPECT_EQ(book->worksheet(kSheet).fontColorIndex(1, 1), 5);
     book->worksheet(kSheet).setFontColorIndex(1, 1, 3);
     const QByteArray styles = entriesOf(book->savedBytes()).at("xl/styles.xml").data;
-    EXPECT_TRUE(styles.contains(R"(<font><color indexed="10"/><name val="C"/></font></fonts>)")) << styles.toStdString();
+    EXPECT_TRUE(styles.contains(R"(<font><color indexed="10"/><name val="C"/></font></fonts>)"))
+        << styles.toStdString();
     EXPECT_TRUE(styles.contains(R"(<xf numFmtId="0" fontId="3" applyFont="1"/>)")) << styles.toStdString();
 }
 
