@@ -16,7 +16,7 @@ import sys
 # Bottom to top; a tuple is one layer.
 LAYERS = [
     ("base",),
-    ("formats/xls", "formats/xlsx"),
+    ("formats/xls", "formats/xlsx", "formats/workbook"),
     ("refdb",),
     ("system",),
     ("engine",),

@@ -140,8 +140,7 @@ CompoundFile CompoundFile::parse(const QByteArray& fileBytes)
     if (!hasCompoundFileSignature(fileBytes))
         throw Error(
             ErrorCode::NotCompoundFile,
-            QStringLiteral("Excel 97-2003 ブック（.xls）ではありません。"
-                           "ファイルの形式を確かめて下さい（.xlsx の名前を変えただけのファイルは読めません）。"));
+            QStringLiteral("Excel のブック（.xls、.xlsx、.xlsm）ではありません。ファイルの形式を確かめて下さい。"));
     const QuietGsfLog quiet;
     gsf_init();
     CompoundFile file;

@@ -92,6 +92,12 @@ std::unique_ptr<WorkbookData> WorkbookData::parse(const QByteArray& fileBytes, c
     CompoundEntry* workbook = book->file.findRootStream(QStringLiteral("Workbook"));
     if (workbook == nullptr)
         workbook = book->file.findRootStream(QStringLiteral("Book"));
+    if (workbook == nullptr && book->file.findRootStream(QStringLiteral("EncryptionInfo")) != nullptr &&
+        book->file.findRootStream(QStringLiteral("EncryptedPackage")) != nullptr)
+        // An encrypted .xlsx or .xlsm: Office wraps the whole package in a compound file.
+        throw Error(ErrorCode::WorkbookPasswordProtected,
+                    QStringLiteral("このブックはパスワードで保護（暗号化）されているため読み込めません。"
+                                   "表計算ソフトでパスワードを解除して保存し直してから指定して下さい。"));
     if (workbook == nullptr) {
         throw Error(ErrorCode::NoWorkbookStream,
                     QStringLiteral("ファイルの中にブックのデータ（Workbook ストリーム）がありません。"

@@ -10,6 +10,7 @@
 
 #include "base/error.h"
 #include "formats/xls/workbook.h"
+#include "formats/xlsx/limits.h"
 
 #include <QByteArray>
 #include <QString>

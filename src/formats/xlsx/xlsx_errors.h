@@ -4,11 +4,9 @@
 // description the user can act on.
 
 #include "base/error.h"
+#include "formats/xlsx/limits.h"
 
 namespace nupera::xlsx {
-
-inline constexpr int kMaxRows = 1048576;
-inline constexpr int kMaxColumns = 16384;
 
 [[noreturn]] inline void throwDamaged(const QString& detail)
 {
