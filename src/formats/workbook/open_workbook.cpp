@@ -46,10 +46,10 @@ public:
         m_sheet.setFontColorIndex(row, column, colorIndex);
     }
     void setTextFormat(int row, int column) override { m_sheet.setTextFormat(row, column); }
-    void reserveForWrites(int cellsPerRow) override
+    void reserveForWrites(int textsPerRow, int newCellsPerRow) override
     {
         if constexpr (std::is_same_v<EngineSheet, xls::Worksheet>)
-            m_sheet.reserveForWrites(cellsPerRow);
+            m_sheet.reserveForWrites(textsPerRow, newCellsPerRow);
     }
     int fontColorIndex(int row, int column) const override { return m_sheet.fontColorIndex(row, column); }
     bool hasTextFormat(int row, int column) const override { return m_sheet.hasTextFormat(row, column); }

@@ -46,8 +46,8 @@ public:
     virtual void copyValue(int fromRow, int fromColumn, int toRow, int toColumn) = 0;
     virtual void setFontColorIndex(int row, int column, int colorIndex) = 0;
     virtual void setTextFormat(int row, int column) = 0;
-    // A hint that up to cellsPerRow texts per row will be written.
-    virtual void reserveForWrites(int cellsPerRow) = 0;
+    // A hint of what a run will write into every row: texts, and new cells.
+    virtual void reserveForWrites(int textsPerRow, int newCellsPerRow) = 0;
 
     virtual int fontColorIndex(int row, int column) const = 0;
     virtual bool hasTextFormat(int row, int column) const = 0;
