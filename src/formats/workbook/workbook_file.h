@@ -5,7 +5,7 @@
 // The format is told from the file's content, never from its name: an OLE2
 // compound file goes to the .xls engine (which also tells an encrypted
 // Office Open XML package, 1006), a ZIP package to the .xlsx engine (which
-// refuses an .xlsb, 1016); anything else is NotCompoundFile (1003).
+// refuses an .xlsb, 1019); anything else is NotCompoundFile (1003).
 
 #include "formats/xls/workbook.h"
 

@@ -20,7 +20,12 @@ void checkPackageSize(qint64 size)
             QStringLiteral("ブックが大きすぎます（%1 MB）。扱えるのは 512 MB までです。").arg(size / (1024 * 1024)));
 }
 
-QByteArray readPackageFile(const QString& path)
+struct ReadFile {
+    QByteArray bytes;
+    std::optional<FileIdentity> identity;
+};
+
+ReadFile readPackageFile(const QString& path)
 {
     const QFileInfo info(path);
     if (!info.exists())
@@ -35,12 +40,14 @@ QByteArray readPackageFile(const QString& path)
                     QStringLiteral("ファイル「%1」を読み込めません（%2）。ファイルの権限や、"
                                    "他のプログラムが使っていないかを確かめて下さい。")
                         .arg(path, file.errorString()));
+    // Taken before the bytes: whatever changes the file from now on shows at the save.
+    const std::optional<FileIdentity> identity = identityOfDescriptor(file.handle());
     QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
         throw Error(ErrorCode::WorkbookUnreadable,
                     QStringLiteral("ファイル「%1」を最後まで読み込めません（%2）。").arg(path, file.errorString()));
     checkPackageSize(bytes.size());
-    return bytes;
+    return ReadFile{std::move(bytes), identity};
 }
 
 }  // namespace
@@ -60,8 +67,10 @@ Workbook::~Workbook() = default;
 
 std::unique_ptr<Workbook> Workbook::open(const QString& path)
 {
-    const QByteArray bytes = readPackageFile(path);
-    return std::unique_ptr<Workbook>(new Workbook(WorkbookData::parse(bytes, path, false)));
+    const ReadFile file = readPackageFile(path);
+    std::unique_ptr<Workbook> workbook(new Workbook(WorkbookData::parse(file.bytes, path, false)));
+    workbook->m_readIdentity = file.identity;
+    return workbook;
 }
 
 std::unique_ptr<Workbook> Workbook::openFromBytes(const QByteArray& bytes)
@@ -98,14 +107,17 @@ void Workbook::save()
         throw Error(ErrorCode::WorkbookSaveFailed,
                     QStringLiteral("メモリから開いたブックには元のファイルがないため、上書き保存できません。"
                                    "保存先を指定して保存して下さい。"));
-    saveAs(m_data->path);
+    SaveOptions options;
+    options.expected = m_readIdentity;
+    m_readIdentity = writeFileAtomically(m_data->path, m_data->write(), options);
+    m_data->modified = false;
 }
 
 void Workbook::saveAs(const QString& path)
 {
     // Edits are kept against the package as it was read, so every save writes
     // all of them, whichever save came before.
-    xls::writeFileAtomically(path, m_data->write());
+    m_readIdentity = writeFileAtomically(path, m_data->write());
     m_data->path = path;
     m_data->fromBytes = false;
     m_data->modified = false;

@@ -9,6 +9,7 @@
 // reads and writes them.
 
 #include "base/error.h"
+#include "base/file_identity.h"
 #include "formats/xls/workbook.h"
 #include "formats/xlsx/limits.h"
 
@@ -17,6 +18,7 @@
 #include <QStringList>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace nupera::xlsx {
@@ -75,7 +77,8 @@ public:
     bool isModified() const;
 
     // Through the project's atomic replace (a temporary file beside the
-    // workbook, flushed, renamed over it).
+    // workbook, flushed, renamed over it), with its refusals: a read-only
+    // file, a second name, another program's lock, a file changed since read.
     void save();
     void saveAs(const QString& path);
     // The edited package as bytes, for tests and fuzzers.
@@ -85,6 +88,7 @@ private:
     explicit Workbook(std::unique_ptr<WorkbookData> data);
     std::unique_ptr<WorkbookData> m_data;
     std::vector<std::unique_ptr<Worksheet>> m_sheets;
+    std::optional<FileIdentity> m_readIdentity;  // the file as read, or as last saved
 };
 
 // Whether the bytes begin as a ZIP archive does.

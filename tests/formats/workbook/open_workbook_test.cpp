@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -97,6 +98,36 @@ TEST(OpenWorkbook, AnXlsxSavedInPlaceKeepsItsEditsThroughTheInterface)
     EXPECT_EQ(book->worksheet(QStringLiteral("Sheet1")).displayText(70000, 2), QStringLiteral("七万行目"));
     EXPECT_FALSE(QFile::exists(path + QStringLiteral(".tmp")));
     EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files).size(), 1);
+}
+
+TEST(OpenWorkbook, AnXlsxSaveRefusesWhatTheSharedSaveRefuses)
+{
+    xlsx::test::WorkbookParts xlsx;
+    xlsx.sheetData = R"(<row r="1"><c r="A1"><v>1</v></c></row>)";
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("book.xlsx"));
+    auto write = [&](const QByteArray& bytes) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    };
+    write(xlsx.zip());
+    const auto book = openWorkbook(path);
+    book->worksheet(QStringLiteral("Sheet1")).setText(1, 1, QStringLiteral("書き換え"));
+    QFile replaced(path + QStringLiteral(".new"));
+    ASSERT_TRUE(replaced.open(QIODevice::WriteOnly));
+    replaced.write("another program's file");
+    replaced.close();
+    ASSERT_EQ(::rename(replaced.fileName().toLocal8Bit().constData(), path.toLocal8Bit().constData()), 0);
+    try {
+        book->save();
+        FAIL() << "the save went ahead over another program's file";
+    } catch (const Error& error) {
+        EXPECT_EQ(error.code(), ErrorCode::WorkbookChangedSinceRead);
+    }
+    QFile kept(path);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), QByteArray("another program's file"));
 }
 
 }  // namespace

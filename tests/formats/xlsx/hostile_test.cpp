@@ -105,7 +105,7 @@ TEST(XlsxHostile, EveryKindOfBrokenOrHostilePackageHasItsNumber)
          zipOf(replaced(parts, sheet, sheetWith("", R"(<row r="1"><c r="A1"><v>x</v></c></row>)"))), 1007},
         {"an entry that expands a thousandfold", zipOf(replaced(parts, sheet, sheetWith("", QByteArray(4 << 20, ' ')))),
          1013},
-        {"a binary workbook (.xlsb)", zipOf(binary), 1016},
+        {"a binary workbook (.xlsb)", zipOf(binary), 1019},
         {"a truncated archive", zipOf(parts).left(300), 1007},
         {"an empty archive", QByteArray("PK\x05\x06", 4) + QByteArray(18, '\0'), 1007},
     };
