@@ -123,7 +123,11 @@ FileIdentity writeFileAtomically(const QString& path, const std::function<void(i
     removeLeftoverTemporaryFiles(target.folder, target.name);
 
     SaveTemporaryFile temporary(target.folder, target.name, calls, path);
-    writeContents(temporary.fd());
+    try {
+        writeContents(temporary.fd());
+    } catch (const ContentsWriteFailed& failure) {
+        throw saveFailed(path, failure.step, failure.error);
+    }
     const mode_t mode = target.status ? (target.status->st_mode & 07777) : newFileMode();
     if (calls.fchmod(temporary.fd(), mode) != 0)
         throw saveFailed(path, "fchmod", errno);

@@ -43,6 +43,8 @@ enum class ErrorCode : int {
     VariantPairInvalid = 2008,       // a pair that is not one code unit to another
     SettingsMissing = 2009,          // no settings file, or no password in it
     DatabaseRecordInvalid = 2010,    // a 大合併 record with an empty result field
+    DatabaseUnreadable = 2011,       // the file is there, but the user may not read it
+    DatabaseWrongPrefecture = 2012,  // the database serves another prefecture than 北海道
 
     // The conversion run.
     ColumnInvalid = 3001,          // a column text that names no usable column

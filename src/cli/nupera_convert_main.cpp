@@ -95,10 +95,10 @@ void checkReviewPath(const ConvertOptions& options, const QString& databasePath)
     }
 }
 
-void checkDatabaseFile(const QString& databasePath)
+void checkDatabaseFile(const ConvertOptions& options)
 {
-    if (const std::optional<QString> message = databaseFileMissingMessage(databasePath))
-        throw Refusal{*message};
+    if (std::optional<Error> missing = databaseFileMissing(databasePlacesOf(options)))
+        throw *missing;
 }
 
 // The workbook as read while the database was unlocked, with what went wrong
@@ -126,7 +126,7 @@ LoadedWorkbook loadWorkbook(const ConvertOptions& options)
 void reportFailuresInOrder(const CheckedReference& checked, const LoadedWorkbook& loaded)
 {
     if (checked.refusal)
-        throw Refusal{*checked.refusal};
+        throw *checked.refusal;
     if (loaded.workbookFailure)
         std::rethrow_exception(loaded.workbookFailure);
     if (loaded.readAhead.sheetFailure)
@@ -171,7 +171,7 @@ void printReport(const RunOutcome& outcome, const ConvertOptions& options)
     // A read-only workbook, or one open in another program, is refused before any work.
     checkSaveTarget(options.output.isEmpty() ? options.workbook : options.output);
     const QString databasePath = databasePathOf(options);
-    checkDatabaseFile(databasePath);
+    checkDatabaseFile(options);
     checkReviewPath(options, databasePath);
     QByteArray password = refdb::readDatabasePassword(settingsPathOf(options));
     // Unlocking and loading the database and reading the workbook take about

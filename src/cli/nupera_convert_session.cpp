@@ -2,11 +2,13 @@
 
 #include "base/error.h"
 #include "base/program_title.h"
-#include "engine/database_start_check.h"
+#include "engine/normalization.h"
 #include "refdb/database_location.h"
 #include "refdb/database_password.h"
 #include "refdb/reference_database.h"
 
+#include <QCoreApplication>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 
@@ -49,9 +51,21 @@ std::optional<Conflict> conflictOf(const ConvertOptions& options)
                                       settings.writeToOtherColumn, settings.writePostalCode});
 }
 
+QStringList databasePlacesOf(const ConvertOptions& options)
+{
+    if (!options.database.isEmpty())
+        return {options.database};
+    return refdb::referenceDatabasePlaces(QCoreApplication::applicationDirPath());
+}
+
 QString databasePathOf(const ConvertOptions& options)
 {
-    return options.database.isEmpty() ? refdb::locateReferenceDatabase() : options.database;
+    const QStringList places = databasePlacesOf(options);
+    for (const QString& place : places) {
+        if (QFileInfo(place).isFile())
+            return place;
+    }
+    return places.first();
 }
 
 QString settingsPathOf(const ConvertOptions& options)
@@ -59,23 +73,42 @@ QString settingsPathOf(const ConvertOptions& options)
     return options.settings.isEmpty() ? refdb::defaultSettingsPath() : options.settings;
 }
 
-std::optional<QString> databaseFileMissingMessage(const QString& databasePath)
+std::optional<Error> databaseFileMissing(const QStringList& placesTried)
 {
-    return nupera::databaseFileMissingMessage(databasePath, executableName());
+    QStringList shown;
+    for (const QString& place : placesTried) {
+        if (QFileInfo(place).isFile())
+            return std::nullopt;
+        // Absolute, so that the user sees which working directory was meant.
+        shown << QStringLiteral("　") + QFileInfo(place).absoluteFilePath();
+    }
+    return Error(
+        ErrorCode::DatabaseNotFound,
+        QStringLiteral("参照データベース %1 が見つかりません。探した場所:\r\n%2\r\n"
+                       "作業フォルダか %3 と同じフォルダに置くか、--database で指定して下さい。")
+            .arg(QFileInfo(placesTried.first()).fileName(), shown.join(QStringLiteral("\r\n")), executableName()));
 }
 
 CheckedReference checkAndLoadReference(const QString& databasePath, const QByteArray& password)
 {
-    std::optional<refdb::ReferenceDatabase> database = openServingDatabase(databasePath, password);
     CheckedReference checked;
-    if (!database) {
-        checked.refusal = databaseBrokenMessage(databasePath);
-        return checked;
-    }
     try {
-        checked.data.emplace(loadReferenceData(std::move(*database)));
-    } catch (...) {
-        checked.loadFailure = std::current_exception();
+        refdb::ReferenceDatabase database = refdb::ReferenceDatabase::open(databasePath, password);
+        const QString prefecture = database.readTargetPrefecture();
+        if (prefecture != kTargetPrefecture) {
+            checked.refusal =
+                Error(ErrorCode::DatabaseWrongPrefecture,
+                      QStringLiteral("参照データベース %1 は%2のものです。%3の参照データベースを指定して下さい。")
+                          .arg(databasePath, prefecture, kTargetPrefecture));
+            return checked;
+        }
+        try {
+            checked.data.emplace(loadReferenceData(std::move(database)));
+        } catch (...) {
+            checked.loadFailure = std::current_exception();
+        }
+    } catch (const Error& error) {
+        checked.refusal = error;
     }
     return checked;
 }

@@ -4,6 +4,7 @@
 // line stands for, its conflicts, the reference database's start checks and
 // the forms of the output.
 
+#include "base/error.h"
 #include "cli/nupera_convert_options.h"
 #include "engine/conflict_rules.h"
 #include "engine/conversion_run.h"
@@ -13,6 +14,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include <exception>
 #include <optional>
@@ -27,20 +29,23 @@ inline QString executableName() { return QStringLiteral("nupera-convert"); }
 // The conflict rules, on the column numbers whichever way they were written.
 std::optional<Conflict> conflictOf(const ConvertOptions& options);
 
+// Where the database is looked for: --database alone when given, else the
+// working directory, then the folder of the program.
+QStringList databasePlacesOf(const ConvertOptions& options);
+// The first of those places that holds a file, else the first place.
 QString databasePathOf(const ConvertOptions& options);
 QString settingsPathOf(const ConvertOptions& options);
 
-// The file is there, opens with the password and names 北海道. Returns the
-// message for the user when it does not.
-std::optional<QString> databaseFileMissingMessage(const QString& databasePath);
+// DatabaseNotFound naming every place tried, when none holds a file.
+std::optional<Error> databaseFileMissing(const QStringList& placesTried);
 
 struct CheckedReference {
-    std::optional<QString> refusal;     // the start check's message
+    std::optional<Error> refusal;       // the start check's failure, with its real cause
     std::optional<ReferenceData> data;  // the start check passed and the tables loaded
     std::exception_ptr loadFailure;     // the start check passed, the tables did not load
 };
 
-// The start check, then the tables the run needs, kept apart so that each
+// The start check (the file opens with the password and serves 北海道), then the tables the run needs, kept apart so that each
 // failure is reported where the run would meet it.
 CheckedReference checkAndLoadReference(const QString& databasePath, const QByteArray& password);
 

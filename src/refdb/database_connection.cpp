@@ -11,11 +11,12 @@ namespace {
 
 QString engineMessage(sqlite3* db) { return QString::fromUtf8(sqlite3_errmsg(db)); }
 
-Error keyDoesNotFit()
+Error keyDoesNotFit(const QString& path)
 {
-    return Error(
-        ErrorCode::DatabaseOpenFailed,
-        QStringLiteral("参照データベースを開けません。パスワードが違うか、参照データベースのファイルではありません。"));
+    return Error(ErrorCode::DatabaseOpenFailed,
+                 QStringLiteral("参照データベース %1 を開けません。設定ファイルのパスワードが違うか、"
+                                "参照データベースのファイルではありません。")
+                     .arg(path));
 }
 
 [[noreturn]] void throwDamaged(sqlite3* db)
@@ -58,7 +59,7 @@ DatabaseConnection DatabaseConnection::open(const QString& path, const QByteArra
         throw Error(ErrorCode::DatabaseOpenFailed,
                     QStringLiteral("参照データベース %1 を開けません（%2）。").arg(path, engineMessage(raw)));
     if (sqlite3_key(raw, password.constData(), int(password.size())) != SQLITE_OK || !keyFits(raw))
-        throw keyDoesNotFit();
+        throw keyDoesNotFit(path);
     return DatabaseConnection(std::move(db));
 }
 

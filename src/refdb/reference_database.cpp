@@ -4,18 +4,61 @@
 #include "refdb/address_table_loader.h"
 #include "refdb/schema.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QSet>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace nupera::refdb {
 
 using namespace schema;
+
+namespace {
+
+// The engine opens lazily and would call a file it may not read "unable to
+// open": the user should hear that it is a matter of permissions.
+void requireReadable(const QString& path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::close(fd);
+        return;
+    }
+    const int error = errno;
+    const QString systemText = QString::fromLocal8Bit(std::strerror(error));
+    if (error == EACCES || error == EPERM)
+        throw Error(ErrorCode::DatabaseUnreadable,
+                    QStringLiteral("参照データベース %1 を読む権限がありません（%2）。").arg(path, systemText));
+    throw Error(ErrorCode::DatabaseOpenFailed,
+                QStringLiteral("参照データベース %1 を開けません（%2）。").arg(path, systemText));
+}
+
+// An encrypted file is a whole number of pages, and a wrong key and a
+// damaged first page look alike: a file of another size was cut short or
+// overwritten, whatever the password.
+void requireWholePages(const QString& path, qint64 size)
+{
+    constexpr qint64 kSmallestPage = 512;
+    if (size == 0 || size % kSmallestPage != 0)
+        throw Error(ErrorCode::DatabaseDamaged,
+                    QStringLiteral("参照データベース %1 は壊れています（ファイルが途中で切れています）。"
+                                   "もう一度ダウンロードして下さい。")
+                        .arg(path));
+}
+
+}  // namespace
 
 ReferenceDatabase ReferenceDatabase::open(const QString& path, const QByteArray& password)
 {
     const QFileInfo file(path);
     if (!file.exists() || !file.isFile())
         throw Error(ErrorCode::DatabaseNotFound, QStringLiteral("参照データベース %1 が見つかりません。").arg(path));
+    requireReadable(path);
+    requireWholePages(path, file.size());
     DatabaseConnection connection = DatabaseConnection::open(path, password, OpenMode::ReadOnly);
     // Each table is read once, front to back: a few hundred pages of cache
     // serve that as well as the engine's default of two thousand.

@@ -2,6 +2,7 @@
 
 #include "base/atomic_save.h"
 #include "base/error.h"
+#include "base/save_failure.h"
 #include "refdb/database_connection.h"
 #include "refdb/schema.h"
 
@@ -69,7 +70,7 @@ void copyInto(const QString& source, int fd)
         for (qsizetype done = 0; done < chunk.size();) {
             const ssize_t written = ::write(fd, chunk.constData() + done, size_t(chunk.size() - done));
             if (written < 0 && errno != EINTR)
-                throwCopyFailed(source, errno);
+                throw ContentsWriteFailed("write", errno);  // the save names the database and says why
             done += written > 0 ? written : 0;
         }
     }

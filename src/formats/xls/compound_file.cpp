@@ -1,5 +1,6 @@
 #include "formats/xls/compound_file.h"
 
+#include "base/save_failure.h"
 #include "formats/xls/byte_io.h"
 #include "formats/xls/globals.h"
 #include "formats/xls/xls_errors.h"
@@ -12,6 +13,7 @@
 #include <gsf/gsf-output-stdio.h>
 #include <gsf/gsf-utils.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <memory>
 #include <unistd.h>
@@ -177,9 +179,10 @@ void CompoundFile::writeTo(int fd) const
     const int copy = ::dup(fd);
     FILE* stream = copy >= 0 ? ::fdopen(copy, "wb") : nullptr;
     if (stream == nullptr) {
+        const int failure = errno;
         if (copy >= 0)
             ::close(copy);
-        throw Error(ErrorCode::WorkbookSaveFailed, QStringLiteral("保存用の一時ファイルに書き込めません。"));
+        throw ContentsWriteFailed(copy >= 0 ? "fdopen" : "dup", failure);
     }
     GsfPtr<GsfOutput> sink(gsf_output_stdio_new_FILE("workbook", stream, FALSE));  // closes `stream`
     if (!sink) {
@@ -196,9 +199,10 @@ void CompoundFile::writeTo(int fd) const
     const bool written = gsf_output_close(GSF_OUTPUT(outfile.get()));
     outfile.reset();
     const bool closed = gsf_output_is_closed(sink.get()) || gsf_output_close(sink.get());
-    if (!written || !closed || gsf_output_error(sink.get()) != nullptr)
-        throw Error(ErrorCode::WorkbookSaveFailed,
-                    QStringLiteral("ブックを書き込めませんでした。保存先の空き容量と書き込み権限を確かめて下さい。"));
+    // The stdio sink records the system's errno as its error's code.
+    const GError* sinkError = gsf_output_error(sink.get());
+    if (!written || !closed || sinkError != nullptr)
+        throw ContentsWriteFailed("write", sinkError != nullptr && sinkError->code > 0 ? sinkError->code : EIO);
 }
 
 }  // namespace nupera::xls

@@ -260,17 +260,19 @@ class Failures(ConvertTest):
         self.assertNotIn(PASSWORD, err)
 
     def test_database_start_checks(self):
-        refused = "この　2008 ヌペラ北海道.MDB　は壊れています。　再度ダウンロードしてください\n"
         self.write_ini("Other999")
-        self.assertEqual(self.assert_fails_untouched(1, "この", "--address-column", "1"), refused)
+        err = self.assert_fails_untouched(1, "エラーNoは 2002です。", "--address-column", "1")
+        self.assertIn("パスワードが違う", err)
+        self.assertNotIn("Other999", err)
         self.write_ini(PASSWORD)
         self.make_db(["P\t青森県"] + STANDARD_DB[1:])
-        self.assertEqual(self.assert_fails_untouched(1, "この", "--address-column", "1"), refused)
+        err = self.assert_fails_untouched(1, "エラーNoは 2012です。", "--address-column", "1")
+        self.assertIn("青森県", err)
         os.remove(self.path(DB_NAME))
-        self.assertEqual(self.assert_fails_untouched(1, "★", "--address-column", "1",
-                                                     program=self.lone_program()),
-                         "★ 2008 ヌペラ北海道.MDB が存在しません ★\n\n"
-                         " < nupera-convert > と同じフォルダ配下に 2008 ヌペラ北海道.MDB を置いて下さい\n")
+        program = self.lone_program()
+        err = self.assert_fails_untouched(1, "エラーNoは 2001です。", "--address-column", "1", program=program)
+        self.assertIn(self.path(DB_NAME), err)
+        self.assertIn(os.path.join(os.path.dirname(program), DB_NAME), err)
 
     def test_a_workbook_that_must_not_be_overwritten_is_refused_before_the_run(self):
         cases = [
@@ -301,7 +303,9 @@ class Failures(ConvertTest):
 
     def test_named_database_file(self):
         os.rename(self.path(DB_NAME), self.path("other.db"))
-        self.assert_fails_untouched(1, "★ ", "--address-column", "1", program=self.lone_program())
+        err = self.assert_fails_untouched(1, "エラーNoは 2001です。", "--address-column", "1",
+                                          program=self.lone_program())
+        self.assertNotIn("other.db", err)
         write_book(self.book, {(1, 3): "甲町"})
         status, _, err = self.convert("--address-column", "3", "--database", self.path("other.db"))
         self.assertEqual(status, 0, err)
@@ -372,7 +376,13 @@ class Defaults(ConvertTest):
         self.assertIn('"merger_corrected":1', out)
         # A database in the working directory is the one used, even beside another.
         self.make_db(["P\t青森県"] + STANDARD_DB[1:])
-        self.assert_fails_untouched(1, "この", "--address-column", "3", program=program)
+        self.assert_fails_untouched(1, "エラーNoは 2012です。", "--address-column", "3", program=program)
+        # Run from another folder, the one beside the program is found.
+        os.remove(self.path(DB_NAME))
+        elsewhere = self.path("elsewhere")
+        os.mkdir(elsewhere)
+        status, out, err = self.convert("--address-column", "3", "--report", "json", program=program, cwd=elsewhere)
+        self.assertEqual(status, 0, err)
 
 
 if __name__ == "__main__":

@@ -3,7 +3,13 @@
 #include "cli/usage_error.h"
 #include "test_database.h"
 
+#include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
+
+#include <unistd.h>
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -114,40 +120,103 @@ TEST(ConvertOptions, ConflictsCompareColumnNumbersHoweverWritten)
     }
 }
 
-TEST(ConvertStartChecks, DatabaseMessages)
+// Each way the database can fail tells its own number and cause, never
+// "damaged, download again" for a wrong password or a missing permission.
+TEST(ConvertStartChecks, DatabaseFailuresCarryTheirCause)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("2008 ヌペラ北海道.MDB"));
-    EXPECT_EQ(databaseFileMissingMessage(path),
-              QStringLiteral("★ ") + path +
-                  QStringLiteral(" が存在しません ★\r\n\r\n < nupera-convert > と同じフォルダ配下に ") + path +
-                  QStringLiteral(" を置いて下さい"));
-    const QString refused =
-        QStringLiteral("この　2008 ヌペラ北海道.MDB　は壊れています。　再度ダウンロードしてください");
-
-    testing::writeTestDatabase(path, {});
-    EXPECT_EQ(databaseFileMissingMessage(path), std::nullopt);
-    auto refusal = [&](const QByteArray& password) { return checkAndLoadReference(path, password).refusal; };
-    EXPECT_EQ(refusal(testing::kTestPassword), std::nullopt);
-    EXPECT_EQ(refusal("Wrong123"), refused);
-
+    struct Case {
+        const char* what;
+        std::function<void()> prepare;
+        QByteArray password;
+        std::optional<ErrorCode> code;
+        const char* saying;
+    };
     testing::TestDatabaseContent aomori;
     aomori.prefecture = QStringLiteral("青森県");
-    testing::writeTestDatabase(path, aomori);
-    EXPECT_EQ(refusal(testing::kTestPassword), refused);
+    testing::TestDatabaseContent noPrefecture;
+    noPrefecture.prefecture.reset();
+    const auto write = [&](const testing::TestDatabaseContent& content) {
+        return [&path, content] { testing::writeTestDatabase(path, content); };
+    };
+    const auto cutShort = [&] {
+        testing::writeTestDatabase(path, {});
+        QFile file(path);
+        ASSERT_TRUE(file.resize(file.size() - 100));
+    };
+    const auto garbage = [&] {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(8192, 'x'));
+    };
+    const Case cases[] = {
+        {"sound", write({}), testing::kTestPassword, std::nullopt, ""},
+        {"wrong password", write({}), "Wrong123", ErrorCode::DatabaseOpenFailed, "パスワードが違う"},
+        {"cut short", cutShort, testing::kTestPassword, ErrorCode::DatabaseDamaged, "壊れています"},
+        // Whole pages of something else cannot be told from a wrong key.
+        {"not a database", garbage, testing::kTestPassword, ErrorCode::DatabaseOpenFailed, "ファイルではありません"},
+        {"another prefecture", write(aomori), testing::kTestPassword, ErrorCode::DatabaseWrongPrefecture, "青森県"},
+        {"no prefecture", write(noPrefecture), testing::kTestPassword, ErrorCode::TargetPrefectureMissing,
+         "対象都道府県"},
+        {"missing", [&] { QFile::remove(path); }, testing::kTestPassword, ErrorCode::DatabaseNotFound,
+         "見つかりません"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.prepare();
+        const CheckedReference checked = checkAndLoadReference(path, c.password);
+        ASSERT_EQ(checked.refusal.has_value(), c.code.has_value());
+        if (!c.code) {
+            EXPECT_TRUE(checked.data);
+            continue;
+        }
+        EXPECT_EQ(checked.refusal->code(), *c.code);
+        EXPECT_TRUE(checked.refusal->description().contains(QString::fromUtf8(c.saying)))
+            << checked.refusal->description().toStdString();
+        EXPECT_FALSE(checked.refusal->description().contains(QString::fromLatin1(c.password)));
+    }
+}
 
-    // A missing address table passes the start check and fails where the run would load it.
+TEST(ConvertStartChecks, DatabaseWithoutReadPermission)
+{
+    if (geteuid() == 0)
+        GTEST_SKIP() << "root reads every file";
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("2008 ヌペラ北海道.MDB"));
+    testing::writeTestDatabase(path, {});
+    ASSERT_TRUE(QFile::setPermissions(path, QFileDevice::WriteOwner));
+    const CheckedReference checked = checkAndLoadReference(path, testing::kTestPassword);
+    ASSERT_TRUE(checked.refusal);
+    EXPECT_EQ(checked.refusal->code(), ErrorCode::DatabaseUnreadable);
+    EXPECT_TRUE(checked.refusal->description().contains(QStringLiteral("権限")));
+}
+
+TEST(ConvertStartChecks, TablesThatDoNotLoadFailWhereTheRunLoadsThem)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("2008 ヌペラ北海道.MDB"));
     testing::writeTestDatabase(path, {});
     testing::executeOnTestDatabase(path, QStringLiteral("DROP TABLE 大合併"));
     const CheckedReference broken = checkAndLoadReference(path, testing::kTestPassword);
     EXPECT_FALSE(broken.refusal);
     EXPECT_FALSE(broken.data);
     EXPECT_TRUE(broken.loadFailure);
+}
 
-    testing::TestDatabaseContent empty;
-    empty.prefecture.reset();
-    testing::writeTestDatabase(path, empty);
-    EXPECT_EQ(refusal(testing::kTestPassword), refused);
+TEST(ConvertStartChecks, MissingDatabaseNamesEveryPlaceTried)
+{
+    QTemporaryDir dir;
+    const QString here = QStringLiteral("2008 ヌペラ北海道.MDB");
+    const QString beside = dir.filePath(here);
+    const std::optional<Error> missing = databaseFileMissing({here, beside});
+    ASSERT_TRUE(missing);
+    EXPECT_EQ(missing->code(), ErrorCode::DatabaseNotFound);
+    EXPECT_TRUE(missing->description().contains(QDir::current().absoluteFilePath(here)));
+    EXPECT_TRUE(missing->description().contains(beside));
+
+    testing::writeTestDatabase(beside, {});
+    EXPECT_FALSE(databaseFileMissing({here, beside}));
 }
 
 TEST(ConvertReports, JsonAndTerminalText)

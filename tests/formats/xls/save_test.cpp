@@ -1,5 +1,6 @@
 #include "test_support.h"
 
+#include "base/save_failure.h"
 #include "formats/xls/byte_io.h"
 #include "formats/xls/compound_file.h"
 #include "formats/xls/globals.h"
@@ -9,11 +10,15 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cerrno>
 #include <csignal>
+#include <cstring>
+#include <fcntl.h>
 #include <functional>
 #include <set>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace nupera::xls {
 namespace {
@@ -237,10 +242,21 @@ TEST_F(WorkbookSave, AFailedSaveLeavesTheOldFileAndNoTemporaryFile)
     const QByteArray original = fileBytes(path);
     auto book = Workbook::open(path);
     book->worksheet(QStringLiteral("Data")).setText(1, 1, QStringLiteral("保存されない"));
+    QString message;
     {
         FileSizeLimit limit(4096);
-        EXPECT_EQ(test::errorNumberOf([&] { book->save(); }), static_cast<int>(ErrorCode::WorkbookSaveFailed));
+        try {
+            book->save();
+        } catch (const Error& error) {
+            EXPECT_EQ(error.code(), ErrorCode::WorkbookSaveFailed);
+            message = error.description();
+        }
     }
+    // The failure inside the compound-file writer is told as any other save's.
+    for (const QString& part :
+         {path, QStringLiteral("ファイルの大きさの上限を超えます"), QString::fromLocal8Bit(std::strerror(EFBIG)),
+          QStringLiteral("元のファイルは変更されていません")})
+        EXPECT_TRUE(message.contains(part)) << message.toStdString() << " lacks " << part.toStdString();
     EXPECT_EQ(fileBytes(path), original);
     EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("read.xls")});
     EXPECT_TRUE(book->isModified());
@@ -249,6 +265,24 @@ TEST_F(WorkbookSave, AFailedSaveLeavesTheOldFileAndNoTemporaryFile)
     book->save();  // and once the disk allows it, the same edit saves
     EXPECT_EQ(Workbook::open(path)->worksheet(QStringLiteral("Data")).displayText(1, 1),
               QStringLiteral("保存されない"));
+}
+
+// The writer does not know the file it writes: it hands the system's errno
+// to the save, which names the file.
+TEST(CompoundFileWrite, AFullDiskIsReportedWithItsErrno)
+{
+    const CompoundFile file = CompoundFile::parse(fileBytes(fixture(QStringLiteral("read.xls"))));
+    const int full = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
+    if (full < 0)
+        GTEST_SKIP() << "no /dev/full";
+    int reported = 0;
+    try {
+        file.writeTo(full);
+    } catch (const ContentsWriteFailed& failure) {
+        reported = failure.error;
+    }
+    ::close(full);
+    EXPECT_EQ(reported, ENOSPC);
 }
 
 // What another program does between the read and the save: the workbook is
