@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 
+#include <QHashFunctions>
+
 namespace nupera::refdb {
 namespace {
 
@@ -46,7 +48,7 @@ void AddressIndex::reserve(qsizetype records)
     if (slots > m_slots.size()) {
         m_slots.assign(slots, Slot{});
         for (std::size_t i = 0; i < m_entries.size(); ++i)
-            insertSlot(hashOf(view(m_entries[i].key)), qint32(i));
+            insertSlot(hashOf(keyOf(m_entries[i])), qint32(i));
     }
 }
 
@@ -58,7 +60,8 @@ void AddressIndex::addInTableOrder(QStringView key, const QString& postalCode, c
         return;  // a later record of a key already held
     if ((m_entries.size() + 1) * 2 > m_slots.size())
         grow();
-    m_entries.push_back(Entry{store(key), AddressRecord{postalCode, postalAddress, mergerFlag}});
+    const AddressRecord* record = &*m_records.insert(AddressRecord{postalCode, postalAddress, mergerFlag}).first;
+    m_entries.push_back(store(key, record));
     insertSlot(hash, qint32(m_entries.size() - 1));
     if (m_filter.empty())
         m_filter.assign(kFilterWords, 0);
@@ -112,7 +115,7 @@ const AddressRecord* AddressIndex::lookup(QStringView key, std::uint64_t hash, P
     if (!mayHold(hash))
         return nullptr;
     const qint32 entry = findEntry(key, hash, counts);
-    return entry < 0 ? nullptr : &m_entries[std::size_t(entry)].record;
+    return entry < 0 ? nullptr : m_entries[std::size_t(entry)].record;
 }
 
 qint32 AddressIndex::findEntry(QStringView key, std::uint64_t hash, PrefixSearchCounts* counts) const
@@ -128,7 +131,7 @@ qint32 AddressIndex::findEntry(QStringView key, std::uint64_t hash, PrefixSearch
             continue;
         if (counts)
             ++counts->keysCompared;
-        if (view(m_entries[std::size_t(slot.entry)].key) == key)
+        if (keyOf(m_entries[std::size_t(slot.entry)]) == key)
             return slot.entry;
     }
 }
@@ -157,13 +160,21 @@ bool AddressIndex::hasKeyOfLength(qsizetype length) const
     return ((m_keyLengths >> std::min(length, kLengthBits - 1)) & 1) != 0;
 }
 
-AddressIndex::Span AddressIndex::store(QStringView text)
+AddressIndex::Entry AddressIndex::store(QStringView key, const AddressRecord* record)
 {
-    const Span span{m_keys.size(), text.size()};
-    m_keys.append(text);
-    return span;
+    const Entry entry{m_keys.size(), key.size(), record};
+    m_keys.append(key);
+    return entry;
 }
 
-QStringView AddressIndex::view(Span span) const { return QStringView(m_keys).sliced(span.offset, span.length); }
+QStringView AddressIndex::keyOf(const Entry& entry) const
+{
+    return QStringView(m_keys).sliced(entry.keyOffset, entry.keyLength);
+}
+
+std::size_t AddressIndex::RecordHash::operator()(const AddressRecord& record) const
+{
+    return qHashMulti(0, record.postalCode, record.postalAddress, record.mergerFlag);
+}
 
 }  // namespace nupera::refdb

@@ -4,13 +4,16 @@
 // 40 prefixes of its key, longest first; a query per prefix could not serve
 // that fast enough, nor could a general-purpose hash that hashes each prefix
 // anew. Here the prefixes of one key are hashed in a single pass, keys of a
-// length no record has are skipped, and all texts share one buffer.
+// length no record has are skipped, and all keys share one buffer. About
+// 8,000 postal codes serve over 100,000 keys, so a record (code, address,
+// flag) is held once and every key that leads to it points there.
 
 #include <QString>
 #include <QStringView>
 
 #include <cstdint>
 #include <optional>
+#include <unordered_set>
 #include <vector>
 
 namespace nupera::refdb {
@@ -19,9 +22,11 @@ struct AddressRecord {
     QString postalCode;     // 郵便番号: seven digits, no hyphen
     QString postalAddress;  // 郵政住所: without the prefecture name
     qint64 mergerFlag = 0;  // 合併F: 1 for an old municipality name replaced by a merger
+
+    bool operator==(const AddressRecord&) const = default;
 };
 
-// Records are owned by the index: valid while it lives and is not added to.
+// Records are owned by the index: valid while it lives.
 struct PrefixMatch {
     const AddressRecord* record = nullptr;
     qsizetype length = 0;  // of the matched prefix
@@ -38,6 +43,8 @@ struct PrefixSearchCounts {
 class AddressIndex {
 public:
     // Records must come in table order: for a repeated key the first one stays.
+    // Texts equal to earlier ones are best handed over as copies of them
+    // (implicitly shared), which costs no memory of their own.
     void addInTableOrder(QStringView key, const QString& postalCode, const QString& postalAddress, qint64 mergerFlag);
 
     // The record of the table's first row with exactly this 住所, or null.
@@ -52,13 +59,13 @@ public:
     void reserve(qsizetype records);
 
 private:
-    struct Span {
-        qsizetype offset = 0;
-        qsizetype length = 0;
-    };
     struct Entry {
-        Span key;
-        AddressRecord record;
+        qsizetype keyOffset = 0;
+        qsizetype keyLength = 0;
+        const AddressRecord* record = nullptr;  // in m_records
+    };
+    struct RecordHash {
+        std::size_t operator()(const AddressRecord& record) const;
     };
     struct Slot {
         std::uint64_t hash = 0;
@@ -74,11 +81,13 @@ private:
     void grow();
     bool hasKeyOfLength(qsizetype length) const;
     bool mayHold(std::uint64_t hash) const;
-    Span store(QStringView text);
-    QStringView view(Span span) const;
+    Entry store(QStringView key, const AddressRecord* record);
+    QStringView keyOf(const Entry& entry) const;
 
     QString m_keys;  // every key, back to back
     std::vector<Entry> m_entries;
+    // Each distinct record once; a node set, so that entries' pointers stay valid.
+    std::unordered_set<AddressRecord, RecordHash> m_records;
     std::vector<Slot> m_slots;  // open addressing, a power of two long
     // Bit n is set when some key is n code units long (the last bit: any longer).
     std::uint64_t m_keyLengths = 0;

@@ -8,7 +8,10 @@
 #include <exception>
 #include <mutex>
 #include <optional>
+#include <string>
+#include <string_view>
 #include <thread>
+#include <unordered_map>
 #include <vector>
 
 namespace nupera::refdb {
@@ -84,15 +87,39 @@ struct CloseOnExit {
     ~CloseOnExit() { queue.close(); }
 };
 
+// Postal codes and postal addresses repeat from record to record: each
+// distinct text is decoded once, and the records share its copy.
+class SharedTexts {
+public:
+    const QString& decoded(std::string_view utf8)
+    {
+        const auto known = m_texts.find(utf8);
+        if (known != m_texts.end())
+            return known->second;
+        return m_texts.emplace(std::string(utf8), QString::fromUtf8(utf8.data(), qsizetype(utf8.size()))).first->second;
+    }
+
+private:
+    struct Utf8Hash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+    };
+    std::unordered_map<std::string, QString, Utf8Hash, std::equal_to<>> m_texts;
+};
+
 void indexBatches(BatchQueue& queue, AddressIndex& index, std::exception_ptr& failure)
 {
     try {
+        SharedTexts texts;
         while (std::optional<RawBatch> batch = queue.pop()) {
-            const char* texts = batch->texts.constData();
+            const char* raw = batch->texts.constData();
+            const auto field = [raw](qsizetype from, qsizetype to) {
+                return std::string_view(raw + from, std::size_t(to - from));
+            };
             for (const RawBatch::Row& row : batch->rows) {
-                index.addInTableOrder(QString::fromUtf8(texts + row.key, row.code - row.key),
-                                      QString::fromUtf8(texts + row.code, row.address - row.code),
-                                      QString::fromUtf8(texts + row.address, row.end - row.address), row.mergerFlag);
+                index.addInTableOrder(QString::fromUtf8(raw + row.key, row.code - row.key),
+                                      texts.decoded(field(row.code, row.address)),
+                                      texts.decoded(field(row.address, row.end)), row.mergerFlag);
             }
         }
     } catch (...) {
