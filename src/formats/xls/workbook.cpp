@@ -52,8 +52,8 @@ Workbook::~Workbook() = default;
 std::unique_ptr<Workbook> Workbook::open(const QString& path)
 {
     // The file is read whole and closed again before it is parsed.
-    const ReadFile file = readWorkbookFile(path);
-    std::unique_ptr<Workbook> workbook(new Workbook(WorkbookData::parse(file.bytes, path, false)));
+    ReadFile file = readWorkbookFile(path);
+    std::unique_ptr<Workbook> workbook(new Workbook(WorkbookData::parse(std::move(file.bytes), path, false)));
     workbook->m_readIdentity = file.identity;
     return workbook;
 }

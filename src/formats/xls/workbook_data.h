@@ -34,7 +34,10 @@ struct SheetSlot {
 
 class WorkbookData {
 public:
-    static std::unique_ptr<WorkbookData> parse(const QByteArray& fileBytes, const QString& path, bool fromBytes);
+    // The file's bytes are let go once the compound file is read out of them,
+    // so that they and the streams copied out of them are not held together
+    // while the records are decoded.
+    static std::unique_ptr<WorkbookData> parse(QByteArray fileBytes, const QString& path, bool fromBytes);
 
     QString path;
     bool fromBytes = false;
