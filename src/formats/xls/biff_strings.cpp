@@ -82,8 +82,10 @@ QString PieceReader::characters(uint32_t count, bool wide)
     QString text;
     text.reserve(static_cast<qsizetype>(count < 65536 ? count : 65536));
     while (true) {
-        if (m_piece >= m_pieces.size())
-            throwStringDamaged();
+        if (m_piece >= m_pieces.size()) {
+            m_cutShort = true;
+            return text;
+        }
         const Record& piece = m_pieces[m_piece];
         const uint32_t width = wide ? 2 : 1;
         const uint32_t available = (piece.size - m_offset) / width;
@@ -107,7 +109,11 @@ QString PieceReader::characters(uint32_t count, bool wide)
             throwStringDamaged();
         ++m_piece;
         m_offset = 0;
-        if (m_piece >= m_pieces.size() || m_pieces[m_piece].size == 0)
+        if (m_piece >= m_pieces.size()) {
+            m_cutShort = true;
+            return text;
+        }
+        if (m_pieces[m_piece].size == 0)
             throwStringDamaged();
         wide = (readU8(m_pieces[m_piece].payload) & kWideCharacters) != 0;
         m_offset = 1;
@@ -120,7 +126,10 @@ QString PieceReader::unicodeString(bool eightBitCount)
     const uint8_t options = u8();
     const uint32_t runCount = (options & kRichRuns) ? u16() : 0;
     const uint32_t phoneticSize = (options & kPhoneticData) ? u32() : 0;
+    m_cutShort = false;
     QString text = count == 0 ? QString(QLatin1String("")) : characters(count, (options & kWideCharacters) != 0);
+    if (m_cutShort && (runCount != 0 || phoneticSize != 0))
+        throwStringDamaged();
     skip(runCount * 4);
     skip(phoneticSize);
     return text;

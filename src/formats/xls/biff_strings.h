@@ -33,13 +33,19 @@ public:
     uint32_t recordOffset() const;
 
     // A string of the cell form: 16-bit count, or 8-bit count (sheet names).
+    // A string that claims more characters than its records hold is read as
+    // far as they go, as the common readers do (cutShort() tells it), unless
+    // formatting or phonetic runs were to follow: those files are refused.
     QString unicodeString(bool eightBitCount);
+    // The last string read ran out of records before its count.
+    bool cutShort() const { return m_cutShort; }
 
 private:
     QString characters(uint32_t count, bool wide);
     const std::vector<Record>& m_pieces;
     size_t m_piece = 0;
     uint32_t m_offset = 0;
+    bool m_cutShort = false;
 };
 
 // A string read from a single record payload at `offset`; `offset` moves past it.

@@ -29,8 +29,22 @@ void SharedStringTable::parse(const ContinuedRecord& sst)
         m_stringStart.push_back(reader.position() - sstOffset);
         m_stringRecord.push_back(reader.recordOffset() - sstOffset);
         m_strings.push_back(reader.unicodeString(false));
+        if (reader.cutShort())
+            noteCutShort(sst.pieces, sstOffset);  // the records are used up: it is the last
     }
     m_originalCount = m_strings.size();
+}
+
+void SharedStringTable::noteCutShort(const std::vector<Record>& pieces, uint32_t sstOffset)
+{
+    const uint32_t start = m_stringStart.back();
+    const uint32_t recordStart = m_stringRecord.back();
+    for (const Record& piece : pieces) {
+        // A count split between two records is not a file any writer makes.
+        if (piece.offset - sstOffset == recordStart && start + 2 > recordStart + kRecordHeaderSize + piece.size)
+            throwDamaged(QStringLiteral("共有文字列の文字数がレコードの境目にかかっています"));
+    }
+    m_cutShort = CutShortString{start, static_cast<uint16_t>(m_strings.back().size())};
 }
 
 const QString& SharedStringTable::at(uint32_t index) const
@@ -179,6 +193,9 @@ void SharedStringTable::appendTo(QByteArray& out, const QByteArray& stream)
         }
     }
     appendRecord(out, payloadType, payload);
+    // The original bytes keep their places in out: the appended strings only follow them.
+    if (m_cutShort)
+        writeU16(out.data() + base + m_cutShort->countStart, m_cutShort->charactersRead);
     writeU32(out.data() + base + kRecordHeaderSize, m_totalReferences);
     writeU32(out.data() + base + kRecordHeaderSize + 4, static_cast<uint32_t>(m_strings.size()));
 }

@@ -56,6 +56,15 @@ private:
     uint32_t m_originalTotal = 0;
     uint32_t m_totalReferences = 0;
     std::optional<ContinuedRecord> m_original;
+    // The last original string claimed more characters than the records
+    // hold. Its count is set to what was read before anything is written
+    // after it; else a reader would take the appended strings as its rest.
+    struct CutShortString {
+        uint32_t countStart = 0;  // from the first byte of the SST record
+        uint16_t charactersRead = 0;
+    };
+    std::optional<CutShortString> m_cutShort;
+    void noteCutShort(const std::vector<Record>& pieces, uint32_t sstOffset);
     // Open addressing over the strings' indexes, built on the first append:
     // each slot holds a string's hash and its index + 1 (0: free).
     struct Slot {

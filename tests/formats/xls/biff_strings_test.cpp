@@ -86,13 +86,35 @@ TEST(BiffStrings, PhoneticDataRunsOnRawIntoTheNextRecord)
     EXPECT_EQ(reader.unicodeString(false), QStringLiteral("z"));
 }
 
-TEST(BiffStrings, AStringThatRunsPastItsRecordsIsDamage)
+// Characters that run out with the records are taken as far as they go, as
+// the common readers take them; what cannot be read that way is damage.
+TEST(BiffStrings, AStringThatRunsPastItsRecordsIsReadAsFarAsItGoes)
 {
+    const struct {
+        std::vector<QByteArray> records;
+        QString text;
+    } cutShort[] = {
+        {{bytes({9, 0, 0, 'a', 'b'})}, QStringLiteral("ab")},                       // 9 characters, 2 there
+        {{bytes({4, 0, 0, 'a', 'b'}), bytes({1, 'c', 0})}, QStringLiteral("abc")},  // into a CONTINUE
+        {{bytes({3, 0, 0})}, QStringLiteral("")},                                   // none there
+    };
+    for (const auto& c : cutShort) {
+        Pieces pieces;
+        pieces.add(record_type::kSst, c.records[0]);
+        for (size_t i = 1; i < c.records.size(); ++i)
+            pieces.add(record_type::kContinue, c.records[i]);
+        PieceReader reader(pieces.views());
+        EXPECT_EQ(reader.unicodeString(false), c.text);
+        EXPECT_TRUE(reader.cutShort());
+        EXPECT_TRUE(reader.atEnd());
+    }
+
     const std::vector<QByteArray> damaged = {
-        bytes({9, 0, 0, 'a', 'b'}),       // 9 characters, 2 there
-        bytes({2, 0, 1, 'a'}),            // half a 16-bit character
-        bytes({1, 0, 0x08, 50, 0, 'a'}),  // 50 formatting runs missing
-        bytes({1}),                       // no option byte
+        bytes({2, 0, 1, 'a'}),                 // half a 16-bit character
+        bytes({1, 0, 0x08, 50, 0, 'a'}),       // 50 formatting runs missing
+        bytes({5, 0, 0x08, 1, 0, 'a'}),        // cut short, and a run said to follow
+        bytes({5, 0, 0x04, 9, 0, 0, 0, 'a'}),  // cut short, and phonetic data said to follow
+        bytes({1}),                            // no option byte
     };
     for (const QByteArray& payload : damaged) {
         Pieces pieces;

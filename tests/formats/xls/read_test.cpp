@@ -4,6 +4,9 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <vector>
 
 namespace nupera::xls {
 namespace {
@@ -145,6 +148,49 @@ TEST(WorkbookRead, FormulaStringResultsComeFromTheirStringRecord)
     EXPECT_EQ(sheet.displayText(1, 3), QStringLiteral("after"));
     EXPECT_EQ(sheet.displayText(2, 1), QStringLiteral("2"));
     EXPECT_EQ(sheet.kind(2, 1), ValueKind::Number);
+}
+
+// A string that claims more characters than its record holds is read as far
+// as the record goes, as xlrd and LibreOffice read it; the rest of the sheet
+// reads as usual.
+TEST(WorkbookRead, StringsCutShortAreReadAsFarAsTheirRecordsGo)
+{
+    const struct {
+        const char* file;
+        std::vector<std::vector<const char*>> rows;
+    } cases[] = {
+        {"string_cut_short.xls", {{"abcdefghijklmnopqrstuvw", "", "after"}, {"7", "", ""}}},
+        {"sst_cut_short.xls", {{"住所"}, {"12345"}, {"x"}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        auto book = Workbook::open(test::fixture(QString::fromLatin1(c.file)));
+        const Worksheet& sheet = book->worksheet(QStringLiteral("Data"));
+        ASSERT_EQ(sheet.lastRow(), int(c.rows.size()));
+        for (int row = 0; row < int(c.rows.size()); ++row)
+            for (int column = 0; column < int(c.rows[row].size()); ++column)
+                EXPECT_EQ(sheet.displayText(row + 1, column + 1), QString::fromUtf8(c.rows[row][column]))
+                    << row << "," << column;
+    }
+}
+
+// The cut string is the table's last: strings appended after it at a save
+// must not read as its rest.
+TEST(WorkbookRead, AStringTableCutShortTakesNewStringsAfterItsLast)
+{
+    QTemporaryDir folder;
+    const QString path = test::copyOfFixture(folder, QStringLiteral("sst_cut_short.xls"));
+    {
+        auto book = Workbook::open(path);
+        book->worksheet(QStringLiteral("Data")).setText(4, 1, QStringLiteral("北海道札幌市"));
+        book->worksheet(QStringLiteral("Data")).setText(5, 2, QStringLiteral("new"));
+        book->save();
+    }
+    auto saved = Workbook::open(path);
+    const Worksheet& sheet = saved->worksheet(QStringLiteral("Data"));
+    EXPECT_EQ(sheet.displayText(3, 1), QStringLiteral("x"));
+    EXPECT_EQ(sheet.displayText(4, 1), QStringLiteral("北海道札幌市"));
+    EXPECT_EQ(sheet.displayText(5, 2), QStringLiteral("new"));
 }
 
 TEST(WorkbookRead, The1904DateSystem)

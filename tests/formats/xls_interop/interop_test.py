@@ -9,6 +9,8 @@ import sys
 import tempfile
 import unittest
 
+import xlrd
+
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
 
 import libreoffice  # noqa: E402
@@ -196,6 +198,51 @@ class LibreOfficeRichWorkbookTest(EditedWorkbookChecks, unittest.TestCase):
         self.assertEqual(sheet.merged, [(0, 1, 0, 2)])
         self.assertEqual([(h[0], h[2], h[5]) for h in sheet.hyperlinks], [(0, 3, MAKE_RICH.LINK_URL)])
         self.assertEqual(sheet.notes[(0, 2)][0], MAKE_RICH.COMMENT_TEXT)
+
+
+class StringsCutShort(unittest.TestCase):
+    """Workbooks whose strings claim more characters than their records hold,
+    edited and saved: the new texts, and the cut ones as far as they went,
+    read back right by xlrd and LibreOffice (the string table's cut last
+    string must not swallow the strings the save appends after it)."""
+
+    CASES = [
+        # fixture, edit (row, column, text), every row as it must read
+        ("sst_cut_short.xls", (4, 1, "北海道札幌市"), [["住所"], ["12345"], ["x"], ["北海道札幌市"]]),
+        ("string_cut_short.xls", (3, 2, "新しい"),
+         [["abcdefghijklmnopqrstuvw", "", "after"], ["7", "", ""], ["", "新しい", ""]]),
+    ]
+
+    @classmethod
+    def setUpClass(cls):
+        cls.work = pathlib.Path(tempfile.mkdtemp(prefix="xls-cut-short-"))
+        subprocess.run([sys.executable, str(pathlib.Path(__file__).resolve().parents[2] / "fixtures" / "xls" /
+                                            "make_xlwt_fixtures.py"), str(cls.work)], check=True, timeout=300)
+
+    @classmethod
+    def tearDownClass(cls):
+        shutil.rmtree(cls.work, ignore_errors=True)
+
+    def test_edited_and_saved_they_read_back_right_elsewhere(self):
+        for name, (row, column, text), expected in self.CASES:
+            with self.subTest(name):
+                path = self.work / name
+                tool.set_cell(path, "Data", row, column, text, color=3)
+                sheet = xlrd.open_workbook(str(path)).sheet_by_name("Data")
+                width = max(len(r) for r in expected)
+                seen = [[xlrd_text(sheet, r, c) for c in range(width)] for r in range(sheet.nrows)]
+                self.assertEqual(seen, expected)
+                shown = libreoffice.csv_sheets(path, self.work)["Data"]
+                self.assertEqual([[libreoffice.csv_cell(shown, r, c) for c in range(width)]
+                                  for r in range(len(expected))], expected)
+
+
+def xlrd_text(sheet, row, column):
+    if column >= sheet.ncols:
+        return ""
+    value = sheet.cell_value(row, column)
+    return "%g" % value if isinstance(value, float) else value
+
 
 if __name__ == "__main__":
     unittest.main(verbosity=2)
