@@ -79,8 +79,11 @@ std::optional<Error> databaseFileMissing(const QStringList& placesTried)
     for (const QString& place : placesTried) {
         if (QFileInfo(place).isFile())
             return std::nullopt;
-        // Absolute, so that the user sees which working directory was meant.
-        shown << QStringLiteral("　") + QFileInfo(place).absoluteFilePath();
+        // Absolute, so that the user sees which working directory was meant;
+        // run from the program's own folder, both places are one.
+        const QString line = QStringLiteral("　") + QFileInfo(place).absoluteFilePath();
+        if (!shown.contains(line))
+            shown << line;
     }
     return Error(
         ErrorCode::DatabaseNotFound,

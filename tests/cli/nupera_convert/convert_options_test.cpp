@@ -215,6 +215,10 @@ TEST(ConvertStartChecks, MissingDatabaseNamesEveryPlaceTried)
     EXPECT_TRUE(missing->description().contains(QDir::current().absoluteFilePath(here)));
     EXPECT_TRUE(missing->description().contains(beside));
 
+    const std::optional<Error> fromTheProgramsFolder = databaseFileMissing({beside, beside});
+    ASSERT_TRUE(fromTheProgramsFolder);
+    EXPECT_EQ(fromTheProgramsFolder->description().count(beside), 1);
+
     testing::writeTestDatabase(beside, {});
     EXPECT_FALSE(databaseFileMissing({here, beside}));
 }
