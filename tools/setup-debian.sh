@@ -13,7 +13,7 @@ packages=(
   libreoffice-calc-nogui
   unicode-data
   clang libclang-rt-14-dev
-  xvfb xauth openbox xdotool x11-utils
+  xvfb xauth openbox xdotool x11-utils wmctrl
   fonts-ipafont-gothic
   dpkg-dev fakeroot lintian desktop-file-utils librsvg2-bin
 )

@@ -5,8 +5,11 @@ Usage:
   run_workbook.py make OUT.xls        住所録: 番号, 住所, 備考 for four rows
   run_workbook.py make-error OUT.xls  住所録 with #N/A as the second address
   run_workbook.py make-long OUT.xls   住所録 of 60 rows
-  run_workbook.py dump IN.xls SHEET   JSON: {"r,c": [text, font colour, number format]}
-                                      for every cell, rows and columns 1-based
+  run_workbook.py make-full OUT.xls   住所録 of 65,536 rows, as many as a sheet holds
+  run_workbook.py dump IN.xls SHEET [ROW...]
+                                      JSON: {"r,c": [text, font colour, number format]}
+                                      for every cell (or those of the rows given),
+                                      rows and columns 1-based
 """
 import json
 import sys
@@ -39,11 +42,11 @@ def make(path, addresses):
     book.save(path)
 
 
-def dump(path, sheet_name):
+def dump(path, sheet_name, rows=None):
     book = xlrd.open_workbook(path, formatting_info=True)
     sheet = book.sheet_by_name(sheet_name)
     cells = {}
-    for row in range(sheet.nrows):
+    for row in rows if rows else range(sheet.nrows):
         for column in range(sheet.ncols):
             cell = sheet.cell(row, column)
             if cell.ctype == xlrd.XL_CELL_EMPTY:
@@ -66,7 +69,9 @@ if __name__ == "__main__":
         make(sys.argv[2], [ADDRESSES[0], None, ADDRESSES[2]])
     elif command == "make-long":
         make(sys.argv[2], [ADDRESSES[row % 4] for row in range(60)])
+    elif command == "make-full":
+        make(sys.argv[2], [ADDRESSES[row % 4] for row in range(65536)])
     elif command == "dump":
-        dump(sys.argv[2], sys.argv[3])
+        dump(sys.argv[2], sys.argv[3], [int(row) - 1 for row in sys.argv[4:]])
     else:
         sys.exit("unknown command " + command)

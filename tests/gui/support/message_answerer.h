@@ -3,7 +3,7 @@
 // Answers the program's message windows from a test: each window that opens
 // is recorded (its text and caption) and answered with the next queued
 // press, the way a user would press a button; an answer may first save a
-// picture of the window. A window left without a queued answer is answered
+// picture of the window, or look at it. A window left without a queued answer is answered
 // with its first button and counted as unexpected.
 
 #include "gui/support/screenshots.h"
@@ -18,6 +18,7 @@
 #include <QWidget>
 
 #include <deque>
+#include <functional>
 
 namespace nupera::test {
 
@@ -35,6 +36,9 @@ public:
     struct Answer {
         int button = 0;
         QString screenshot;  // saved before the press when not empty
+        // Runs before the press, e.g. to wait for the window manager and
+        // photograph the whole screen.
+        std::function<void(QWidget&)> look;
     };
 
     MessageAnswerer()
@@ -109,6 +113,8 @@ private:
         }
         if (!next.screenshot.isEmpty())
             window->grab().save(screenshotPath(next.screenshot));
+        if (next.look)
+            next.look(*window);
         const int press = next.button;
         if (press == kClose) {
             window->close();
