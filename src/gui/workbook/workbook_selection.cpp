@@ -14,7 +14,9 @@
 #include "gui/workbook/xls_file_list.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QTimer>
+#include <QWindow>
 
 namespace nupera::ui {
 namespace {
@@ -26,6 +28,20 @@ QString tooManySheetsNotice(int sheetCount)
     return QStringLiteral("このブックには %1 のシートがあります。\n\n選択できるのは最初の %2 シートだけです。")
         .arg(sheetCount)
         .arg(WorkbookSelection::kSheetNameRoom);
+}
+
+// A window manager maps a shown window in its own time, and the window is
+// drawn only once it is exposed: one round of events leaves it an undrawn
+// black square. The sheet is read without the event loop, so the reading
+// window is waited for, a moment at most, before the reading starts.
+void waitUntilDrawn(QWidget& window)
+{
+    constexpr int kLongestWaitMs = 1000;
+    QElapsedTimer waited;
+    waited.start();
+    while (!(window.windowHandle() && window.windowHandle()->isExposed()) && waited.elapsed() < kLongestWaitMs)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+    QCoreApplication::processEvents();
 }
 
 }  // namespace
@@ -188,7 +204,7 @@ void WorkbookSelection::読込中画面表示()
     reading.show();
     m_mainWindow.hide();
     // Drawn before the reading keeps the event loop waiting.
-    QCoreApplication::processEvents();
+    waitUntilDrawn(reading);
 }
 
 void WorkbookSelection::読込中画面消去()

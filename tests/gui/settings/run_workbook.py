@@ -5,7 +5,8 @@ Usage:
   run_workbook.py make OUT.xls        住所録: 番号, 住所, 備考 for four rows
   run_workbook.py make-error OUT.xls  住所録 with #N/A as the second address
   run_workbook.py make-long OUT.xls   住所録 of 60 rows
-  run_workbook.py make-full OUT.xls   住所録 of 65,536 rows, as many as a sheet holds
+  run_workbook.py make-full OUT.xls   住所録 of 65,536 rows, as many as a sheet holds,
+                                      with a note in each of the columns D to O
   run_workbook.py dump IN.xls SHEET [ROW...]
                                       JSON: {"r,c": [text, font colour, number format]}
                                       for every cell (or those of the rows given),
@@ -25,19 +26,20 @@ ADDRESSES = [
 ]
 
 
-def write_rows(sheet, addresses):
+def write_rows(sheet, addresses, notes=1):
     for index, address in enumerate(addresses):
         sheet.write(index, 0, index + 1)
         if address is None:
             sheet.row(index).set_cell_error(1, 0x2A)  # #N/A
         else:
             sheet.write(index, 1, address)
-        sheet.write(index, 2, "備考%d" % (index + 1))
+        for column in range(2, 2 + notes):
+            sheet.write(index, column, "備考%d" % (index + 1))
 
 
-def make(path, addresses):
+def make(path, addresses, notes=1):
     book = xlwt.Workbook(encoding="utf-8")
-    write_rows(book.add_sheet("住所録"), addresses)
+    write_rows(book.add_sheet("住所録"), addresses, notes)
     book.add_sheet("空き")
     book.save(path)
 
@@ -70,7 +72,7 @@ if __name__ == "__main__":
     elif command == "make-long":
         make(sys.argv[2], [ADDRESSES[row % 4] for row in range(60)])
     elif command == "make-full":
-        make(sys.argv[2], [ADDRESSES[row % 4] for row in range(65536)])
+        make(sys.argv[2], [ADDRESSES[row % 4] for row in range(65536)], notes=13)
     elif command == "dump":
         dump(sys.argv[2], sys.argv[3], [int(row) - 1 for row in sys.argv[4:]])
     else:

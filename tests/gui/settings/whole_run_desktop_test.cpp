@@ -32,7 +32,11 @@ namespace {
 
 QString u(const char16_t* text) { return QString::fromUtf16(text); }
 
+// As many rows as a sheet holds, in fifteen columns: a load and a run that
+// last long enough to be seen. The run writes to P and Q.
 constexpr int kSheetRows = 65536;
+constexpr int kAddressColumn = 16;
+constexpr int kPostalCodeColumn = 17;
 
 bool clickAt(QPoint where)
 {
@@ -213,9 +217,11 @@ private Q_SLOTS:
         QFile::remove(readingPicture);
         watch.start(QStringLiteral(NUPERA_SCREEN_WATCH), {QStringLiteral("　シート読込中"), readingPicture});
         QVERIFY(watch.waitForStarted());
+        QVERIFY(watch.waitForReadyRead(30000));
+        QCOMPARE(watch.readLine().trimmed(), QByteArray("watching"));
         window.Command3->click();
         QVERIFY(watch.waitForFinished(60000));
-        QCOMPARE(watch.exitCode(), 0);
+        QVERIFY2(watch.exitCode() == 0, watch.readAllStandardError().constData());
         QCOMPARE(window.グリッド行数, kSheetRows + 1);
         const QStringList place = QString::fromUtf8(watch.readAllStandardOutput()).split(QLatin1Char(' '));
         QCOMPARE(place.size(), 4);
@@ -227,9 +233,9 @@ private Q_SLOTS:
         ColumnSettingsPanel& panel = window.settingsPanel();
         panel.Text1->setText(QStringLiteral("2"));
         panel.Option2->click();
-        panel.Text2->setText(QStringLiteral("4"));
+        panel.Text2->setText(QString::number(kAddressColumn));
         panel.Option3->click();
-        panel.Text3->setText(QStringLiteral("5"));
+        panel.Text3->setText(QString::number(kPostalCodeColumn));
         QTest::qWait(300);
         test::saveScreen(QStringLiteral("desktop_settings_panel"));
 
@@ -263,12 +269,13 @@ private Q_SLOTS:
             return cells.value(QStringLiteral("%1,%2").arg(row).arg(column)).toArray();
         };
         for (const int first : {1, kSheetRows - 3}) {
-            QCOMPARE(cell(first, 4).at(0).toString(), u(u"北海道乙町１－２"));
-            QCOMPARE(cell(first, 4).at(1).toInt(), test::palette(10));
-            QCOMPARE(cell(first + 1, 5).at(0).toString(), QStringLiteral("044-0000"));
+            QCOMPARE(cell(first, kAddressColumn).at(0).toString(), u(u"北海道乙町１－２"));
+            QCOMPARE(cell(first, kAddressColumn).at(1).toInt(), test::palette(10));
+            QCOMPARE(cell(first + 1, kPostalCodeColumn).at(0).toString(), QStringLiteral("044-0000"));
+            QCOMPARE(cell(first + 1, 15).at(0).toString(), QStringLiteral("備考%1").arg(first + 1));
         }
-        QCOMPARE(cell(kSheetRows, 4).at(0).toString(), u(u"東京都千代田区"));
-        QCOMPARE(cell(kSheetRows, 4).at(1).toInt(), test::palette(3));
+        QCOMPARE(cell(kSheetRows, kAddressColumn).at(0).toString(), u(u"東京都千代田区"));
+        QCOMPARE(cell(kSheetRows, kAddressColumn).at(1).toInt(), test::palette(3));
     }
 };
 

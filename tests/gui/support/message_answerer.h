@@ -38,7 +38,7 @@ public:
         QString screenshot;  // saved before the press when not empty
         // Runs before the press, e.g. to wait for the window manager and
         // photograph the whole screen.
-        std::function<void(QWidget&)> look;
+        std::function<void(QWidget&)> look = {};
     };
 
     MessageAnswerer()
