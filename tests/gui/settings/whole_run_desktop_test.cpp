@@ -25,7 +25,6 @@
 #include <QtTest>
 
 #include <functional>
-#include <vector>
 
 namespace nupera::ui {
 namespace {
@@ -44,45 +43,49 @@ bool clickAt(QPoint where)
                           QStringLiteral("click"), QStringLiteral("1")});
 }
 
-// While the run lasts, asks the window manager in each way a user can to
-// close the processing window, and notes where the window did not stay. It
-// works from a timer, so between the rows of the run, as the user's events
-// come in.
-class CloseAttempts : public QObject {
-public:
-    struct Attempt {
-        QString name;
-        std::function<bool(QWidget& window)> make;
-    };
+// A close asked for the way a user asks: the processing window is given;
+// true once the request is on its way.
+using UserClose = std::function<bool(QWidget& window)>;
 
-    CloseAttempts(c_n_gamen& mainWindow, std::vector<Attempt> attempts)
-        : m_mainWindow(mainWindow),
-          m_attempts(std::move(attempts))
+// Once the processing window is up and has the focus, asks the window
+// manager to close it, and watches what becomes of it: the program hides it
+// when the run ends, after showing the main window again; hidden while the
+// main window is hidden, it went with the close, leaving no window at all.
+// It works from a timer, so between the rows of the run, as the user's
+// events come in.
+class CloseAttempt : public QObject {
+public:
+    CloseAttempt(c_n_gamen& mainWindow, UserClose close) : m_mainWindow(mainWindow), m_close(std::move(close))
     {
         m_timer.setInterval(20);
         connect(&m_timer, &QTimer::timeout, this, [this] { tick(); });
         m_timer.start();
     }
 
-    bool allSeenThrough() const { return m_next == m_attempts.size(); }
-    const QStringList& failures() const { return m_failures; }
+    bool made() const { return m_made; }
+    bool vanished() const { return m_vanished; }
+    // How long the run went on after the request: what a close does shows a
+    // moment after it is asked for, through the window manager.
+    qint64 runLastedAfterMs() const { return m_runLastedAfterMs; }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Hide && m_made && m_runLastedAfterMs < 0) {
+            if (m_mainWindow.isVisible())
+                m_runLastedAfterMs = m_since.elapsed();
+            else
+                m_vanished = true;
+        }
+        return false;
+    }
 
 private:
-    enum class Phase { WaitForFocus, Settle };
-    // What a close does to the screen shows a while after it is asked for.
-    static constexpr int kSettleMs = 400;
-
     void tick()
     {
-        if (allSeenThrough() || !m_mainWindow.has処理中画面())
+        if (m_made || !m_mainWindow.has処理中画面())
             return;
         ProcessingWindow& window = m_mainWindow.処理中画面();
-        if (m_phase == Phase::Settle) {
-            if (m_since.elapsed() < kSettleMs)
-                return;
-            settle(window);
-            return;
-        }
         if (!window.isVisible())
             return;
         // The window manager closes the window that has the focus; a user
@@ -92,61 +95,44 @@ private:
                 m_clickedForFocus = clickAt(window.mapToGlobal(QPoint(window.width() / 2, window.height() - 8)));
             return;
         }
-        const Attempt& attempt = m_attempts.at(m_next);
-        if (!attempt.make(window))
-            m_failures << attempt.name + QStringLiteral(": could not be made");
-        m_phase = Phase::Settle;
+        window.installEventFilter(this);
+        m_made = m_close(window);
         m_since.start();
     }
 
-    void settle(ProcessingWindow& window)
-    {
-        const QString& name = m_attempts.at(m_next).name;
-        if (m_mainWindow.isVisible()) {
-            // The run got to its end first; what the close did cannot be told.
-            m_failures << name + QStringLiteral(": the run ended before the close could be seen");
-            m_next = m_attempts.size();
-            return;
-        }
-        if (!window.isVisible()) {
-            m_failures << name + QStringLiteral(": the processing window went, and no window is left");
-            m_next = m_attempts.size();
-            return;
-        }
-        ++m_next;
-        m_phase = Phase::WaitForFocus;
-        m_clickedForFocus = false;
-    }
-
     c_n_gamen& m_mainWindow;
-    std::vector<Attempt> m_attempts;
-    std::size_t m_next = 0;
-    Phase m_phase = Phase::WaitForFocus;
+    UserClose m_close;
     bool m_clickedForFocus = false;
+    bool m_made = false;
+    bool m_vanished = false;
+    qint64 m_runLastedAfterMs = -1;
     QElapsedTimer m_since;
-    QStringList m_failures;
     QTimer m_timer;
 };
 
-std::vector<CloseAttempts::Attempt> everyUserClose()
+UserClose altF4()
 {
-    return {
-        {QStringLiteral("Alt+F4"), [](QWidget&) { return test::pressKeys(QStringLiteral("alt+F4")); }},
-        // The window has no close box; a click where one would be, at the
-        // right end of the caption bar, is a click on the caption.
-        {QStringLiteral("a click where a close box would be"),
-         [](QWidget& window) {
-             const QRect area = window.geometry();
-             return clickAt(QPoint(area.right() - kFixedBorder - 10, area.top() + kFixedBorder + kCaptionHeight / 2));
-         }},
-        // What a task bar's close sends: the window manager's close request.
-        {QStringLiteral("the window manager's close request"),
-         [](QWidget& window) {
-             QProcess process;
-             process.start(QStringLiteral("wmctrl"), {QStringLiteral("-i"), QStringLiteral("-c"),
-                                                      QStringLiteral("0x%1").arg(window.winId(), 0, 16)});
-             return process.waitForFinished(10000) && process.exitCode() == 0;
-         }},
+    return [](QWidget&) { return test::pressKeys(QStringLiteral("alt+F4")); };
+}
+
+// The window has no close box; a click where one would be, at the right end
+// of the caption bar, is a click on the caption.
+UserClose clickWhereACloseBoxWouldBe()
+{
+    return [](QWidget& window) {
+        const QRect area = window.geometry();
+        return clickAt(QPoint(area.right() - kFixedBorder - 10, area.top() + kFixedBorder + kCaptionHeight / 2));
+    };
+}
+
+// What a task bar's close sends: the window manager's close request.
+UserClose windowManagerCloseRequest()
+{
+    return [](QWidget& window) {
+        QProcess process;
+        process.start(QStringLiteral("wmctrl"),
+                      {QStringLiteral("-i"), QStringLiteral("-c"), QStringLiteral("0x%1").arg(window.winId(), 0, 16)});
+        return process.waitForFinished(10000) && process.exitCode() == 0;
     };
 }
 
@@ -174,8 +160,18 @@ private Q_SLOTS:
     }
     void cleanupTestCase() { QDir::setCurrent(m_startFolder); }
 
+    void fullSheet_runEndsWithTheMainWindowWhateverCloseIsAsked_data()
+    {
+        QTest::addColumn<int>("close");
+        QTest::newRow("Alt+F4") << 0;
+        QTest::newRow("a click where a close box would be") << 1;
+        QTest::newRow("the window manager's close request") << 2;
+    }
+
     void fullSheet_runEndsWithTheMainWindowWhateverCloseIsAsked()
     {
+        QFETCH(int, close);
+        const UserClose closes[] = {altF4(), clickWhereACloseBoxWouldBe(), windowManagerCloseRequest()};
         DesktopEnvironment environment;
         environment.databasePath = m_dir.filePath(QStringLiteral("ref.MDB"));
         environment.settingsPath = m_dir.filePath(QStringLiteral("nupera.ini"));
@@ -207,7 +203,9 @@ private Q_SLOTS:
         chooser.CmdSearch->click();
         const QString workbook = test::nativePath(m_dir.path(), QStringLiteral("住所録.xls"));
         QCOMPARE(window.Text_in_file->text(), workbook);
-        QTRY_VERIFY(window.Combo1->view()->isVisible());
+        // The list that drops open is the offscreen whole road's to check;
+        // a window manager may close it again as the chooser goes.
+        QCOMPARE(window.Combo1->itemText(0), u(u"住所録"));
         window.Combo1->setCurrentIndex(0);
         window.Combo1->hidePopup();
 
@@ -239,11 +237,14 @@ private Q_SLOTS:
         QTest::qWait(300);
         test::saveScreen(QStringLiteral("desktop_settings_panel"));
 
-        CloseAttempts closes(window, everyUserClose());
+        CloseAttempt attempt(window, closes[close]);
         window.Command2->click();
 
-        QVERIFY2(closes.failures().isEmpty(), qPrintable(closes.failures().join(QStringLiteral("; "))));
-        QVERIFY(closes.allSeenThrough());
+        QVERIFY(attempt.made());
+        QVERIFY2(!attempt.vanished(), "the processing window went with the close, and no window was left");
+        // Long enough for the window manager to have passed the close on.
+        QVERIFY2(attempt.runLastedAfterMs() >= 500,
+                 qPrintable(QStringLiteral("the run ended %1 ms after the close").arg(attempt.runLastedAfterMs())));
         QCOMPARE(windowlessMoments, 0);
         QCOMPARE(answerer.unexpected(), 0);
         QCOMPARE(answerer.pendingAnswers(), 0);
