@@ -13,8 +13,8 @@ int letterValue(QChar c)
 
 std::optional<int> columnFromLetters(const QString& letters, int lastColumn)
 {
-    // Two letters reach IV = 256, the last column a sheet has.
-    if (letters.isEmpty() || letters.size() > 2)
+    // Three letters reach XFD = 16,384, the last column of an .xlsx sheet.
+    if (letters.isEmpty() || letters.size() > 3)
         return std::nullopt;
     int number = 0;
     for (const QChar c : letters) {

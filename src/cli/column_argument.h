@@ -7,7 +7,7 @@
 namespace nupera::cli {
 
 // A column as the user types it: its number 1 … lastColumn, or its letters
-// (A … IV at most, either case). Anything else has no column.
+// (A … XFD at most, either case). Anything else has no column.
 std::optional<int> parseColumnArgument(const QString& text, int lastColumn);
 
 // What the usage error says when parseColumnArgument found no column.

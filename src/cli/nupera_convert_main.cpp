@@ -1,4 +1,4 @@
-// nupera-convert: corrects the 北海道 addresses of one column of an .xls
+// nupera-convert: corrects the 北海道 addresses of one column of an .xls, .xlsx or .xlsm
 // workbook from the command line, as the desktop program's run does.
 
 #include "base/save_target.h"
@@ -7,11 +7,11 @@
 #include "cli/nupera_convert_session.h"
 #include "cli/review_list.h"
 #include "cli/usage_error.h"
+#include "engine/book_run_workbook.h"
 #include "engine/column_checks.h"
 #include "engine/conversion_run.h"
 #include "engine/error_report.h"
 #include "engine/sheet_read_ahead.h"
-#include "engine/xls_run_workbook.h"
 #include "refdb/database_password.h"
 #include "refdb/secret_memory.h"
 
@@ -55,10 +55,10 @@ int fail(const Error& error)
 }
 
 // The open workbook, handed to the run instead of opening the file again.
-WorkbookOpener openedWorkbook(std::unique_ptr<xls::Workbook>& workbook, const QString& saveAsPath)
+WorkbookOpener openedWorkbook(std::unique_ptr<book::Workbook>& workbook, const QString& saveAsPath)
 {
     return [&workbook, saveAsPath](const QString&) -> std::unique_ptr<RunWorkbook> {
-        return std::make_unique<XlsRunWorkbook>(std::move(workbook), saveAsPath);
+        return std::make_unique<BookRunWorkbook>(std::move(workbook), saveAsPath);
     };
 }
 
@@ -104,7 +104,7 @@ void checkDatabaseFile(const ConvertOptions& options)
 // The workbook as read while the database was unlocked, with what went wrong
 // kept for its turn.
 struct LoadedWorkbook {
-    std::unique_ptr<xls::Workbook> workbook;
+    std::unique_ptr<book::Workbook> workbook;
     std::exception_ptr workbookFailure;
     SheetReadAhead readAhead;
 };
@@ -113,7 +113,7 @@ LoadedWorkbook loadWorkbook(const ConvertOptions& options)
 {
     LoadedWorkbook loaded;
     try {
-        loaded.workbook = xls::Workbook::open(options.workbook);
+        loaded.workbook = book::openWorkbook(options.workbook);
         loaded.readAhead = readSheetAhead(*loaded.workbook, conversionSettingsOf(options));
     } catch (...) {
         loaded.workbookFailure = std::current_exception();
@@ -133,7 +133,7 @@ void reportFailuresInOrder(const CheckedReference& checked, const LoadedWorkbook
         std::rethrow_exception(loaded.readAhead.sheetFailure);
 }
 
-void checkAddressColumn(const 変換設定& settings, const xls::Worksheet& sheet)
+void checkAddressColumn(const 変換設定& settings, const book::Worksheet& sheet)
 {
     if (const ColumnCheckResult check = 対象住所列チェック(settings.addressColumn, sheet.lastColumn()); check.failure)
         throw Refusal{check.failure->message, kWrongUsage};
@@ -183,7 +183,7 @@ void printReport(const RunOutcome& outcome, const ConvertOptions& options)
     refdb::wipeSecret(password);  // the database is keyed
     reportFailuresInOrder(checked, loaded);
 
-    const xls::Worksheet& sheet = loaded.workbook->worksheet(options.sheet);
+    const book::Worksheet& sheet = loaded.workbook->worksheet(options.sheet);
     const int sheetRows = sheet.lastRow();
     const 変換設定 settings = conversionSettingsOf(options);
     checkAddressColumn(settings, sheet);

@@ -129,7 +129,7 @@ QString usageText()
     }
     return synopsis +
            QStringLiteral(" [オプション]\n\n"
-                          "  ブック                 変換する Excel 97-2003 ブック (.xls)\n") +
+                          "  ブック                 変換する Excel のブック (.xls、.xlsx、.xlsm)\n") +
            cli::optionListText(optionSpecs(), 2, 22);
 }
 

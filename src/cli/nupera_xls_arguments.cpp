@@ -2,7 +2,7 @@
 
 #include "cli/column_argument.h"
 #include "cli/command_line.h"
-#include "formats/xls/workbook.h"
+#include "formats/xlsx/limits.h"
 
 #include <vector>
 
@@ -84,14 +84,16 @@ SetCommand parseSet(const ParsedArguments& parsed)
     SetCommand command;
     command.file = positional.at(1);
     command.sheet = positional.at(2);
-    const auto row = parseBoundedNumber(positional.at(3), 1, xls::kMaxRows);
+    // The largest sheet either format has; an .xls workbook refuses a cell
+    // past its own 65,536 rows and 256 columns with CellOutOfRange.
+    const auto row = parseBoundedNumber(positional.at(3), 1, xlsx::kMaxRows);
     if (!row) {
         throw UsageError(
-            QStringLiteral("行は 1 から %1 までの数で指定してください: %2").arg(xls::kMaxRows).arg(positional.at(3)));
+            QStringLiteral("行は 1 から %1 までの数で指定してください: %2").arg(xlsx::kMaxRows).arg(positional.at(3)));
     }
-    const auto column = parseColumnArgument(positional.at(4), xls::kMaxColumns);
+    const auto column = parseColumnArgument(positional.at(4), xlsx::kMaxColumns);
     if (!column)
-        throw UsageError(columnArgumentProblem(QStringLiteral("列"), positional.at(4), xls::kMaxColumns));
+        throw UsageError(columnArgumentProblem(QStringLiteral("列"), positional.at(4), xlsx::kMaxColumns));
     command.row = *row;
     command.column = *column;
     command.text = positional.at(5);
@@ -131,7 +133,7 @@ QString xlsUsageText()
     for (const OptionSpec& option : setOptionSpecs())
         setSynopsis += QStringLiteral(" [") + optionSynopsis(option) + u']';
     return QStringLiteral(
-               "使い方:\n"
+               "使い方（ブックは Excel 97-2003 の .xls、Excel 2007 以降の .xlsx と .xlsm）:\n"
                "  nupera-xls sheets ファイル\n"
                "      ブックのワークシート名を、ブックの順に1行に1つずつ書き出します。\n"
                "  nupera-xls dump ファイル シート名\n"
@@ -142,7 +144,8 @@ QString xlsUsageText()
            QStringLiteral(
                "\n"
                "      1つのセルに文字列を書き込んで保存します（--output が無ければ元のファイルに上書きします）。\n"
-               "      行は 1 から 65536 まで、列は 1 から 256 までの数か A から IV までの英字です。\n"
+               "      行は 1 から 1048576 まで、列は 1 から 16384 までの数か A から XFD までの英字です\n"
+               "      （.xls のブックでは 65536 行、256 列 (IV) までです）。\n"
                "      文字列が空のときはセルの値を消します（書式は残ります）。\n") +
            optionListText(setOptionSpecs(), 6, 16) +
            QStringLiteral(

@@ -1,7 +1,7 @@
 #include "cli/nupera_xls_commands.h"
 
 #include "base/save_target.h"
-#include "formats/xls/workbook.h"
+#include "formats/workbook/workbook_file.h"
 
 #include <QByteArray>
 
@@ -47,15 +47,16 @@ void writeLine(std::FILE* out, const QString& line)
 
 void runSheets(const SheetsCommand& command, std::FILE* out)
 {
-    const auto book = xls::Workbook::open(command.file);
+    const auto book = book::openWorkbook(command.file);
     for (const QString& name : book->worksheetNames())
         writeLine(out, escapedCellText(name));
 }
 
 void runDump(const DumpCommand& command, std::FILE* out)
 {
-    const auto book = xls::Workbook::open(command.file);
-    const xls::SheetGrid grid = book->worksheet(command.sheet).readGrid();
+    const auto book = book::openWorkbook(command.file);
+    const book::Worksheet& sheet = book->worksheet(command.sheet);
+    const book::SheetGrid grid = sheet.readGrid(sheet.maxColumns());  // every column, not the preview's
     writeLine(out, QStringLiteral("%1\t%2").arg(grid.rowCount()).arg(grid.columnCount()));
     for (int row = 1; row <= grid.rowCount(); ++row) {
         QString line;
@@ -71,8 +72,8 @@ void runDump(const DumpCommand& command, std::FILE* out)
 void runSet(const SetCommand& command)
 {
     checkSaveTarget(command.output ? *command.output : command.file);
-    const auto book = xls::Workbook::open(command.file);
-    xls::Worksheet& sheet = book->worksheet(command.sheet);
+    const auto book = book::openWorkbook(command.file);
+    book::Worksheet& sheet = book->worksheet(command.sheet);
     // Assigning the empty text empties a cell in the spreadsheet application too.
     if (command.text.isEmpty()) {
         sheet.setEmpty(command.row, command.column);

@@ -17,7 +17,6 @@
 namespace nupera {
 namespace {
 
-constexpr int kLastRow = 65536;
 constexpr int kProgressInterval = 50;
 constexpr int kBlankRunWithoutProgress = 10;
 constexpr int kTwipsPerByte = 110;
@@ -114,15 +113,18 @@ RunOutcome runConversion(const 変換設定& settings, int グリッド行数, R
     ReferenceData reference = environment.loadReference();
 
     std::shared_ptr<RunWorkbook> workbook = environment.openWorkbook(settings.workbookPath);
-    std::optional<RowConverter> rows(std::in_place, settings, workbook->worksheet(settings.sheetName),
-                                     reference.variants, reference.addresses, preview, environment.preparedAddresses);
+    SheetAccess& sheet = workbook->worksheet(settings.sheetName);
+    std::optional<RowConverter> rows(std::in_place, settings, sheet, reference.variants, reference.addresses, preview,
+                                     environment.preparedAddresses);
     std::optional<MatchDepthClassifier> depth;
     if (environment.review) {
         depth.emplace(reference.database.loadMunicipalityKeys());
         rows->setReview(environment.review, &*depth);
     }
 
-    convertRows(*rows, std::clamp(グリッド行数 - 1, 1, kLastRow), environment.hooks);
+    // An .xls sheet ends at row 65,536; an .xlsx sheet is run to its last used
+    // row, so that no row past the .xls limit is silently left out.
+    convertRows(*rows, std::clamp(グリッド行数 - 1, 1, sheet.lastRowOfFormat()), environment.hooks);
 
     finishGrid(preview, *rows, settings, columnsBefore, columnsAfter);
     const 変換統計 statistics = rows->statistics();

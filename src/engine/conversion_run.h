@@ -75,7 +75,8 @@ struct RunOutcome {
 };
 
 // The run without windows, which the main window's ヌペラ処理 and
-// nupera-convert both call. The rows are 1 … グリッド行数 − 1: at least row 1, at most 65,536. Every
+// nupera-convert both call. The rows are 1 … グリッド行数 − 1: at least row 1, at
+// most the format's last row (65,536 for .xls, 1,048,576 for .xlsx). Every
 // failure is a nupera::Error, and then the workbook file is left as it was.
 RunOutcome runConversion(const 変換設定& settings, int グリッド行数, RunEnvironment& environment);
 

@@ -15,6 +15,8 @@ public:
     // The last row and column that hold a value; 0 when no cell does.
     virtual int lastRow() const = 0;
     virtual int lastColumn() const = 0;
+    // The format's last row: 65,536 in an .xls sheet, 1,048,576 in an .xlsx one.
+    virtual int lastRowOfFormat() const { return 65536; }
 
     // The value as text (empty for an empty cell, a number in its usual
     // form); an error value has no text and throws CellValueHasNoText.

@@ -1,24 +1,24 @@
 #include "engine/sheet_read_ahead.h"
 
+#include "engine/book_run_workbook.h"
 #include "engine/row_conversion.h"
-#include "engine/xls_run_workbook.h"
 
 namespace nupera {
 namespace {
 
 // A row's own address cell is there already when the address is
 // overwritten; another output column and the postal code may be new cells.
-void reserveForTheRun(xls::Worksheet& sheet, const 変換設定& settings)
+void reserveForTheRun(book::Worksheet& sheet, const 変換設定& settings)
 {
     const int texts = settings.writePostalCode ? 2 : 1;
     const int newCells = texts - (settings.writeToOtherColumn ? 0 : 1);
     sheet.reserveForWrites(texts, newCells);
 }
 
-PreparedAddresses readAddresses(xls::Worksheet& sheet, const 変換設定& settings)
+PreparedAddresses readAddresses(book::Worksheet& sheet, const 変換設定& settings)
 {
     try {
-        const XlsSheet cells(sheet);
+        const BookSheet cells(sheet);
         return PreparedAddresses::read(cells, rowColumnsOf(settings).address, sheet.lastRow());
     } catch (...) {
         // The run reads the cells itself and reports what it finds.
@@ -28,10 +28,10 @@ PreparedAddresses readAddresses(xls::Worksheet& sheet, const 変換設定& setti
 
 }  // namespace
 
-SheetReadAhead readSheetAhead(xls::Workbook& workbook, const 変換設定& settings)
+SheetReadAhead readSheetAhead(book::Workbook& workbook, const 変換設定& settings)
 {
     SheetReadAhead ahead;
-    xls::Worksheet* sheet = nullptr;
+    book::Worksheet* sheet = nullptr;
     try {
         sheet = &workbook.worksheet(settings.sheetName);
         reserveForTheRun(*sheet, settings);

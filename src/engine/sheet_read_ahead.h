@@ -9,7 +9,7 @@
 
 #include "engine/conversion_settings.h"
 #include "engine/prepared_addresses.h"
-#include "formats/xls/workbook.h"
+#include "formats/workbook/workbook_file.h"
 
 #include <exception>
 
@@ -22,6 +22,6 @@ struct SheetReadAhead {
     PreparedAddresses addresses;
 };
 
-SheetReadAhead readSheetAhead(xls::Workbook& workbook, const 変換設定& settings);
+SheetReadAhead readSheetAhead(book::Workbook& workbook, const 変換設定& settings);
 
 }  // namespace nupera

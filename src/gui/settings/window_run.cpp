@@ -1,9 +1,9 @@
 #include "gui/settings/window_run.h"
 
 #include "base/program_title.h"
+#include "engine/book_run_workbook.h"
 #include "engine/conversion_run.h"
 #include "engine/sheet_read_ahead.h"
-#include "engine/xls_run_workbook.h"
 #include "gui/shell/main_window.h"
 #include "gui/shell/processing_window.h"
 #include "gui/widgets/message_box.h"
@@ -41,7 +41,7 @@ public:
         : m_reference(std::async(std::launch::async, std::move(loadReference)))
     {
         try {
-            m_workbook = xls::Workbook::open(settings.workbookPath);
+            m_workbook = book::openWorkbook(settings.workbookPath);
             m_readAhead = readSheetAhead(*m_workbook, settings);
         } catch (...) {
             m_workbookFailure = std::current_exception();
@@ -56,14 +56,14 @@ public:
             std::rethrow_exception(m_workbookFailure);
         if (m_readAhead.sheetFailure)
             std::rethrow_exception(m_readAhead.sheetFailure);
-        return std::make_unique<XlsRunWorkbook>(std::move(m_workbook));
+        return std::make_unique<BookRunWorkbook>(std::move(m_workbook));
     }
 
     PreparedAddresses* preparedAddresses() { return &m_readAhead.addresses; }
 
 private:
     std::future<ReferenceData> m_reference;
-    std::unique_ptr<xls::Workbook> m_workbook;
+    std::unique_ptr<book::Workbook> m_workbook;
     std::exception_ptr m_workbookFailure;
     SheetReadAhead m_readAhead;
 };

@@ -1,7 +1,7 @@
 #pragma once
 
 // Form2, the file chooser: a drive list, a directory list, a file list of
-// "*.xls" files, the chosen path and the two buttons. A path is taken only
+// "*.xls", "*.xlsx" and "*.xlsm" files, the chosen path and the two buttons. A path is taken only
 // from a click that leaves exactly one file selected, and only after the
 // user has confirmed it; then accepted() carries it to the main window.
 

@@ -2,7 +2,7 @@
 
 #include "base/program_title.h"
 #include "engine/error_report.h"
-#include "formats/xls/workbook.h"
+#include "formats/workbook/workbook_file.h"
 #include "gui/settings/column_settings_panel.h"
 #include "gui/shell/main_window.h"
 #include "gui/widgets/message_box.h"
@@ -99,7 +99,7 @@ void WorkbookSelection::gfnListSheets()
     m_mainWindow.Combo1->clearEditText();
     QStringList names;
     try {
-        names = xls::Workbook::open(m_mainWindow.Text_in_file->text())->worksheetNames();
+        names = book::openWorkbook(m_mainWindow.Text_in_file->text())->worksheetNames();
     } catch (const Error& error) {
         listingFailed(errorReport(error));
         return;
@@ -168,7 +168,7 @@ void WorkbookSelection::loadChosenSheet()
 {
     xls::SheetGrid sheet;
     try {
-        auto workbook = xls::Workbook::open(m_mainWindow.Text_in_file->text());
+        auto workbook = book::openWorkbook(m_mainWindow.Text_in_file->text());
         sheet = workbook->worksheet(m_mainWindow.Combo1->currentText()).readGrid();
     } catch (const Error& error) {
         loadFailed(errorReport(error));

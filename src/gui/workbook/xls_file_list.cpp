@@ -25,9 +25,10 @@ void XlsFileList::refresh()
     if (m_path.isEmpty())
         return;
     // Name filters match regardless of letter case unless told otherwise, so
-    // "BOOK.XLS" is listed beside "book.xls".
-    const QStringList names = QDir(m_path).entryList({QStringLiteral("*.xls")}, QDir::Files,
-                                                     QDir::Name | QDir::IgnoreCase | QDir::LocaleAware);
+    // "BOOK.XLS" is listed beside "book.xls" and "Book.Xlsx".
+    const QStringList names =
+        QDir(m_path).entryList({QStringLiteral("*.xls"), QStringLiteral("*.xlsx"), QStringLiteral("*.xlsm")},
+                               QDir::Files, QDir::Name | QDir::IgnoreCase | QDir::LocaleAware);
     addItems(names);
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-// FileList: the "*.xls" files of one directory, whatever the letter case of
+// FileList: the "*.xls", "*.xlsx" and "*.xlsm" files of one directory, whatever the letter case of
 // the extension, several of which may be selected at once. Click is
 // announced after every mouse click on an entry and after every key that changes the
 // selection, once the selection has settled.

@@ -172,7 +172,7 @@ class UsageTest(ToolTestCase):
             ["list", self.book],
             ["dump", self.book],
             ["set", self.book, "住所録", "0", "A", "x"],
-            ["set", self.book, "住所録", "1", "IW", "x"],
+            ["set", self.book, "住所録", "1", "XFE", "x"],
             ["set", self.book, "住所録", "1", "A", "x", "--color", "99"],
         ]
         before = self.book.read_bytes()

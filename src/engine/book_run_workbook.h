@@ -1,23 +1,24 @@
 #pragma once
 
-// The run's view of a workbook of the .xls engine.
+// The run's view of a workbook of either engine (.xls or .xlsx).
 
 #include "engine/sheet_access.h"
-#include "formats/xls/workbook.h"
+#include "formats/workbook/workbook_file.h"
 
 #include <map>
 #include <memory>
 
 namespace nupera {
 
-class XlsSheet final : public SheetAccess {
+class BookSheet final : public SheetAccess {
 public:
-    explicit XlsSheet(xls::Worksheet& sheet) : m_sheet(sheet) {}
+    explicit BookSheet(book::Worksheet& sheet) : m_sheet(sheet) {}
 
     int lastRow() const override { return m_sheet.lastRow(); }
     int lastColumn() const override { return m_sheet.lastColumn(); }
+    int lastRowOfFormat() const override { return m_sheet.maxRows(); }
     QString valueText(int row, int column) const override { return m_sheet.valueText(row, column); }
-    bool isEmpty(int row, int column) const override { return m_sheet.kind(row, column) == xls::ValueKind::Empty; }
+    bool isEmpty(int row, int column) const override { return m_sheet.kind(row, column) == book::ValueKind::Empty; }
     void setText(int row, int column, const QString& text) override { m_sheet.setText(row, column, text); }
     void setEmpty(int row, int column) override { m_sheet.setEmpty(row, column); }
     void copyValue(int fromRow, int fromColumn, int toRow, int toColumn) override
@@ -31,14 +32,14 @@ public:
     void setTextFormat(int row, int column) override { m_sheet.setTextFormat(row, column); }
 
 private:
-    xls::Worksheet& m_sheet;
+    book::Worksheet& m_sheet;
 };
 
-class XlsRunWorkbook final : public RunWorkbook {
+class BookRunWorkbook final : public RunWorkbook {
 public:
     // With a saveAsPath the edited workbook goes there and the original file
     // stays untouched.
-    explicit XlsRunWorkbook(std::unique_ptr<xls::Workbook> workbook, QString saveAsPath = QString());
+    explicit BookRunWorkbook(std::unique_ptr<book::Workbook> workbook, QString saveAsPath = QString());
 
     static std::unique_ptr<RunWorkbook> open(const QString& path);
 
@@ -46,9 +47,9 @@ public:
     void save() override;
 
 private:
-    std::unique_ptr<xls::Workbook> m_workbook;
+    std::unique_ptr<book::Workbook> m_workbook;
     QString m_saveAsPath;
-    std::map<QString, std::unique_ptr<XlsSheet>> m_sheets;
+    std::map<QString, std::unique_ptr<BookSheet>> m_sheets;
 };
 
 }  // namespace nupera
