@@ -13,3 +13,5 @@ bash tools/package/test-deb.sh
 # Short runs of the workbook fuzzers (reading; editing and saving) in their own clang build (BUILD-fuzz).
 bash tests/fuzz/run_fuzz.sh 60 1 xls_reader_fuzzer
 bash tests/fuzz/run_fuzz.sh 30 1 xls_edit_fuzzer
+bash tests/fuzz/run_fuzz.sh 45 1 xlsx_reader_fuzzer
+bash tests/fuzz/run_fuzz.sh 30 1 xlsx_edit_fuzzer

@@ -3,18 +3,25 @@
 # the corpus of real workbooks.
 #
 #   tests/fuzz/run_fuzz.sh [SECONDS] [WORKERS] [TARGET]
-#       (default 60 s, 1 worker, xls_reader_fuzzer; the other is xls_edit_fuzzer)
+#       (default 60 s, 1 worker, xls_reader_fuzzer; the others are xls_edit_fuzzer,
+#        xlsx_reader_fuzzer and xlsx_edit_fuzzer)
 #
 # New inputs collect in BUILD-fuzz/fuzz-corpus-TARGET; a crash, leak, timeout or
 # out-of-memory leaves its reproducer in BUILD-fuzz/fuzz-artifacts/TARGET-TIME and makes the
-# script fail. Save reproducers under tests/fuzz/regressions/ as NAME.xls.
+# script fail. Save reproducers under tests/fuzz/regressions/ as NAME.xls
+# (tests/fuzz/regressions-xlsx/ as NAME.xlsx for the .xlsx fuzzers).
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 seconds=${1:-60}
 workers=${2:-1}
 target=${3:-xls_reader_fuzzer}
 build=${NUPERA_FUZZ_BUILD_DIR:-BUILD-fuzz}
-corpus=${NUPERA_CORPUS_DIR:-$(cd .. && pwd)/shared/corpus/xls}
+# The .xlsx fuzzers start from the .xlsx corpus and their own regressions.
+case "$target" in
+  xlsx_*) format=xlsx regressions=tests/fuzz/regressions-xlsx ;;
+  *) format=xls regressions=tests/fuzz/regressions ;;
+esac
+corpus=${NUPERA_CORPUS_DIR:-$(cd .. && pwd)/shared/corpus/$format}
 
 CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DNUPERA_BUILD_FUZZERS=ON >/dev/null
@@ -29,8 +36,8 @@ seeds=()
 if [ -d "$corpus" ]; then
   seeds+=("$corpus")
 fi
-if compgen -G "tests/fuzz/regressions/*.xls" >/dev/null; then
-  seeds+=(tests/fuzz/regressions)
+if compgen -G "$regressions/*.$format" >/dev/null; then
+  seeds+=("$regressions")
 fi
 
 parallel=()

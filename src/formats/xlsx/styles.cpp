@@ -107,6 +107,8 @@ void Styles::parse(const QByteArray& bytes, const QString& partName)
     const XmlElement root = parseXmlTree(bytes, partName);
     m_bytes = bytes;
     m_prefix = root.start.name.prefix;
+    m_root = root.start;
+    m_rootEndBegin = root.endBegin;
     m_fonts.clear();
     m_xfs.clear();
     for (const XmlElement& child : root.children) {
@@ -257,13 +259,15 @@ QByteArray Styles::written(const QString& mainNamespace) const
                "</cellXfs><cellStyles count=\"1\"><cellStyle name=\"Normal\" xfId=\"0\" builtinId=\"0\"/>"
                "</cellStyles></styleSheet>";
     ByteSplice splice;
+    // Missing collections by where they go; the root's end may take two.
+    std::map<qsizetype, QByteArray> missing;
     auto addTo = [&](const Collection& element, qsizetype insertAt, const QByteArray& name, const QByteArray& items,
                      size_t total) {
         if (items.isEmpty())
             return;
         if (element.endBegin < 0) {
-            splice.insert(insertAt, '<' + name + " count=\"" + QByteArray::number(qsizetype(total)) + "\">" + items +
-                                        "</" + name + '>');
+            missing[insertAt] +=
+                '<' + name + " count=\"" + QByteArray::number(qsizetype(total)) + "\">" + items + "</" + name + '>';
             return;
         }
         const QByteArray tag = m_bytes.mid(element.start.begin, element.start.tagEnd - element.start.begin);
@@ -280,6 +284,12 @@ QByteArray Styles::written(const QString& mainNamespace) const
     };
     addTo(m_fontsElement, m_fontsInsertAt, fontsName, fonts, m_fonts.size());
     addTo(m_xfsElement, m_xfsInsertAt, xfsName, xfs, m_xfs.size());
+    for (auto& [at, bytes] : missing) {
+        if (at == m_rootEndBegin)
+            splice.appendChild(m_root, m_rootEndBegin, std::move(bytes));  // also into `<styleSheet/>`
+        else
+            splice.insert(at, std::move(bytes));
+    }
     return splice.apply(m_bytes);
 }
 

@@ -67,6 +67,8 @@ private:
 
     QByteArray m_bytes;
     QString m_prefix;
+    XmlStart m_root;  // <styleSheet>
+    qsizetype m_rootEndBegin = -1;
     QHash<int, QString> m_formatCodes;
     std::vector<Font> m_fonts;
     std::vector<Xf> m_xfs;

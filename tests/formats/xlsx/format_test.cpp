@@ -130,5 +130,19 @@ TEST(XlsxFormat, MissingSharedStringsAndStylesPartsAreAddedWithRelationshipAndCo
     EXPECT_TRUE(read.hasTextFormat(1, 3));
 }
 
+TEST(XlsxFormat, AnEmptyStylesPartTakesItsFontsAndFormatsInside)
+{
+    WorkbookParts parts;
+    parts.sheetData = R"(<row r="1"><c r="A1"><v>1</v></c></row>)";
+    parts.styles = QByteArray("<styleSheet xmlns=\"") + kMain + "\"/>";
+    const auto book = Workbook::openFromBytes(parts.zip());
+    book->worksheet(kSheet).setFontColorIndex(1, 1, 3);
+    book->worksheet(kSheet).setTextFormat(1, 2);
+    const auto again = Workbook::openFromBytes(book->savedBytes());
+    EXPECT_EQ(again->worksheet(kSheet).fontColorIndex(1, 1), 3);
+    EXPECT_TRUE(again->worksheet(kSheet).hasTextFormat(1, 2));
+    EXPECT_EQ(again->worksheet(kSheet).fontColorIndex(1, 3), 0);
+}
+
 }  // namespace
 }  // namespace nupera::xlsx::test

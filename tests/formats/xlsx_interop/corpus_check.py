@@ -1,0 +1,294 @@
+#!/usr/bin/python3
+"""Runs our tools over every .xlsx workbook in a folder, one concern a run:
+
+  opens        each file opens and every worksheet reads through nupera-xls, or
+               the engine refuses it with one of its own errors; never a crash,
+               a hang or another failure
+  edit         each file that opens takes a coloured text cell in its first
+               worksheet (saved to a copy); openpyxl then sees the written cell
+               and every other cell of every sheet as before
+  convert      nupera-convert runs over each file that opens, address column 1
+               of its first worksheet into two columns the file leaves empty
+               (250 and 251, or the first free pair after them); openpyxl sees
+               every other cell of every sheet as before
+  libreoffice  both of the above in turn on a copy, which LibreOffice then
+               opens: every sheet shows the values it showed before, but for
+               the written cells
+
+Usage: corpus_check.py CONCERN FOLDER [--first N] [--jobs N]
+nupera-xls comes from NUPERA_XLS, nupera-convert from NUPERA_CONVERT (run in
+its own folder, beside the reference database). Prints one line a file and
+exits 1 when any file fails, 77 when there is none.
+"""
+import argparse
+import concurrent.futures
+import os
+import pathlib
+import shutil
+import subprocess
+import sys
+import tempfile
+import traceback
+import warnings
+
+sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent.parent / "xls_interop"))
+
+import libreoffice  # noqa: E402
+import nupera_xls_tool as tool  # noqa: E402
+
+ADDRESS = "北海道札幌市中央区北一条西２丁目"
+RED = 3
+FIRST_OUTPUT_COLUMN = 250
+LAST_OUTPUT_COLUMN = 255  # the last column the converter writes (IU)
+CONVERT_TIMEOUT = 300
+NOTHING_TO_CHECK = 77
+
+
+class Outcome:
+    def __init__(self, path, status, message=""):
+        self.path, self.status, self.message = path, status, message
+
+    @property
+    def failed(self):
+        return self.status == "FAIL"
+
+    def line(self):
+        return f"{self.status:8} {self.path.name}  {self.message}".rstrip()
+
+
+class Refused(Exception):
+    """Our tools refused the file with one of the engine's errors (or found no column to work on)."""
+
+
+class Failure(Exception):
+    pass
+
+
+def run_xls(args, timeout=tool.DEFAULT_TIMEOUT):
+    try:
+        result = tool.run(args, timeout)
+    except tool.ToolTimeout as timeout_error:
+        raise Failure(str(timeout_error)) from None
+    if result.returncode == 0:
+        return result
+    number = tool.engine_error_number(result)
+    if number is not None:
+        raise Refused(number, result.stderr.strip())
+    raise Failure(f"nupera-xls {args[0]}: status {result.returncode} {result.stderr.strip()[:300]}")
+
+
+def sheet_names(path):
+    return [tool.unescape(line) for line in run_xls(["sheets", path]).stdout.split("\n")[:-1]]
+
+
+def dump_size(path, sheet):
+    lines = run_xls(["dump", path, sheet]).stdout.split("\n")
+    rows, columns = (int(part) for part in lines[0].split("\t"))
+    if len(lines) != rows + 2 or lines[-1] != "":
+        raise Failure(f"dump of {sheet!r}: {rows} rows announced, {len(lines) - 2} written")
+    return rows, columns, lines[1:-1]
+
+
+def check_opens(path, work):
+    try:
+        names = sheet_names(path)
+        for name in names:
+            dump_size(path, name)
+    except Refused as refused:
+        return Outcome(path, "refused", f"{refused.args[0]}")
+    return Outcome(path, "ok", f"{len(names)} worksheets")
+
+
+def openpyxl_values(path):
+    """{sheet: {(row, column): value}} of every cell holding a value, as openpyxl reads it; None when it cannot."""
+    import openpyxl
+
+    try:
+        with warnings.catch_warnings():
+            warnings.simplefilter("ignore")
+            book = openpyxl.load_workbook(path, data_only=True)
+    except Exception:
+        return None
+    values = {}
+    for sheet in book.worksheets:
+        # The cells read, not the rectangle a (sometimes huge) dimension claims.
+        values[sheet.title] = {(cell.row, cell.column): cell.value for cell in sheet._cells.values()
+                               if cell.value is not None and cell.value != ""}
+    return values
+
+
+def openpyxl_differences(before, after, written, limit=20):
+    """Cells openpyxl reads differently, apart from `written` ({(sheet, row, column): expected or None})."""
+    found = []
+    if list(before) != list(after):
+        return [f"openpyxl's sheets {list(before)} became {list(after)}"]
+    for name in before:
+        for key in sorted(set(before[name]) | set(after[name])):
+            if (name, *key) in written:
+                continue
+            if before[name].get(key) != after[name].get(key):
+                found.append(f"{name}!{key}: {before[name].get(key)!r} became {after[name].get(key)!r}")
+    for (name, row, column), expected in written.items():
+        if expected is not None and after.get(name, {}).get((row, column)) != expected:
+            found.append(f"written {name}!({row}, {column}) reads {after.get(name, {}).get((row, column))!r}")
+    if len(found) > limit:
+        found = found[:limit] + [f"… and {len(found) - limit} more"]
+    return found
+
+
+def first_sheet(path):
+    names = sheet_names(path)
+    if not names:
+        raise Refused("no worksheet")
+    return names[0]
+
+
+def edit_copy(path, target):
+    """Writes a red text into the middle of the first sheet's grid; {(sheet, row, column): text}."""
+    sheet = first_sheet(path)
+    rows, columns, _ = dump_size(path, sheet)
+    cell = (max(1, (rows + 1) // 2), max(1, (columns + 1) // 2))
+    shutil.copyfile(path, target)
+    try:
+        run_xls(["set", "--color", RED, "--", target, sheet, *cell, ADDRESS])
+    except Refused as refused:
+        raise Failure(f"opened, but the edit failed: {refused.args[1][:300]}") from None
+    return {(sheet, *cell): ADDRESS}
+
+
+def free_output_columns(path, sheet):
+    """The first two neighbouring columns from 250 on that hold no cell in the sheet."""
+    _, columns, lines = dump_size(path, sheet)
+    used = set()
+    for line in lines:
+        for index, text in enumerate(line.split("\t")):
+            if text:
+                used.add(index + 1)
+    for column in range(FIRST_OUTPUT_COLUMN, LAST_OUTPUT_COLUMN):
+        if column not in used and column + 1 not in used:
+            return column, column + 1
+    raise Refused("no free output columns")
+
+
+def convert_copy(source, target):
+    """nupera-convert of the first sheet into two free columns; their cells of that sheet."""
+    sheet = first_sheet(source)
+    rows, _, _ = dump_size(source, sheet)
+    output, postal = free_output_columns(source, sheet)
+    convert = pathlib.Path(os.environ["NUPERA_CONVERT"]).resolve()
+    try:
+        result = subprocess.run(
+            [str(convert), str(source), "--sheet", sheet, "--address-column", "1", "--output-column", str(output),
+             "--postal-column", str(postal), "--output", str(target)],
+            capture_output=True, stdin=subprocess.DEVNULL, timeout=CONVERT_TIMEOUT, cwd=convert.parent)
+    except subprocess.TimeoutExpired:
+        raise Failure(f"nupera-convert ran over {CONVERT_TIMEOUT} s") from None
+    stderr = result.stderr.decode("utf-8", "replace")
+    if result.returncode != 0:
+        match = tool.ENGINE_ERROR.search(stderr)
+        if result.returncode == 1 and match:
+            raise Refused(int(match.group(1)), stderr.strip())
+        if result.returncode == 2:
+            raise Refused("usage", stderr.strip())  # no address column in the sheet
+        raise Failure(f"nupera-convert: status {result.returncode} {stderr.strip()[:300]}")
+    return {(sheet, row, column): None for row in range(1, max(rows, 1) + 1) for column in (output, postal)}
+
+
+def check_edit(path, work):
+    target = pathlib.Path(work) / ("edited-" + path.name)
+    try:
+        written = edit_copy(path, target)
+    except Refused as refused:
+        return Outcome(path, "refused", str(refused.args[0]))
+    return compare_openpyxl(path, target, written, "edited")
+
+
+def check_convert(path, work):
+    target = pathlib.Path(work) / ("converted-" + path.name)
+    try:
+        written = convert_copy(path, target)
+    except Refused as refused:
+        return Outcome(path, "refused", str(refused.args[0]))
+    return compare_openpyxl(path, target, written, "converted")
+
+
+def compare_openpyxl(path, target, written, done):
+    before = openpyxl_values(path)
+    if before is None:
+        return Outcome(path, "ok", f"{done}; openpyxl cannot read the original")
+    after = openpyxl_values(target)
+    if after is None:
+        raise Failure("openpyxl cannot read what we wrote")
+    found = openpyxl_differences(before, after, written)
+    if found:
+        raise Failure("openpyxl: " + "; ".join(found))
+    return Outcome(path, "ok", f"{done}; openpyxl agrees")
+
+
+def check_libreoffice(path, work):
+    edited = pathlib.Path(work) / ("edited-" + path.name)
+    converted = pathlib.Path(work) / ("converted-" + path.name)
+    try:
+        written = edit_copy(path, edited)
+        written_after = convert_copy(edited, converted)
+    except Refused as refused:
+        return Outcome(path, "refused", str(refused.args[0]))
+    before = libreoffice.csv_sheets(path, work)
+    try:
+        after = libreoffice.csv_sheets(converted, work)
+    except Exception as error:
+        raise Failure(f"LibreOffice cannot open what we wrote: {error}") from None
+    texts = {(s, r - 1, c - 1): text for (s, r, c), text in written.items()}
+    skipped = {(s, r, c) for (s, r, c) in written_after}
+    found = [difference for difference in libreoffice.csv_differences(before, after, texts, limit=10000)
+             if not any(difference.startswith(f"{s} row {r} column {c}:") for (s, r, c) in skipped)]
+    if found:
+        raise Failure("LibreOffice: " + "; ".join(found[:20]))
+    return Outcome(path, "ok", "edited and converted; LibreOffice opens it and agrees")
+
+
+CONCERNS = {"opens": check_opens, "edit": check_edit, "convert": check_convert, "libreoffice": check_libreoffice}
+
+
+def check_one(concern, path):
+    with tempfile.TemporaryDirectory(prefix="xlsx-corpus-") as work:
+        try:
+            return CONCERNS[concern](path, work)
+        except Failure as failure:
+            return Outcome(path, "FAIL", str(failure))
+        except Exception:  # a fault of the check itself still names its file
+            return Outcome(path, "FAIL", traceback.format_exc(limit=3).replace("\n", " | "))
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("concern", choices=sorted(CONCERNS))
+    parser.add_argument("folder", type=pathlib.Path)
+    parser.add_argument("--first", type=int, help="only the first N files, in sorted order")
+    parser.add_argument("--jobs", type=int, default=min(os.cpu_count() or 2, 8))
+    arguments = parser.parse_args()
+    # Every file, whatever its name: a stray text file must be refused cleanly too.
+    paths = sorted(p for p in arguments.folder.glob("*") if p.is_file()) if arguments.folder.is_dir() else []
+    if not paths:
+        print(f"no file in {arguments.folder}: nothing to check")
+        return NOTHING_TO_CHECK
+    if arguments.first:
+        paths = paths[:arguments.first]
+    with concurrent.futures.ProcessPoolExecutor(max_workers=arguments.jobs) as pool:
+        outcomes = list(pool.map(check_one, [arguments.concern] * len(paths), paths))
+    for outcome in outcomes:
+        print(outcome.line())
+    failed = sum(o.failed for o in outcomes)
+    refused = {}
+    for outcome in outcomes:
+        if outcome.status == "refused":
+            refused[outcome.message] = refused.get(outcome.message, 0) + 1
+    ok = len(outcomes) - failed - sum(refused.values())
+    by_error = ", ".join(f"{count} by {reason}" for reason, count in sorted(refused.items()))
+    print(f"{arguments.concern}: {len(outcomes)} files, {ok} ok, {sum(refused.values())} refused"
+          f"{' (' + by_error + ')' if by_error else ''}, {failed} failed")
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
