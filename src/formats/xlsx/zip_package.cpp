@@ -156,44 +156,83 @@ QByteArray ZipPackage::read(const QString& partName) const
 
 QByteArray ZipPackage::rewrite(const std::map<QString, QByteArray>& written, const std::set<QString>& removed) const
 {
-    const QByteArray original = m_bytes;  // the buffer the rewritten archive reads from
-    BufferArchive target = openBuffer(original);
+    // A new archive, entry by entry in the old order: an untouched entry is
+    // copied as its compressed bytes (ZIP_FL_COMPRESSED), with its method.
+    zip_error_t error;
+    zip_error_init(&error);
+    BufferArchive target;
+    target.source.reset(zip_source_buffer_create(nullptr, 0, 0, &error));
+    if (!target.source)
+        throw std::bad_alloc();
+    zip_source_keep(target.source.get());
+    target.archive.reset(zip_open_from_source(target.source.get(), ZIP_TRUNCATE, &error));
+    zip_error_fini(&error);
+    if (!target.archive) {
+        zip_source_free(target.source.get());
+        throw Error(ErrorCode::WorkbookSaveFailed, QStringLiteral("保存するブックを作れませんでした（ZIP）。"));
+    }
     zip_t* archive = target.archive.get();
+    zip_t* original = m_archive->buffer.archive.get();
     auto fail = [archive]() {
         throw Error(
             ErrorCode::WorkbookSaveFailed,
             QStringLiteral("保存するブックを作れませんでした（%1）。").arg(QString::fromUtf8(zip_strerror(archive))));
     };
-    for (const QString& name : removed) {
-        const auto found = m_indexByKey.constFind(partKey(name));
-        if (found != m_indexByKey.constEnd() && zip_delete(archive, static_cast<zip_uint64_t>(*found)) < 0)
-            fail();
-    }
-    for (const auto& [name, bytes] : written) {
+    std::set<QString> removedKeys, writtenKeys;
+    for (const QString& name : removed)
+        removedKeys.insert(partKey(name));
+    std::map<QString, const QByteArray*> writtenByKey;
+    for (const auto& [name, bytes] : written)
+        writtenByKey[partKey(name)] = &bytes;
+    auto addBytes = [&](const char* name, const QByteArray& bytes) {
         zip_source_t* source =
             zip_source_buffer(archive, bytes.constData(), static_cast<zip_uint64_t>(bytes.size()), 0);
         if (source == nullptr)
             fail();
-        const auto found = m_indexByKey.constFind(partKey(name));
-        zip_int64_t index;
-        if (found != m_indexByKey.constEnd()) {
-            index = *found;
-            if (zip_file_replace(archive, static_cast<zip_uint64_t>(index), source, ZIP_FL_ENC_UTF_8) < 0) {
-                zip_source_free(source);
-                fail();
-            }
-        } else {
-            QString entryName = name;
-            while (entryName.startsWith(u'/'))
-                entryName.remove(0, 1);
-            index = zip_file_add(archive, entryName.toUtf8().constData(), source, ZIP_FL_ENC_UTF_8);
-            if (index < 0) {
-                zip_source_free(source);
-                fail();
-            }
+        const zip_int64_t index = zip_file_add(archive, name, source, ZIP_FL_ENC_UTF_8);
+        if (index < 0) {
+            zip_source_free(source);
+            fail();
         }
         if (zip_set_file_compression(archive, static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE, 6) < 0)
             fail();
+    };
+    const zip_int64_t count = zip_get_num_entries(original, 0);
+    for (zip_int64_t i = 0; i < count; ++i) {
+        const char* name = zip_get_name(original, static_cast<zip_uint64_t>(i), ZIP_FL_ENC_GUESS);
+        if (name == nullptr)
+            fail();
+        const QString key = partKey(QString::fromUtf8(name));
+        if (removedKeys.count(key))
+            continue;
+        const auto replaced = writtenByKey.find(key);
+        if (replaced != writtenByKey.end()) {
+            addBytes(name, *replaced->second);
+            writtenKeys.insert(key);
+            continue;
+        }
+        zip_stat_t stat;
+        if (zip_stat_index(original, static_cast<zip_uint64_t>(i), 0, &stat) < 0)
+            fail();
+        zip_source_t* source =
+            zip_source_zip(archive, original, static_cast<zip_uint64_t>(i), ZIP_FL_COMPRESSED, 0, -1);
+        if (source == nullptr)
+            fail();
+        const zip_int64_t index = zip_file_add(archive, name, source, ZIP_FL_ENC_UTF_8);
+        if (index < 0) {
+            zip_source_free(source);
+            fail();
+        }
+        if (zip_set_file_compression(archive, static_cast<zip_uint64_t>(index), stat.comp_method, 0) < 0)
+            fail();
+    }
+    for (const auto& [name, bytes] : written) {
+        if (writtenKeys.count(partKey(name)))
+            continue;
+        QString entryName = name;
+        while (entryName.startsWith(u'/'))
+            entryName.remove(0, 1);
+        addBytes(entryName.toUtf8().constData(), bytes);
     }
     if (zip_close(archive) < 0)
         fail();

@@ -95,6 +95,25 @@ TEST(XlsxEdit, OneCellEditChangesOnlyTheCellAndTheCountsThatFollowFromIt)
     EXPECT_EQ(again->worksheet(kSheet).displayText(1, 2), QStringLiteral("3"));  // the formula's cached value
 }
 
+TEST(XlsxEdit, LargeUntouchedEntriesBeforeTheEditedOnesAreCopiedAsTheyWere)
+{
+    QByteArray noise;
+    for (int i = 0; i < 60000; ++i)
+        noise.append(static_cast<char>((i * 7919) % 251));
+    Parts parts = richParts();
+    parts.insert(parts.begin() + 1, {"docProps/thumbnail.bin", noise});
+    parts.insert(parts.begin() + 1, {"xl/theme/theme1.xml", QByteArray(30000, 'x')});
+    const QByteArray original = zipOf(parts);
+    const auto book = Workbook::openFromBytes(original);
+    book->worksheet(kSheet).setText(1, 1, QStringLiteral("石狩市"));
+    book->worksheet(kSheet).setFontColorIndex(1, 1, 10);
+    const auto before = entriesOf(original);
+    const auto after = entriesOf(book->savedBytes());
+    EXPECT_EQ(after.at("docProps/thumbnail.bin").raw, before.at("docProps/thumbnail.bin").raw);
+    EXPECT_EQ(after.at("xl/theme/theme1.xml").raw, before.at("xl/theme/theme1.xml").raw);
+    EXPECT_EQ(Workbook::openFromBytes(book->savedBytes())->worksheet(kSheet).fontColorIndex(1, 1), 10);
+}
+
 TEST(XlsxEdit, ATextOfAnotherCellIsAppendedNotRewrittenAndRichItemsAreNotReused)
 {
     WorkbookParts parts;

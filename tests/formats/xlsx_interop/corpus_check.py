@@ -24,6 +24,7 @@ import argparse
 import concurrent.futures
 import os
 import pathlib
+import re
 import shutil
 import subprocess
 import sys
@@ -185,7 +186,7 @@ def convert_copy(source, target):
         raise Failure(f"nupera-convert ran over {CONVERT_TIMEOUT} s") from None
     stderr = result.stderr.decode("utf-8", "replace")
     if result.returncode != 0:
-        match = tool.ENGINE_ERROR.search(stderr)
+        match = re.search(r"エラーNoは (\d+)です。", stderr)  # the report's description follows on its own line
         if result.returncode == 1 and match:
             raise Refused(int(match.group(1)), stderr.strip())
         if result.returncode == 2:
