@@ -34,19 +34,21 @@ def run_once(command, env=None, stdout=subprocess.DEVNULL, stderr=subprocess.DEV
 
 
 class LibreOffice:
-    """LibreOffice headless opening the workbook and saving it as .xls: the
+    """LibreOffice headless opening the workbook and saving it in its own
+    format (.xls by default; "xlsx:Calc MS Excel 2007 XML" for .xlsx): the
     peer every target is measured against. A first conversion creates the
     profile and is not counted."""
 
-    def __init__(self, book, work):
+    def __init__(self, book, work, convert_to="xls"):
         self.book = book
         self.work = work
+        self.convert_to = convert_to
         self.profile = "file://" + os.path.join(work, "lo-profile")
         self.count = 0
         self.run_once()
 
     def command(self, out_dir):
-        return ["soffice", "--headless", "-env:UserInstallation=" + self.profile, "--convert-to", "xls",
+        return ["soffice", "--headless", "-env:UserInstallation=" + self.profile, "--convert-to", self.convert_to,
                 "--outdir", out_dir, self.book]
 
     def run_once(self):

@@ -16,10 +16,10 @@ PAIRS = max(5, int(os.environ.get("NUPERA_BENCH_PAIRS", "5")))
 MIB = 1024.0 * 1024.0
 
 
-def converter(build, work, book, sheet="住所録"):
+def converter(build, work, book, sheet="住所録", output_name="converted.xls"):
     database = os.path.join(build, "bin", "2008 ヌペラ北海道.MDB")
     settings = os.path.join(build, "bin", "nupera.ini")
-    out = os.path.join(work, "converted.xls")
+    out = os.path.join(work, output_name)
 
     def run():
         result = wp.run_once([os.path.join(build, "bin", "nupera-convert"), book, "--sheet", sheet,
@@ -30,10 +30,10 @@ def converter(build, work, book, sheet="住所録"):
     return run
 
 
-def against_libreoffice(title, build, work, book):
+def against_libreoffice(title, build, work, book, convert_to="xls", output_name="converted.xls"):
     print("== %s: nupera-convert and LibreOffice, %d pairs A B A B" % (title, PAIRS))
-    libreoffice = wp.LibreOffice(book, work)
-    ours, theirs = wp.interleaved(PAIRS, converter(build, work, book), libreoffice.run_once)
+    libreoffice = wp.LibreOffice(book, work, convert_to)
+    ours, theirs = wp.interleaved(PAIRS, converter(build, work, book, output_name=output_name), libreoffice.run_once)
     ratios = wp.pair_ratios(ours, theirs)
     print("nupera-convert seconds    " + wp.spread([r.seconds for r in ours], " s"))
     print("nupera-convert peak       " + wp.spread([r.peak_mib for r in ours], " MiB", 1))

@@ -49,15 +49,12 @@ def written(city, town, rng):
     return "北海道" + city + town + "".join(NARROW_TO_WIDE.get(c, c) for c in number)
 
 
-def main():
-    ken_all, mergers, output, addresses_path = sys.argv[1:5]
-    rows = int(sys.argv[5]) if len(sys.argv) > 5 else 65536
+def address_rows(ken_all, mergers, rows):
+    """The rows (customer, address) of the benchmark workbook, the same for
+    every format it is written in."""
     rng = random.Random(2008)
     places = list(towns(ken_all))
     olds = old_municipalities(mergers)
-    book = xlwt.Workbook(encoding="utf-8")
-    sheet = book.add_sheet("住所録")
-    addresses = []
     for r in range(rows):
         kind = rng.random()
         if kind < 0.05 and olds:
@@ -67,13 +64,27 @@ def main():
         else:
             city, town = rng.choice(places)
             address = written(city, town, rng)
-        addresses.append(address)
-        sheet.write(r, 0, "顧客%05d" % r)
-        sheet.write(r, 1, address)
-    book.save(output)
+        yield "顧客%05d" % r, address
+
+
+def write_addresses(addresses, addresses_path):
     with open(addresses_path, "w", encoding="utf-8") as f:
         for address in addresses:
             f.write(address.replace("\n", "\\n") + "\n")
+
+
+def main():
+    ken_all, mergers, output, addresses_path = sys.argv[1:5]
+    rows = int(sys.argv[5]) if len(sys.argv) > 5 else 65536
+    book = xlwt.Workbook(encoding="utf-8")
+    sheet = book.add_sheet("住所録")
+    addresses = []
+    for r, (customer, address) in enumerate(address_rows(ken_all, mergers, rows)):
+        addresses.append(address)
+        sheet.write(r, 0, customer)
+        sheet.write(r, 1, address)
+    book.save(output)
+    write_addresses(addresses, addresses_path)
 
 
 if __name__ == "__main__":
