@@ -5,15 +5,27 @@ beside its figure. run.sh builds the programs and makes the workbook first.
     compare.py BUILD WORK BOOK.xlsx
 """
 
+import importlib.util
 import os
 import sys
 import zipfile
 
 here = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(here, "..", "bench_common"))
-sys.path.insert(0, os.path.join(here, "..", "bench_convert"))
 import whole_process as wp  # noqa: E402
-from compare import against_libreoffice  # noqa: E402
+
+
+def bench_convert_compare():
+    """The .xls benchmark's comparison, loaded by path: it shares this
+    module's name."""
+    spec = importlib.util.spec_from_file_location("bench_convert_compare",
+                                                  os.path.join(here, "..", "bench_convert", "compare.py"))
+    module = importlib.util.module_from_spec(spec)
+    spec.loader.exec_module(module)
+    return module
+
+
+against_libreoffice = bench_convert_compare().against_libreoffice
 
 MIB = 1024.0 * 1024.0
 LIBREOFFICE_XLSX = "xlsx:Calc MS Excel 2007 XML"
