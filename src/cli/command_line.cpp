@@ -11,17 +11,17 @@ const QString kHelp = QStringLiteral("help");
 
 QString dashed(const QString& name) { return (name.size() == 1 ? QStringLiteral("-") : QStringLiteral("--")) + name; }
 
-const OptionSpec* findSpec(std::span<const OptionSpec> options, const QString& name)
+const OptionDefinition* findDefinition(std::span<const OptionDefinition> options, const QString& name)
 {
     const auto found =
-        std::find_if(options.begin(), options.end(), [&](const OptionSpec& o) { return o.name == name; });
+        std::find_if(options.begin(), options.end(), [&](const OptionDefinition& o) { return o.name == name; });
     return found == options.end() ? nullptr : &*found;
 }
 
 // QCommandLineParser says only in English what went wrong; the arguments
 // themselves tell which of its refusals it was.
 [[noreturn]] void refuse(const QCommandLineParser& parser, const QStringList& arguments,
-                         std::span<const OptionSpec> options)
+                         std::span<const OptionDefinition> options)
 {
     if (!parser.unknownOptionNames().isEmpty())
         throw UsageError(QStringLiteral("不明なオプションです: %1").arg(dashed(parser.unknownOptionNames().front())));
@@ -31,9 +31,9 @@ const OptionSpec* findSpec(std::span<const OptionSpec> options, const QString& n
         const qsizetype equals = argument.indexOf(u'=');
         if (!argument.startsWith(QLatin1String("--")) || equals < 0)
             continue;
-        const OptionSpec* spec = findSpec(options, argument.mid(2, equals - 2));
-        if (spec && !spec->takesValue())
-            throw UsageError(QStringLiteral("%1 には値を付けられません。").arg(dashed(spec->name)));
+        const OptionDefinition* definition = findDefinition(options, argument.mid(2, equals - 2));
+        if (definition && !definition->takesValue())
+            throw UsageError(QStringLiteral("%1 には値を付けられません。").arg(dashed(definition->name)));
     }
     throw UsageError(
         QStringLiteral("%1 の後に値がありません。").arg(arguments.isEmpty() ? QString() : arguments.back()));
@@ -49,7 +49,7 @@ void rejectRepeated(const QStringList& names)
 
 // An empty value would stand for no value at all: a file to save to that
 // is no file, a sheet without a name.
-QString valueOf(const QCommandLineParser& parser, const OptionSpec& option)
+QString valueOf(const QCommandLineParser& parser, const OptionDefinition& option)
 {
     const QString value = parser.value(option.name);
     if (option.takesValue() && value.isEmpty())
@@ -72,12 +72,12 @@ qsizetype displayWidth(const QString& text)
 
 }  // namespace
 
-ParsedArguments parseArguments(const QStringList& arguments, std::span<const OptionSpec> options)
+ParsedArguments parseArguments(const QStringList& arguments, std::span<const OptionDefinition> options)
 {
     QCommandLineParser parser;
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
     parser.addOption(QCommandLineOption(QStringList{QStringLiteral("h"), kHelp}));
-    for (const OptionSpec& option : options)
+    for (const OptionDefinition& option : options)
         parser.addOption(QCommandLineOption(option.name, option.description, option.valueName));
     // The parser takes the program name first.
     if (!parser.parse(QStringList{QString()} + arguments))
@@ -92,20 +92,20 @@ ParsedArguments parseArguments(const QStringList& arguments, std::span<const Opt
         if (name == kHelp)
             parsed.helpRequested = true;
         else
-            parsed.options.emplace_back(name, valueOf(parser, *findSpec(options, name)));
+            parsed.options.emplace_back(name, valueOf(parser, *findDefinition(options, name)));
     }
     return parsed;
 }
 
-QString optionSynopsis(const OptionSpec& option)
+QString optionSynopsis(const OptionDefinition& option)
 {
     return option.takesValue() ? dashed(option.name) + u' ' + option.valueName : dashed(option.name);
 }
 
-QString optionListText(std::span<const OptionSpec> options, qsizetype indent, qsizetype synopsisWidth)
+QString optionListText(std::span<const OptionDefinition> options, qsizetype indent, qsizetype synopsisWidth)
 {
     QString text;
-    for (const OptionSpec& option : options) {
+    for (const OptionDefinition& option : options) {
         const QString synopsis = optionSynopsis(option);
         const qsizetype padding = std::max<qsizetype>(synopsisWidth - displayWidth(synopsis), 0) + 1;
         text += QString(indent, u' ') + synopsis + QString(padding, u' ') + option.description + u'\n';

@@ -16,7 +16,7 @@
 
 namespace nupera::cli {
 
-struct OptionSpec {
+struct OptionDefinition {
     QString name;         // without the dashes
     QString valueName;    // as the usage text shows the value; empty for an option without one
     QString description;  // one line of the usage text
@@ -32,13 +32,13 @@ struct ParsedArguments {
 };
 
 // The arguments after the program name. Throws UsageError.
-ParsedArguments parseArguments(const QStringList& arguments, std::span<const OptionSpec> options);
+ParsedArguments parseArguments(const QStringList& arguments, std::span<const OptionDefinition> options);
 
 // "--name value" as the usage text shows an option.
-QString optionSynopsis(const OptionSpec& option);
+QString optionSynopsis(const OptionDefinition& option);
 
 // One line per option, indented, its synopsis padded to the terminal width
 // given, then its description.
-QString optionListText(std::span<const OptionSpec> options, qsizetype indent, qsizetype synopsisWidth);
+QString optionListText(std::span<const OptionDefinition> options, qsizetype indent, qsizetype synopsisWidth);
 
 }  // namespace nupera::cli

@@ -31,7 +31,7 @@ ReportFormat reportFormatOf(const QString& value)
 // An option of the command line: what the usage text says of it, and what it
 // sets. A new option is one more entry here.
 struct ConvertOption {
-    cli::OptionSpec spec;
+    cli::OptionDefinition definition;
     bool required = false;
     void (*apply)(ConvertOptions& options, const QString& value) = nullptr;
 };
@@ -84,18 +84,18 @@ const std::vector<ConvertOption>& convertOptions()
     return kOptions;
 }
 
-std::vector<cli::OptionSpec> optionSpecs()
+std::vector<cli::OptionDefinition> optionDefinitions()
 {
-    std::vector<cli::OptionSpec> specs;
+    std::vector<cli::OptionDefinition> definitions;
     for (const ConvertOption& option : convertOptions())
-        specs.push_back(option.spec);
-    return specs;
+        definitions.push_back(option.definition);
+    return definitions;
 }
 
 const ConvertOption& optionNamed(const QString& name)
 {
     for (const ConvertOption& option : convertOptions()) {
-        if (option.spec.name == name)
+        if (option.definition.name == name)
             return option;
     }
     // The parser hands back only the names it was given.
@@ -125,17 +125,17 @@ QString usageText()
     QString synopsis = QStringLiteral("使い方: nupera-convert ブック");
     for (const ConvertOption& option : convertOptions()) {
         if (option.required)
-            synopsis += u' ' + cli::optionSynopsis(option.spec);
+            synopsis += u' ' + cli::optionSynopsis(option.definition);
     }
     return synopsis +
            QStringLiteral(" [オプション]\n\n"
                           "  ブック                 変換する Excel のブック (.xls、.xlsx、.xlsm)\n") +
-           cli::optionListText(optionSpecs(), 2, 22);
+           cli::optionListText(optionDefinitions(), 2, 22);
 }
 
 ConvertCommand parseConvertArguments(const QStringList& arguments)
 {
-    const cli::ParsedArguments parsed = cli::parseArguments(arguments, optionSpecs());
+    const cli::ParsedArguments parsed = cli::parseArguments(arguments, optionDefinitions());
     if (parsed.helpRequested)
         return HelpRequested{};
     ConvertOptions options;

@@ -25,7 +25,7 @@ int colorIndexOf(const QString& value)
 // An option of set: what the usage text says of it, and what it sets. A new
 // option is one more entry here.
 struct SetOption {
-    OptionSpec spec;
+    OptionDefinition definition;
     void (*apply)(SetCommand& command, const QString& value) = nullptr;
 };
 
@@ -44,12 +44,12 @@ const std::vector<SetOption>& setOptions()
     return kOptions;
 }
 
-std::vector<OptionSpec> setOptionSpecs()
+std::vector<OptionDefinition> setOptionDefinitions()
 {
-    std::vector<OptionSpec> specs;
+    std::vector<OptionDefinition> definitions;
     for (const SetOption& option : setOptions())
-        specs.push_back(option.spec);
-    return specs;
+        definitions.push_back(option.definition);
+    return definitions;
 }
 
 void requireCount(const QStringList& positional, qsizetype count, const QString& command)
@@ -71,7 +71,7 @@ void applyOptions(const ParsedArguments& parsed, SetCommand& command)
 {
     for (const auto& [name, value] : parsed.options) {
         for (const SetOption& option : setOptions()) {
-            if (option.spec.name == name)
+            if (option.definition.name == name)
                 option.apply(command, value);
         }
     }
@@ -105,7 +105,7 @@ SetCommand parseSet(const ParsedArguments& parsed)
 
 XlsCommand parseXlsArguments(const QStringList& arguments)
 {
-    const ParsedArguments parsed = parseArguments(arguments, setOptionSpecs());
+    const ParsedArguments parsed = parseArguments(arguments, setOptionDefinitions());
     if (parsed.helpRequested) {
         return HelpCommand{};
     }
@@ -130,7 +130,7 @@ XlsCommand parseXlsArguments(const QStringList& arguments)
 QString xlsUsageText()
 {
     QString setSynopsis;
-    for (const OptionSpec& option : setOptionSpecs())
+    for (const OptionDefinition& option : setOptionDefinitions())
         setSynopsis += QStringLiteral(" [") + optionSynopsis(option) + u']';
     return QStringLiteral(
                "使い方（ブックは Excel 97-2003 の .xls、Excel 2007 以降の .xlsx と .xlsm）:\n"
@@ -147,7 +147,7 @@ QString xlsUsageText()
                "      行は 1 から 1048576 まで、列は 1 から 16384 までの数か A から XFD までの英字です\n"
                "      （.xls のブックでは 65536 行、256 列 (IV) までです）。\n"
                "      文字列が空のときはセルの値を消します（書式は残ります）。\n") +
-           optionListText(setOptionSpecs(), 6, 16) +
+           optionListText(setOptionDefinitions(), 6, 16) +
            QStringLiteral(
                "      文字列やシート名が - で始まるときは、その前に -- を置いてください（-- より後ろはオプションとして読みません）。\n"
                "\n"

@@ -11,7 +11,7 @@ namespace {
 
 QStringList argumentsOf(const char* line) { return QString::fromUtf8(line).split(u' ', Qt::SkipEmptyParts); }
 
-const std::array<OptionSpec, 3> kOptions = {{
+const std::array<OptionDefinition, 3> kOptions = {{
     {QStringLiteral("sheet"), QStringLiteral("シート名"), QStringLiteral("シート")},
     {QStringLiteral("output"), QStringLiteral("ファイル"), QStringLiteral("出力先")},
     {QStringLiteral("no-hyphen"), QString(), QStringLiteral("ハイフン無し")},

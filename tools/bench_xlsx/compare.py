@@ -18,10 +18,10 @@ import whole_process as wp  # noqa: E402
 def bench_convert_compare():
     """The .xls benchmark's comparison, loaded by path: it shares this
     module's name."""
-    spec = importlib.util.spec_from_file_location("bench_convert_compare",
-                                                  os.path.join(here, "..", "bench_convert", "compare.py"))
-    module = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(module)
+    module_source = importlib.util.spec_from_file_location("bench_convert_compare",
+                                                           os.path.join(here, "..", "bench_convert", "compare.py"))
+    module = importlib.util.module_from_spec(module_source)
+    module_source.loader.exec_module(module)
     return module
 
 
