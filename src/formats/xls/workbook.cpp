@@ -1,46 +1,10 @@
 #include "formats/xls/workbook.h"
 
 #include "base/atomic_save.h"
+#include "base/workbook_file.h"
 #include "formats/xls/workbook_data.h"
 
-#include <QFile>
-#include <QFileInfo>
-
 namespace nupera::xls {
-namespace {
-
-struct ReadFile {
-    QByteArray bytes;
-    std::optional<FileIdentity> identity;
-};
-
-ReadFile readWorkbookFile(const QString& path)
-{
-    const QFileInfo info(path);
-    if (!info.exists())
-        throw Error(ErrorCode::WorkbookNotFound, QStringLiteral("ファイル「%1」が見つかりません。").arg(path));
-    if (!info.isFile())
-        throw Error(ErrorCode::WorkbookUnreadable,
-                    QStringLiteral("「%1」はファイルではないため読み込めません。").arg(path));
-    checkWorkbookSize(info.size());
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw Error(ErrorCode::WorkbookUnreadable,
-                    QStringLiteral("ファイル「%1」を読み込めません（%2）。ファイルの権限や、"
-                                   "他のプログラムが使っていないかを確かめて下さい。")
-                        .arg(path, file.errorString()));
-    // Taken before the bytes: whatever changes the file from now on shows at the save.
-    const std::optional<FileIdentity> identity = identityOfDescriptor(file.handle());
-    QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        throw Error(ErrorCode::WorkbookUnreadable,
-                    QStringLiteral("ファイル「%1」を最後まで読み込めません（%2）。").arg(path, file.errorString()));
-    checkWorkbookSize(bytes.size());
-    return ReadFile{std::move(bytes), identity};
-}
-
-}  // namespace
-
 Workbook::Workbook(std::unique_ptr<WorkbookData> data) : m_data(std::move(data))
 {
     for (size_t i = 0; i < m_data->worksheets.size(); ++i)
@@ -52,7 +16,7 @@ Workbook::~Workbook() = default;
 std::unique_ptr<Workbook> Workbook::open(const QString& path)
 {
     // The file is read whole and closed again before it is parsed.
-    ReadFile file = readWorkbookFile(path);
+    WorkbookFile file = readWorkbookFile(path, checkWorkbookSize);
     std::unique_ptr<Workbook> workbook(new Workbook(WorkbookData::parse(std::move(file.bytes), path, false)));
     workbook->m_readIdentity = file.identity;
     return workbook;

@@ -1,11 +1,9 @@
 #include "formats/xlsx/workbook.h"
 
 #include "base/atomic_save.h"
+#include "base/workbook_file.h"
 #include "formats/xlsx/workbook_data.h"
 #include "formats/xlsx/xlsx_errors.h"
-
-#include <QFile>
-#include <QFileInfo>
 
 namespace nupera::xlsx {
 namespace {
@@ -18,36 +16,6 @@ void checkPackageSize(qint64 size)
         throw Error(
             ErrorCode::WorkbookTooLarge,
             QStringLiteral("ブックが大きすぎます（%1 MB）。扱えるのは 512 MB までです。").arg(size / (1024 * 1024)));
-}
-
-struct ReadFile {
-    QByteArray bytes;
-    std::optional<FileIdentity> identity;
-};
-
-ReadFile readPackageFile(const QString& path)
-{
-    const QFileInfo info(path);
-    if (!info.exists())
-        throw Error(ErrorCode::WorkbookNotFound, QStringLiteral("ファイル「%1」が見つかりません。").arg(path));
-    if (!info.isFile())
-        throw Error(ErrorCode::WorkbookUnreadable,
-                    QStringLiteral("「%1」はファイルではないため読み込めません。").arg(path));
-    checkPackageSize(info.size());
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw Error(ErrorCode::WorkbookUnreadable,
-                    QStringLiteral("ファイル「%1」を読み込めません（%2）。ファイルの権限や、"
-                                   "他のプログラムが使っていないかを確かめて下さい。")
-                        .arg(path, file.errorString()));
-    // Taken before the bytes: whatever changes the file from now on shows at the save.
-    const std::optional<FileIdentity> identity = identityOfDescriptor(file.handle());
-    QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        throw Error(ErrorCode::WorkbookUnreadable,
-                    QStringLiteral("ファイル「%1」を最後まで読み込めません（%2）。").arg(path, file.errorString()));
-    checkPackageSize(bytes.size());
-    return ReadFile{std::move(bytes), identity};
 }
 
 }  // namespace
@@ -67,7 +35,7 @@ Workbook::~Workbook() = default;
 
 std::unique_ptr<Workbook> Workbook::open(const QString& path)
 {
-    const ReadFile file = readPackageFile(path);
+    const WorkbookFile file = readWorkbookFile(path, checkPackageSize);
     std::unique_ptr<Workbook> workbook(new Workbook(WorkbookData::parse(file.bytes, path, false)));
     workbook->m_readIdentity = file.identity;
     return workbook;
