@@ -6,6 +6,7 @@
 #include "formats/xlsx/start_tag.h"
 #include "formats/xlsx/xml_reader.h"
 #include "formats/xlsx/xml_text.h"
+#include "formats/xlsx/xlsx_errors.h"
 
 namespace nupera::xlsx {
 namespace {
@@ -103,7 +104,12 @@ void SharedStrings::parse(const QByteArray& bytes, const QString& partName)
 
 QString SharedStrings::text(qsizetype index) const
 {
-    return index >= 0 && index < size() ? m_texts[static_cast<size_t>(index)] : QString();
+    // A cell that names an item the table does not hold is damaged, not empty:
+    // read as empty, it would silently take the text of the first item a
+    // later edit appends at that number.
+    if (index < 0 || index >= size())
+        throwDamaged(QStringLiteral("共有文字列の番号 %1（共有文字列は %2 個）").arg(index).arg(size()));
+    return m_texts[static_cast<size_t>(index)];
 }
 
 qsizetype SharedStrings::indexOf(const QString& text)
