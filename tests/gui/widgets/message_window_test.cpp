@@ -40,9 +40,19 @@ void give(MessageWindow& window, Answer answer)
     case Answer::Escape:
         QTest::keyClick(&window, Qt::Key_Escape);
         break;
-    case Answer::Enter:
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    case Answer::Enter: {
+        // Under a loaded window manager the window may not be active yet, and
+        // then the application has no focus widget; the window still knows
+        // which of its buttons holds the focus, and that one takes the key.
+        QTest::qWaitForWindowActive(&window, 2000);
+        QWidget* focused = window.focusWidget();
+        if (focused == nullptr) {
+            window.close();
+            QFAIL("no button of the message window holds the focus");
+        }
+        QTest::keyClick(focused, Qt::Key_Return);
         break;
+    }
     }
 }
 
