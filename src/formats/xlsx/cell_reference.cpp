@@ -40,13 +40,23 @@ std::optional<CellPosition> parseCellReference(QStringView text)
 
 QByteArray columnLetters(int column)
 {
-    QByteArray letters;
-    for (; column > 0; column = (column - 1) / 26)
-        letters.prepend(static_cast<char>('A' + (column - 1) % 26));
+    char reversed[8];
+    qsizetype count = 0;
+    for (; column > 0 && count < qsizetype(sizeof reversed); column = (column - 1) / 26)
+        reversed[count++] = static_cast<char>('A' + (column - 1) % 26);
+    QByteArray letters(count, Qt::Uninitialized);
+    for (qsizetype i = 0; i < count; ++i)
+        letters[i] = reversed[count - 1 - i];
     return letters;
 }
 
-QByteArray cellReference(int row, int column) { return columnLetters(column) + QByteArray::number(row); }
+QByteArray cellReference(int row, int column)
+{
+    // In one buffer: a save writes one for every edited cell.
+    QByteArray reference = columnLetters(column);
+    reference.reserve(reference.size() + 7);
+    return reference.append(QByteArray::number(row));
+}
 
 std::optional<CellRange> parseRange(QStringView text)
 {

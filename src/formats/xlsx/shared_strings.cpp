@@ -4,9 +4,9 @@
 #include "formats/xlsx/namespaces.h"
 #include "formats/xlsx/package_parts.h"
 #include "formats/xlsx/start_tag.h"
+#include "formats/xlsx/xlsx_errors.h"
 #include "formats/xlsx/xml_reader.h"
 #include "formats/xlsx/xml_text.h"
-#include "formats/xlsx/xlsx_errors.h"
 
 namespace nupera::xlsx {
 namespace {
@@ -128,10 +128,12 @@ QByteArray SharedStrings::written(const QString& mainNamespace) const
     QByteArray items;
     const QByteArray si = qualified(m_prefix, "si");
     const QByteArray t = qualified(m_prefix, "t");
+    // Appended in place: a run can add a new item for every row.
     for (size_t i = m_firstNew; i < m_texts.size(); ++i) {
         const QString stored = encodeXstring(m_texts[i]);
-        items += '<' + si + "><" + t + (needsSpacePreserved(stored) ? " xml:space=\"preserve\">" : ">") +
-                 escapeXml(stored) + "</" + t + "></" + si + '>';
+        items.append('<').append(si).append("><").append(t);
+        items.append(needsSpacePreserved(stored) ? " xml:space=\"preserve\">" : ">");
+        items.append(escapeXml(stored)).append("</").append(t).append("></").append(si).append('>');
     }
     const qint64 unique = static_cast<qint64>(m_texts.size());
     if (!existed())

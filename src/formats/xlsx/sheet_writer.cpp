@@ -45,53 +45,92 @@ const char* typeAttribute(CellType type)
     return nullptr;
 }
 
-QByteArray valueContent(const Cell& cell, const QString& prefix)
+// The part's element names with its prefix, made once per save instead of
+// once per written cell.
+struct ElementNames {
+    explicit ElementNames(const QString& prefix)
+        : prefix(prefix),
+          c(qualified(prefix, "c")),
+          v(qualified(prefix, "v")),
+          is(qualified(prefix, "is")),
+          t(qualified(prefix, "t")),
+          f(qualified(prefix, "f")),
+          row(qualified(prefix, "row"))
+    {
+    }
+    QString prefix;
+    QByteArray c, v, is, t, f, row;
+};
+
+void appendElement(QByteArray& out, const QByteArray& name, QByteArrayView content)
 {
-    const QByteArray v = qualified(prefix, "v");
-    auto wrap = [&](const QByteArray& value) { return '<' + v + '>' + value + "</" + v + '>'; };
+    out.append('<').append(name).append('>').append(content).append("</").append(name).append('>');
+}
+
+void appendValueContent(QByteArray& out, const Cell& cell, const ElementNames& names)
+{
     switch (cell.type) {
     case CellType::Blank:
-        return {};
+        return;
     case CellType::Number:
-        return wrap(QByteArray::number(cell.number, 'g', QLocale::FloatingPointShortest));
+        return appendElement(out, names.v, QByteArray::number(cell.number, 'g', QLocale::FloatingPointShortest));
     case CellType::SharedString:
-        return wrap(QByteArray::number(cell.sharedString()));
+        return appendElement(out, names.v, QByteArray::number(cell.sharedString()));
     case CellType::Boolean:
-        return wrap(cell.number != 0 ? "1" : "0");
+        return appendElement(out, names.v, cell.number != 0 ? "1" : "0");
     case CellType::Error:
     case CellType::Date:
     case CellType::FormulaString:
-        return wrap(escapeXml(encodeXstring(cell.text)));
+        return appendElement(out, names.v, escapeXml(encodeXstring(cell.text)));
     case CellType::InlineString: {
-        const QByteArray is = qualified(prefix, "is"), t = qualified(prefix, "t");
         const QString stored = encodeXstring(cell.text);
-        return '<' + is + "><" + t + (needsSpacePreserved(stored) ? " xml:space=\"preserve\">" : ">") +
-               escapeXml(stored) + "</" + t + "></" + is + '>';
+        out.append('<').append(names.is).append("><").append(names.t);
+        out.append(needsSpacePreserved(stored) ? " xml:space=\"preserve\">" : ">").append(escapeXml(stored));
+        out.append("</").append(names.t).append("></").append(names.is).append('>');
+        return;
     }
     }
-    return {};
 }
 
-QByteArray editedCell(const QByteArray& original, const Cell& cell, int row, const QString& prefix)
+// A cell the edit made: nothing of it was there before.
+QByteArray newCellTag(const Cell& cell, int row, const ElementNames& names)
 {
-    QByteArray tag =
-        cell.begin >= 0 ? asOpenTag(original.mid(cell.begin, cell.tagLength)) : '<' + qualified(prefix, "c") + '>';
+    QByteArray tag;
+    tag.reserve(names.c.size() + 32);
+    tag.append('<').append(names.c).append(" r=\"").append(cellReference(row, cell.column)).append('"');
+    if (cell.style != 0)
+        tag.append(" s=\"").append(QByteArray::number(cell.style)).append('"');
+    if (const char* type = typeAttribute(cell.type))
+        tag.append(" t=\"").append(type).append('"');
+    return tag.append('>');
+}
+
+// A cell that was there: its start tag keeps every attribute but those
+// that follow from the new value.
+QByteArray rewrittenCellTag(const QByteArray& original, const Cell& cell, int row)
+{
+    QByteArray tag = asOpenTag(original.mid(cell.begin, cell.tagLength));
     tag = withAttribute(tag, "r", cellReference(row, cell.column));
-    if (cell.style != 0 || cell.begin >= 0)
-        tag = cell.style != 0 ? withAttribute(tag, "s", QByteArray::number(cell.style)) : withoutAttribute(tag, "s");
+    tag = cell.style != 0 ? withAttribute(tag, "s", QByteArray::number(cell.style)) : withoutAttribute(tag, "s");
     const char* type = typeAttribute(cell.type);
     tag = type ? withAttribute(tag, "t", type) : withoutAttribute(tag, "t");
     // Metadata of the value or formula that was there.
-    tag = withoutAttribute(withoutAttribute(tag, "cm"), "vm");
-    const QByteArray content = valueContent(cell, prefix);
-    if (content.isEmpty())
-        return asEmptyElement(tag);
-    return tag + content + "</" + qualified(prefix, "c") + '>';
+    return withoutAttribute(withoutAttribute(tag, "cm"), "vm");
 }
 
-QByteArray formulaElement(const Formula& formula, const QString& prefix)
+QByteArray editedCell(const QByteArray& original, const Cell& cell, int row, const ElementNames& names)
 {
-    const QByteArray name = qualified(prefix, "f");
+    QByteArray written = cell.begin >= 0 ? rewrittenCellTag(original, cell, row) : newCellTag(cell, row, names);
+    const qsizetype tagSize = written.size();
+    appendValueContent(written, cell, names);
+    if (written.size() == tagSize)
+        return asEmptyElement(written);
+    return written.append("</").append(names.c).append('>');
+}
+
+QByteArray formulaElement(const Formula& formula, const ElementNames& names)
+{
+    const QByteArray& name = names.f;
     QByteArray tag = '<' + name + '>';
     if (!formula.type.isEmpty())
         tag = withAttribute(tag, "t", escapeXml(formula.type));
@@ -105,18 +144,22 @@ QByteArray formulaElement(const Formula& formula, const QString& prefix)
 }
 
 // A cell whose value stays: only its style or its formula's bytes change.
-void writeKeptCell(const QByteArray& original, const Cell& cell, int row, const QString& prefix, ByteSplice& splice)
+void writeKeptCell(const QByteArray& original, const Cell& cell, int row, const ElementNames& names, ByteSplice& splice)
 {
-    QByteArray tag = original.mid(cell.begin, cell.tagLength);
-    if (!cell.hasReference)
-        // Cells without r follow on from the one before, which may have moved.
-        tag = withAttribute(tag, "r", cellReference(row, cell.column));
-    if (cell.styleChanged)
-        tag = cell.style != 0 ? withAttribute(tag, "s", QByteArray::number(cell.style)) : withoutAttribute(tag, "s");
-    if (tag != original.mid(cell.begin, cell.tagLength))
-        splice.replace(cell.begin, cell.begin + cell.tagLength, tag);
+    // Most cells of an edited row are neither: they cost nothing.
+    if (!cell.hasReference || cell.styleChanged) {
+        QByteArray tag = original.mid(cell.begin, cell.tagLength);
+        if (!cell.hasReference)
+            // Cells without r follow on from the one before, which may have moved.
+            tag = withAttribute(tag, "r", cellReference(row, cell.column));
+        if (cell.styleChanged)
+            tag =
+                cell.style != 0 ? withAttribute(tag, "s", QByteArray::number(cell.style)) : withoutAttribute(tag, "s");
+        if (QByteArrayView(tag) != QByteArrayView(original).sliced(cell.begin, cell.tagLength))
+            splice.replace(cell.begin, cell.begin + cell.tagLength, tag);
+    }
     if (cell.formula && cell.formula->rewritten && cell.formula->begin >= 0)
-        splice.replace(cell.formula->begin, cell.formula->end, formulaElement(*cell.formula, prefix));
+        splice.replace(cell.formula->begin, cell.formula->end, formulaElement(*cell.formula, names));
 }
 
 QByteArray spansCovering(const QString& spans, const Row& row)
@@ -153,7 +196,7 @@ QByteArray rowTag(const QByteArray& original, const Row& row, bool giveReference
     return tag;
 }
 
-void writeEditedRow(const QByteArray& original, const Row& row, const QString& prefix, bool giveReference,
+void writeEditedRow(const QByteArray& original, const Row& row, const ElementNames& names, bool giveReference,
                     ByteSplice& splice)
 {
     const QByteArray tag = rowTag(original, row, giveReference);
@@ -161,7 +204,7 @@ void writeEditedRow(const QByteArray& original, const Row& row, const QString& p
     QByteArray tail;  // cells after the last original one
     for (const Cell& cell : row.cells) {
         if (cell.begin < 0) {
-            const QByteArray written = editedCell(original, cell, row.number, prefix);
+            const QByteArray written = editedCell(original, cell, row.number, names);
             const auto next = std::find_if(&cell, row.cells.data() + row.cells.size(),
                                            [](const Cell& later) { return later.begin >= 0; });
             if (next == row.cells.data() + row.cells.size())
@@ -169,28 +212,27 @@ void writeEditedRow(const QByteArray& original, const Row& row, const QString& p
             else
                 splice.insert(next->begin, written);
         } else if (cell.valueChanged) {
-            splice.replace(cell.begin, cell.end, editedCell(original, cell, row.number, prefix));
+            splice.replace(cell.begin, cell.end, editedCell(original, cell, row.number, names));
         } else {
-            writeKeptCell(original, cell, row.number, prefix, splice);
+            writeKeptCell(original, cell, row.number, names, splice);
         }
     }
     if (selfClosing) {
-        splice.replace(row.begin, row.end,
-                       tail.isEmpty() ? tag : asOpenTag(tag) + tail + "</" + qualified(prefix, "row") + '>');
+        splice.replace(row.begin, row.end, tail.isEmpty() ? tag : asOpenTag(tag) + tail + "</" + names.row + '>');
         return;
     }
-    if (tag != original.mid(row.begin, row.tagEnd - row.begin))
+    if (QByteArrayView(tag) != QByteArrayView(original).sliced(row.begin, row.tagEnd - row.begin))
         splice.replace(row.begin, row.tagEnd, tag);
     if (!tail.isEmpty())
         splice.insert(row.cellsEnd, tail);
 }
 
-QByteArray newRow(const QByteArray& original, const Row& row, const QString& prefix)
+QByteArray newRow(const QByteArray& original, const Row& row, const ElementNames& names)
 {
-    const QByteArray name = qualified(prefix, "row");
+    const QByteArray& name = names.row;
     QByteArray cells;
     for (const Cell& cell : row.cells)
-        cells += editedCell(original, cell, row.number, prefix);
+        cells += editedCell(original, cell, row.number, names);
     const QByteArray open = '<' + name + " r=\"" + QByteArray::number(row.number) + '"';
     return cells.isEmpty() ? open + "/>" : open + '>' + cells + "</" + name + '>';
 }
@@ -221,6 +263,7 @@ QByteArray dimensionTag(const QByteArray& original, const SheetCells& sheet)
 
 QByteArray writeSheet(const QByteArray& original, const SheetCells& sheet)
 {
+    const ElementNames names(sheet.prefix);
     ByteSplice splice;
     const bool anyNewRow =
         std::any_of(sheet.rows.begin(), sheet.rows.end(), [](const Row& row) { return row.begin < 0; });
@@ -235,11 +278,11 @@ QByteArray writeSheet(const QByteArray& original, const SheetCells& sheet)
         const Row& row = sheet.rows[i];
         if (row.begin < 0) {
             if (nextOriginal[i] < 0)
-                tail += newRow(original, row, sheet.prefix);
+                tail += newRow(original, row, names);
             else
-                splice.insert(nextOriginal[i], newRow(original, row, sheet.prefix));
+                splice.insert(nextOriginal[i], newRow(original, row, names));
         } else if (row.changed) {
-            writeEditedRow(original, row, sheet.prefix, anyNewRow, splice);
+            writeEditedRow(original, row, names, anyNewRow, splice);
         } else if (anyNewRow && !row.hasReference) {
             splice.replace(row.begin, row.tagEnd, rowTag(original, row, true));
         }
@@ -248,7 +291,7 @@ QByteArray writeSheet(const QByteArray& original, const SheetCells& sheet)
         if (sheet.sheetDataEndBegin == sheet.sheetDataBegin) {  // `<sheetData/>`
             const QByteArray tag = original.mid(sheet.sheetDataBegin, sheet.sheetDataTagEnd - sheet.sheetDataBegin);
             splice.replace(sheet.sheetDataBegin, sheet.sheetDataTagEnd,
-                           asOpenTag(tag) + tail + "</" + qualified(sheet.prefix, "sheetData") + '>');
+                           asOpenTag(tag) + tail + "</" + qualified(names.prefix, "sheetData") + '>');
         } else {
             splice.insert(sheet.sheetDataEndBegin, tail);
         }

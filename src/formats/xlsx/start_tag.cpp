@@ -13,7 +13,7 @@ struct AttributeSpan {
 
 // The tag is well-formed XML, so names, '=' and quoted values follow one
 // another with only blanks between them, and a value holds no quote of its own kind.
-AttributeSpan findAttribute(const QByteArray& tag, const QByteArray& name)
+AttributeSpan findAttribute(const QByteArray& tag, QByteArrayView name)
 {
     qsizetype at = 1;
     while (at < tag.size() && !isSpace(tag[at]) && tag[at] != '>' && tag[at] != '/')
@@ -27,7 +27,7 @@ AttributeSpan findAttribute(const QByteArray& tag, const QByteArray& name)
         const qsizetype nameBegin = at;
         while (at < tag.size() && tag[at] != '=' && !isSpace(tag[at]))
             ++at;
-        const QByteArray found = tag.mid(nameBegin, at - nameBegin);
+        const QByteArrayView found = QByteArrayView(tag).sliced(nameBegin, at - nameBegin);
         while (at < tag.size() && tag[at] != '"' && tag[at] != '\'')
             ++at;
         if (at >= tag.size())
@@ -56,16 +56,27 @@ qsizetype tagClose(const QByteArray& tag)
 
 }  // namespace
 
-QByteArray withAttribute(const QByteArray& tag, const QByteArray& name, const QByteArray& escapedValue)
+QByteArray withAttribute(const QByteArray& tag, QByteArrayView name, QByteArrayView escapedValue)
 {
+    // Built in one buffer: a save writes this for every edited cell.
     const AttributeSpan span = findAttribute(tag, name);
-    QByteArray changed = tag;
+    QByteArray changed;
+    changed.reserve(tag.size() + name.size() + escapedValue.size() + 4);
     if (span.begin >= 0)
-        return changed.replace(span.valueBegin, span.valueEnd - span.valueBegin, escapedValue);
-    return changed.insert(tagClose(tag), " " + name + "=\"" + escapedValue + "\"");
+        return changed.append(tag.constData(), span.valueBegin)
+            .append(escapedValue)
+            .append(tag.constData() + span.valueEnd, tag.size() - span.valueEnd);
+    const qsizetype close = tagClose(tag);
+    return changed.append(tag.constData(), close)
+        .append(' ')
+        .append(name)
+        .append("=\"")
+        .append(escapedValue)
+        .append('"')
+        .append(tag.constData() + close, tag.size() - close);
 }
 
-QByteArray withoutAttribute(const QByteArray& tag, const QByteArray& name)
+QByteArray withoutAttribute(const QByteArray& tag, QByteArrayView name)
 {
     const AttributeSpan span = findAttribute(tag, name);
     if (span.begin < 0)

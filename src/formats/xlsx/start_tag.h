@@ -5,13 +5,14 @@
 // value is replaced where it stands, or the attribute is added at the end.
 
 #include <QByteArray>
+#include <QByteArrayView>
 
 namespace nupera::xlsx {
 
 // `tag` is a whole start tag, `<name …>` or `<name …/>`; `name` the
 // attribute's qualified name as written (no namespace attributes here).
-QByteArray withAttribute(const QByteArray& tag, const QByteArray& name, const QByteArray& escapedValue);
-QByteArray withoutAttribute(const QByteArray& tag, const QByteArray& name);
+QByteArray withAttribute(const QByteArray& tag, QByteArrayView name, QByteArrayView escapedValue);
+QByteArray withoutAttribute(const QByteArray& tag, QByteArrayView name);
 
 // A start tag made into an empty element's tag (`<x a="1">` → `<x a="1"/>`).
 QByteArray asEmptyElement(const QByteArray& tag);

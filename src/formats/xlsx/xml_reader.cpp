@@ -2,7 +2,8 @@
 
 #include "formats/xlsx/xlsx_errors.h"
 
-#include <QStringList>
+#include <QByteArrayView>
+#include <QHash>
 
 #include <expat.h>
 
@@ -13,14 +14,40 @@ namespace {
 
 constexpr char kSeparator = '|';
 
-XmlName splitName(const XML_Char* raw)
+XmlName splitName(QByteArrayView raw)
 {
-    const QString full = QString::fromUtf8(raw);
-    const QStringList parts = full.split(QLatin1Char(kSeparator));
-    if (parts.size() == 1)
-        return XmlName{QString(), parts[0], QString()};
-    return XmlName{parts[0], parts[1], parts.size() > 2 ? parts[2] : QString()};
+    const qsizetype first = raw.indexOf(kSeparator);
+    if (first < 0)
+        return XmlName{QString(), QString::fromUtf8(raw), QString()};
+    const QByteArrayView rest = raw.sliced(first + 1);
+    const qsizetype second = rest.indexOf(kSeparator);
+    if (second < 0)
+        return XmlName{QString::fromUtf8(raw.first(first)), QString::fromUtf8(rest), QString()};
+    return XmlName{QString::fromUtf8(raw.first(first)), QString::fromUtf8(rest.first(second)),
+                   QString::fromUtf8(rest.sliced(second + 1))};
 }
+
+// A part names the same few elements and attributes over and over: each
+// distinct name is split once and then shared. The cap bounds what a part
+// of made-up names can make it hold.
+class NameCache {
+public:
+    XmlName resolve(const XML_Char* raw)
+    {
+        const QByteArray key = QByteArray::fromRawData(raw, static_cast<qsizetype>(qstrlen(raw)));
+        const auto found = m_names.constFind(key);
+        if (found != m_names.constEnd())
+            return *found;
+        XmlName name = splitName(key);
+        if (m_names.size() < kMaxNames)
+            m_names.insert(QByteArray(key.constData(), key.size()), name);
+        return name;
+    }
+
+private:
+    static constexpr qsizetype kMaxNames = 4096;
+    QHash<QByteArray, XmlName> m_names;
+};
 
 struct ParserFree {
     void operator()(XML_Parser parser) const { XML_ParserFree(parser); }
@@ -32,7 +59,19 @@ struct Session {
     std::vector<std::pair<qsizetype, qsizetype>> open;  // start tag begin and length
     QString refused;
     std::exception_ptr failure;
+    NameCache names;
+    // Character data since the last tag: expat hands it over in pieces (one
+    // per character reference, and at every line end), the handler gets it whole.
+    QByteArray pendingText;
 };
+
+void flushText(Session& session)
+{
+    if (session.pendingText.isEmpty())
+        return;
+    session.handler.text(QString::fromUtf8(session.pendingText));
+    session.pendingText.clear();
+}
 
 void stopWith(Session& session, const QString& reason)
 {
@@ -46,10 +85,15 @@ void XMLCALL onStart(void* data, const XML_Char* name, const XML_Char** attribut
     if (session.failure)
         return;
     try {
+        flushText(session);
         XmlStart element;
-        element.name = splitName(name);
+        element.name = session.names.resolve(name);
+        size_t attributeCount = 0;
+        while (attributes[2 * attributeCount] != nullptr)
+            ++attributeCount;
+        element.attributes.reserve(attributeCount);
         for (const XML_Char** attribute = attributes; *attribute != nullptr; attribute += 2) {
-            const XmlName attributeName = splitName(attribute[0]);
+            const XmlName attributeName = session.names.resolve(attribute[0]);
             element.attributes.push_back({attributeName.ns, attributeName.local, QString::fromUtf8(attribute[1])});
         }
         element.begin = static_cast<qsizetype>(XML_GetCurrentByteIndex(session.parser));
@@ -69,6 +113,7 @@ void XMLCALL onEnd(void* data, const XML_Char* name)
     if (session.failure)
         return;
     try {
+        flushText(session);
         const auto [startBegin, startLength] = session.open.back();
         session.open.pop_back();
         const int count = XML_GetCurrentByteCount(session.parser);
@@ -78,7 +123,7 @@ void XMLCALL onEnd(void* data, const XML_Char* name)
             begin = startBegin;
             end = startBegin + startLength;
         }
-        session.handler.end(splitName(name), begin, end);
+        session.handler.end(session.names.resolve(name), begin, end);
     } catch (...) {
         session.failure = std::current_exception();
         XML_StopParser(session.parser, XML_FALSE);
@@ -89,7 +134,7 @@ void XMLCALL onText(void* data, const XML_Char* text, int length)
 {
     auto& session = *static_cast<Session*>(data);
     if (!session.failure)
-        session.handler.text(QString::fromUtf8(text, length));
+        session.pendingText.append(text, length);
 }
 
 void XMLCALL onDoctype(void* data, const XML_Char*, const XML_Char*, const XML_Char*, int)
@@ -120,7 +165,7 @@ void parseXml(const QByteArray& bytes, XmlHandler& handler, const QString& partN
         throw std::bad_alloc();
     XML_SetReturnNSTriplet(parser.get(), 1);
     XML_SetParamEntityParsing(parser.get(), XML_PARAM_ENTITY_PARSING_NEVER);
-    Session session{parser.get(), handler, {}, {}, {}};
+    Session session{parser.get(), handler, {}, {}, {}, {}, {}};
     XML_SetUserData(parser.get(), &session);
     XML_SetElementHandler(parser.get(), onStart, onEnd);
     XML_SetCharacterDataHandler(parser.get(), onText);

@@ -1,5 +1,7 @@
 #include "formats/xlsx/xml_text.h"
 
+#include <algorithm>
+
 namespace nupera::xlsx {
 namespace {
 
@@ -22,6 +24,10 @@ bool xmlCanHold(char16_t c) { return c == u'\t' || c == u'\n' || (c >= 0x20 && c
 
 QByteArray escapeXml(const QString& text)
 {
+    // Addresses and postal codes rarely hold any of the four: they go as they are.
+    const auto special = [](QChar c) { return c == u'&' || c == u'<' || c == u'>' || c == u'"'; };
+    if (std::none_of(text.begin(), text.end(), special))
+        return text.toUtf8();
     QString escaped;
     escaped.reserve(text.size());
     for (QChar c : text) {
@@ -64,11 +70,21 @@ QString decodeXstring(const QString& stored)
 
 QString encodeXstring(const QString& text)
 {
-    QString stored;
-    stored.reserve(text.size());
-    for (qsizetype i = 0; i < text.size(); ++i) {
+    const auto needsEscape = [&text](qsizetype i) {
         const char16_t c = text[i].unicode();
-        if (c == u'\r' || !xmlCanHold(c) || (c == u'_' && isEscapeAt(text, i)))
+        return c == u'\r' || !xmlCanHold(c) || (c == u'_' && isEscapeAt(text, i));
+    };
+    qsizetype first = 0;
+    while (first < text.size() && !needsEscape(first))
+        ++first;
+    if (first == text.size())
+        return text;
+    QString stored;
+    stored.reserve(text.size() + 7);
+    stored.append(text.constData(), first);
+    for (qsizetype i = first; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        if (needsEscape(i))
             stored += QStringLiteral("_x%1_").arg(QString::number(c, 16).toUpper().rightJustified(4, u'0'));
         else
             stored += text[i];
