@@ -8,6 +8,8 @@
 #include "formats/xlsx/xml_reader.h"
 #include "formats/xlsx/xml_text.h"
 
+#include <algorithm>
+
 namespace nupera::xlsx {
 namespace {
 
@@ -138,12 +140,12 @@ QByteArray SharedStrings::written(const QString& mainNamespace) const
     const qint64 unique = static_cast<qint64>(m_texts.size());
     if (!existed())
         return "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<sst xmlns=\"" + mainNamespace.toUtf8() +
-               "\" count=\"" + QByteArray::number(m_newReferences) + "\" uniqueCount=\"" + QByteArray::number(unique) +
-               "\">" + items + "</sst>";
+               "\" count=\"" + QByteArray::number(m_referenceChange) + "\" uniqueCount=\"" +
+               QByteArray::number(unique) + "\">" + items + "</sst>";
     ByteSplice splice;
     QByteArray tag = m_rootTag;
     if (m_count >= 0)
-        tag = withAttribute(tag, "count", QByteArray::number(m_count + m_newReferences));
+        tag = withAttribute(tag, "count", QByteArray::number(std::max<qint64>(0, m_count + m_referenceChange)));
     if (m_uniqueCount >= 0)
         tag = withAttribute(tag, "uniqueCount", QByteArray::number(unique));
     if (m_rootEndBegin == m_rootBegin) {

@@ -27,9 +27,12 @@ public:
 
     // The item a cell holding `text` refers to, appended when needed.
     qsizetype indexOf(const QString& text);
-    void addReference() { ++m_newReferences; }
+    // A cell starts or stops referring to an item: the part's `count` of
+    // references follows.
+    void addReference() { ++m_referenceChange; }
+    void removeReference() { --m_referenceChange; }
 
-    bool isChanged() const { return m_firstNew < m_texts.size(); }
+    bool isChanged() const { return m_firstNew < m_texts.size() || (m_count >= 0 && m_referenceChange != 0); }
     // The part with the appended items and updated counts; a new part when
     // the package had none (`mainNamespace` is the workbook's).
     QByteArray written(const QString& mainNamespace) const;
@@ -40,7 +43,7 @@ private:
     std::vector<QString> m_texts;
     QHash<QString, qsizetype> m_plain;  // plain items by text
     size_t m_firstNew = 0;
-    qint64 m_newReferences = 0;
+    qint64 m_referenceChange = 0;
     // Where the part is spliced: the root's start tag and end.
     QByteArray m_rootTag;
     qsizetype m_rootBegin = 0, m_rootTagEnd = 0, m_rootEndBegin = 0;

@@ -231,10 +231,18 @@ struct CellEdit {
         target.formula.reset();
     }
 
+    // The shared strings count the references to their items.
+    void dropValue(const Cell& target)
+    {
+        if (target.type == CellType::SharedString)
+            book.strings.removeReference();
+    }
+
     void assign(CellType type, double number, const QString& text)
     {
         Cell& target = cell();
         releaseFormula(target);
+        dropValue(target);
         Row& owner = sheetRow();
         owner.valueCount += (type != CellType::Blank) - target.hasValue();
         target.type = type;
@@ -251,6 +259,7 @@ struct CellEdit {
         if (at == owner.cells.end() || at->column != column)
             return;
         releaseFormula(*at);
+        dropValue(*at);
         owner.valueCount -= at->hasValue();
         if (at->begin >= 0)
             sheet().removedCells.emplace_back(at->begin, at->end);

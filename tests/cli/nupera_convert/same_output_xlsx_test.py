@@ -32,9 +32,9 @@ EXPECTED = {
     ("inline", "postal"): "5e18b5dad149042a72696535dc70407c9f3cc5e44a9ea192a3dab38360b1f549",
     ("inline", "beside"): "b86a55a2b2d3f0f2f0150bf64b2f7fa892bb49b372ed0758fcbefa57ed827e75",
     ("inline", "bare"): "918219bbcdb0b526dd52b1191c41ab943c3094cd91835c766ddc33228c9a7c24",
-    ("shared", "postal"): "fef086b6af4c0dfb7c85432e00fc53c7ec845f6e86e4aabd46af41a9702902dc",
-    ("shared", "beside"): "435997b3e15a09f483614a38d6ecafef99af1b8e0fc7b284dc8027b4d9af105f",
-    ("shared", "bare"): "aa63ed82db6a9c5f774c9c5ccc32568c53c26f0e5d6c333ca5a8a11855224fcc",
+    ("shared", "postal"): "c2d62c80695051dd3ee6dd81624e5d1e63a158e40377bfdfbd2187f64cc8cf14",
+    ("shared", "beside"): "1df4f0ae5471d39fb29a14ef273d6290ea4b5e005e274d419bc7384a666f740a",
+    ("shared", "bare"): "4701bd380c7bf4cd53c09bd9ca35734d07e430e3e93dd158c5699c1ff0d1a76e",
 }
 FIXED_TIME = (2026, 1, 1, 0, 0, 0)
 

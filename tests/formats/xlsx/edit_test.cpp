@@ -5,6 +5,8 @@
 
 #include <QRegularExpression>
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
 namespace nupera::xlsx::test {
@@ -205,6 +207,47 @@ TEST(XlsxEdit, CopyValueKeepsTheTypeAndTurnsFormulasIntoConstants)
     EXPECT_EQ(read.kind(2, 3), ValueKind::Boolean);
     EXPECT_EQ(read.displayText(2, 4), QStringLiteral("網走市"));
     EXPECT_FALSE(entriesOf(book->savedBytes()).at(kSheetPart).data.contains("<c r=\"B2\" t=\"str\"><f>"));
+}
+
+// `count` is the number of cells that refer to an item: it follows every
+// reference an edit adds or takes away, also when no item is appended.
+TEST(XlsxEdit, SharedStringCountsFollowTheReferencesTheEditAddsAndRemoves)
+{
+    struct Case {
+        const char* name;
+        std::function<void(Worksheet&)> edit;
+        const char* counts;  // on <sst> after the save; nullptr: the part is left as it was
+    };
+    const Case cases[] = {
+        {"a text cell emptied", [](Worksheet& s) { s.setEmpty(1, 1); }, R"(count="2" uniqueCount="2")"},
+        {"a text cell given the empty text", [](Worksheet& s) { s.setText(1, 2, QString()); },
+         R"(count="2" uniqueCount="2")"},
+        {"a text cell given a new text", [](Worksheet& s) { s.setText(1, 1, QStringLiteral("根室市")); },
+         R"(count="3" uniqueCount="3")"},
+        {"a text cell given another item's text", [](Worksheet& s) { s.setText(1, 1, QStringLiteral("帯広市")); },
+         nullptr},
+        {"a number cell given an item's text", [](Worksheet& s) { s.setText(1, 4, QStringLiteral("室蘭市")); },
+         R"(count="4" uniqueCount="2")"},
+        {"a text cell given a number", [](Worksheet& s) { s.copyValue(1, 4, 1, 3); }, R"(count="2" uniqueCount="2")"},
+        {"a text copied over a text", [](Worksheet& s) { s.copyValue(1, 3, 1, 1); }, nullptr},
+        {"an empty cell emptied", [](Worksheet& s) { s.setEmpty(2, 1); }, nullptr},
+    };
+    WorkbookParts parts;
+    parts.sheetData = R"(<row r="1"><c r="A1" t="s"><v>0</v></c><c r="B1" t="s"><v>0</v></c>)"
+                      R"(<c r="C1" t="s"><v>1</v></c><c r="D1"><v>5</v></c></row>)";
+    parts.sharedStrings = "<si><t>室蘭市</t></si><si><t>帯広市</t></si>";
+    Parts original = parts.parts();
+    for (auto& [name, bytes] : original)
+        if (name == QLatin1String("xl/sharedStrings.xml"))
+            bytes.replace(R"(count="1" uniqueCount="1")", R"(count="3" uniqueCount="2")");
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        const auto book = Workbook::openFromBytes(zipOf(original));
+        test.edit(book->worksheet(kSheet));
+        const QByteArray strings = entriesOf(book->savedBytes()).at("xl/sharedStrings.xml").data;
+        EXPECT_TRUE(strings.contains(test.counts ? test.counts : R"(count="3" uniqueCount="2")"))
+            << strings.toStdString();
+    }
 }
 
 }  // namespace
