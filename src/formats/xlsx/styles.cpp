@@ -6,7 +6,10 @@
 #include "formats/xlsx/package_parts.h"
 #include "formats/xlsx/start_tag.h"
 
+#include <QByteArrayList>
 #include <QStringList>
+
+#include <algorithm>
 
 namespace nupera::xlsx {
 namespace {
@@ -67,27 +70,85 @@ std::vector<const XmlElement*> collectionItems(const XmlElement& collection, QLa
     return items;
 }
 
+QByteArray attributeKey(const QString& ns, const QString& local) { return (ns + u'|' + local).toUtf8(); }
+
+// A child of a font as two fonts are compared: its name, its attributes in
+// any order, and what it holds.
+QByteArray childKey(const XmlElement& child, const QByteArray& bytes)
+{
+    QByteArrayList attributes;
+    for (const XmlAttribute& attribute : child.start.attributes)
+        attributes << attributeKey(attribute.ns, attribute.local) + '=' + attribute.value.toUtf8();
+    std::sort(attributes.begin(), attributes.end());
+    QByteArray key = child.start.name.local.toUtf8() + '{' + attributes.join(' ') + '}';
+    if (child.endBegin > child.start.begin)
+        key += bytes.mid(child.start.tagEnd, child.endBegin - child.start.tagEnd);
+    return key;
+}
+
+QByteArray colorKey(uint16_t palette)
+{
+    return palette == xls::kAutomaticColor ? QByteArray("color{|auto=1}")
+                                           : "color{|indexed=" + QByteArray::number(palette) + '}';
+}
+
+// The children in any order.
+QByteArray fontKey(std::vector<QByteArray> children)
+{
+    std::sort(children.begin(), children.end());
+    QByteArray key;
+    for (const QByteArray& child : children)
+        key += child + '\n';
+    return key;
+}
+
+// The attributes in any order, then what the element holds (its end tag included).
+QByteArray xfKey(const std::map<QByteArray, QByteArray>& attributes, const QByteArray& bytes, qsizetype tagEnd)
+{
+    QByteArray key;
+    for (const auto& [name, value] : attributes)
+        key += name + '=' + value + '\n';
+    return key + '\n' + bytes.mid(tagEnd);
+}
+
 }  // namespace
 
 Styles::Styles()
 {
-    m_fonts.push_back(Font{kDefaultFont, 0, -1, true, -1, -1, kDefaultFont.indexOf("<name")});
-    m_xfs.push_back(Xf{kDefaultXf, kDefaultXf.size(), 0, 0});
+    m_fonts.push_back(readFont(parseXmlTree(kDefaultFont, QStringLiteral("styles")), kDefaultFont));
+    m_xfs.push_back(readXf(parseXmlTree(kDefaultXf, QStringLiteral("styles")), kDefaultXf));
+    m_fontIds.insert(fontKey(m_fonts.front().children), 0);
+    m_xfIds.insert(xfKey(m_xfs.front().attributes, kDefaultXf, kDefaultXf.size()), 0);
     m_originalFonts = m_fonts.size();
     m_originalXfs = m_xfs.size();
 }
 
-void Styles::readFont(const XmlElement& element, const QByteArray& bytes)
+Styles::Xf Styles::readXf(const XmlElement& element, const QByteArray& bytes)
+{
+    Xf xf;
+    const qsizetype base = element.start.begin;
+    xf.bytes = bytes.mid(base, element.end - base);
+    xf.tagEnd = element.start.tagEnd - base;
+    xf.numFmtId = intAttribute(element.start, QLatin1String("numFmtId"));
+    xf.fontId = intAttribute(element.start, QLatin1String("fontId"));
+    for (const XmlAttribute& attribute : element.start.attributes)
+        xf.attributes[attributeKey(attribute.ns, attribute.local)] = attribute.value.toUtf8();
+    return xf;
+}
+
+Styles::Font Styles::readFont(const XmlElement& element, const QByteArray& bytes)
 {
     Font font;
     const qsizetype base = element.start.begin;
     font.bytes = bytes.mid(base, element.end - base);
     font.insertAt = element.start.tagEnd - base;
     for (const XmlElement& child : element.children) {
+        font.children.push_back(childKey(child, bytes));
         if (child.start.name.local == QLatin1String("sz"))
             font.insertAt = child.end - base;
         if (child.start.name.local != QLatin1String("color"))
             continue;
+        font.colorChild = static_cast<qsizetype>(font.children.size()) - 1;
         font.automatic = false;
         font.colorBegin = child.start.begin - base;
         font.colorEnd = child.end - base;
@@ -99,7 +160,7 @@ void Styles::readFont(const XmlElement& element, const QByteArray& bytes)
         else if (indexed >= 0 && indexed < 8)
             font.colorIndex = indexed + 1;  // the eight fixed colours repeat the palette's first
     }
-    m_fonts.push_back(font);
+    return font;
 }
 
 void Styles::parse(const QByteArray& bytes, const QString& partName)
@@ -111,6 +172,8 @@ void Styles::parse(const QByteArray& bytes, const QString& partName)
     m_rootEndBegin = root.endBegin;
     m_fonts.clear();
     m_xfs.clear();
+    m_fontIds.clear();
+    m_xfIds.clear();
     for (const XmlElement& child : root.children) {
         const QString& local = child.start.name.local;
         if (local == QLatin1String("numFmts")) {
@@ -119,15 +182,17 @@ void Styles::parse(const QByteArray& bytes, const QString& partName)
                                      format->start.attribute(QLatin1String("formatCode")));
         } else if (local == QLatin1String("fonts") && m_fontsElement.endBegin < 0) {
             m_fontsElement = {child.start, child.endBegin};
-            for (const XmlElement* font : collectionItems(child, QLatin1String("font")))
-                readFont(*font, bytes);
+            for (const XmlElement* font : collectionItems(child, QLatin1String("font"))) {
+                m_fonts.push_back(readFont(*font, bytes));
+                m_fontIds.insert(fontKey(m_fonts.back().children), qsizetype(m_fonts.size()) - 1);
+            }
         } else if (local == QLatin1String("cellXfs") && m_xfsElement.endBegin < 0) {
             m_xfsElement = {child.start, child.endBegin};
-            for (const XmlElement* xf : collectionItems(child, QLatin1String("xf")))
-                m_xfs.push_back(Xf{bytes.mid(xf->start.begin, xf->end - xf->start.begin),
-                                   xf->start.tagEnd - xf->start.begin,
-                                   intAttribute(xf->start, QLatin1String("numFmtId")),
-                                   intAttribute(xf->start, QLatin1String("fontId"))});
+            for (const XmlElement* xf : collectionItems(child, QLatin1String("xf"))) {
+                m_xfs.push_back(readXf(*xf, bytes));
+                const Xf& read = m_xfs.back();
+                m_xfIds.insert(xfKey(read.attributes, read.bytes, read.tagEnd), qsizetype(m_xfs.size()) - 1);
+            }
         }
     }
     if (m_fontsElement.endBegin < 0)
@@ -140,7 +205,7 @@ void Styles::parse(const QByteArray& bytes, const QString& partName)
 
 const Styles::Xf& Styles::xfAt(qsizetype xf) const
 {
-    static const Xf kDefault{kDefaultXf, kDefaultXf.size(), 0, 0};
+    static const Xf kDefault = readXf(parseXmlTree(kDefaultXf, QStringLiteral("styles")), kDefaultXf);
     if (xf >= 0 && static_cast<size_t>(xf) < m_xfs.size())
         return m_xfs[static_cast<size_t>(xf)];
     return m_xfs.empty() ? kDefault : m_xfs.front();
@@ -148,7 +213,7 @@ const Styles::Xf& Styles::xfAt(qsizetype xf) const
 
 const Styles::Font& Styles::fontAt(qsizetype font) const
 {
-    static const Font kDefault{kDefaultFont, 0, -1, true, -1, -1, kDefaultFont.indexOf("<name")};
+    static const Font kDefault = readFont(parseXmlTree(kDefaultFont, QStringLiteral("styles")), kDefaultFont);
     if (font >= 0 && static_cast<size_t>(font) < m_fonts.size())
         return m_fonts[static_cast<size_t>(font)];
     return m_fonts.empty() ? kDefault : m_fonts.front();
@@ -172,13 +237,51 @@ bool Styles::hasTextFormat(qsizetype xf) const
     return format == kTextNumberFormat || (code != m_formatCodes.constEnd() && *code == QLatin1String("@"));
 }
 
-qsizetype Styles::appendXf(const Xf& base, const QByteArray& tag, qsizetype fontId, int numFmtId)
+qsizetype Styles::xfIdFor(Xf xf)
 {
+    const QByteArray key = xfKey(xf.attributes, xf.bytes, xf.tagEnd);
+    if (const auto same = m_xfIds.constFind(key); same != m_xfIds.constEnd())
+        return *same;
     // Index 0 is the format of every cell without one: it must not become ours.
-    if (m_xfs.empty())
-        m_xfs.push_back(Xf{kDefaultXf, kDefaultXf.size(), 0, 0});
-    m_xfs.push_back(Xf{tag + base.bytes.mid(base.tagEnd), tag.size(), numFmtId, fontId});
-    return static_cast<qsizetype>(m_xfs.size()) - 1;
+    if (m_xfs.empty()) {
+        m_xfs.push_back(xfAt(0));
+        m_xfIds.insert(xfKey(m_xfs.front().attributes, m_xfs.front().bytes, m_xfs.front().tagEnd), 0);
+        if (const auto same = m_xfIds.constFind(key); same != m_xfIds.constEnd())
+            return *same;
+    }
+    m_xfs.push_back(std::move(xf));
+    const qsizetype index = static_cast<qsizetype>(m_xfs.size()) - 1;
+    m_xfIds.insert(key, index);
+    return index;
+}
+
+qsizetype Styles::fontIdFor(Font font)
+{
+    const QByteArray key = fontKey(font.children);
+    if (const auto same = m_fontIds.constFind(key); same != m_fontIds.constEnd())
+        return *same;
+    if (m_fonts.empty()) {
+        m_fonts.push_back(fontAt(0));
+        m_fontIds.insert(fontKey(m_fonts.front().children), 0);
+        if (const auto same = m_fontIds.constFind(key); same != m_fontIds.constEnd())
+            return *same;
+    }
+    m_fonts.push_back(std::move(font));
+    const qsizetype index = static_cast<qsizetype>(m_fonts.size()) - 1;
+    m_fontIds.insert(key, index);
+    return index;
+}
+
+Styles::Xf Styles::derivedXf(const Xf& base, const QByteArray& name, const QByteArray& value,
+                             const QByteArray& applyFlag) const
+{
+    Xf derived = base;
+    const QByteArray tag = withAttribute(withAttribute(base.bytes.left(base.tagEnd), name, value), applyFlag, "1");
+    derived.bytes = tag + base.bytes.mid(base.tagEnd);
+    derived.tagEnd = tag.size();
+    derived.attributes[attributeKey(QString(), QString::fromLatin1(name))] = value;
+    derived.attributes[attributeKey(QString(), QString::fromLatin1(applyFlag))] = "1";
+    return derived;
 }
 
 qsizetype Styles::withFontColor(qsizetype xf, int colorIndex)
@@ -195,29 +298,30 @@ qsizetype Styles::withFontColor(qsizetype xf, int colorIndex)
     const QByteArray color = palette == xls::kAutomaticColor
                                  ? '<' + colorPrefix + " auto=\"1\"/>"
                                  : '<' + colorPrefix + " indexed=\"" + QByteArray::number(palette) + "\"/>";
-    QByteArray derived = font.bytes;
+    Font derived = font;
     if (font.colorBegin >= 0) {
-        derived.replace(font.colorBegin, font.colorEnd - font.colorBegin, color);
-    } else if (derived.endsWith("/>")) {
-        derived = derived.chopped(2) + '>' + color + "</" + qualified(m_prefix, "font") + '>';  // `<font/>`
+        derived.bytes.replace(font.colorBegin, font.colorEnd - font.colorBegin, color);
+    } else if (derived.bytes.endsWith("/>")) {
+        derived.colorBegin = derived.bytes.size() - 1;  // `<font/>`
+        derived.bytes = derived.bytes.chopped(2) + '>' + color + "</" + qualified(m_prefix, "font") + '>';
     } else {
-        derived.insert(font.insertAt, color);
+        derived.colorBegin = font.insertAt;
+        derived.bytes.insert(font.insertAt, color);
     }
-    if (m_fonts.empty())
-        m_fonts.push_back(Font{kDefaultFont, 0, -1, true, -1, -1, kDefaultFont.indexOf("<name")});
-    qsizetype fontId;
-    const auto same = m_newFonts.constFind(derived);
-    if (same != m_newFonts.constEnd()) {
-        fontId = *same;
+    derived.colorEnd = derived.colorBegin + color.size();
+    if (derived.colorChild >= 0) {
+        derived.children[static_cast<size_t>(derived.colorChild)] = colorKey(palette);
     } else {
-        m_fonts.push_back(Font{derived, colorIndex, palette == xls::kAutomaticColor ? -1 : int(palette),
-                               palette == xls::kAutomaticColor, -1, -1, -1});
-        fontId = static_cast<qsizetype>(m_fonts.size()) - 1;
-        m_newFonts.insert(derived, fontId);
+        derived.colorChild = static_cast<qsizetype>(derived.children.size());
+        derived.children.push_back(colorKey(palette));
     }
-    QByteArray tag = base.bytes.left(base.tagEnd);
-    tag = withAttribute(withAttribute(tag, "fontId", QByteArray::number(fontId)), "applyFont", "1");
-    const qsizetype result = appendXf(base, tag, fontId, base.numFmtId);
+    derived.colorIndex = colorIndex;
+    derived.indexed = palette == xls::kAutomaticColor ? -1 : int(palette);
+    derived.automatic = palette == xls::kAutomaticColor;
+    const qsizetype fontId = fontIdFor(std::move(derived));
+    Xf derivedFormat = derivedXf(base, "fontId", QByteArray::number(fontId), "applyFont");
+    derivedFormat.fontId = fontId;
+    const qsizetype result = xfIdFor(std::move(derivedFormat));
     m_colorDerived[{xf, colorIndex}] = result;
     return result;
 }
@@ -229,11 +333,9 @@ qsizetype Styles::withTextFormat(qsizetype xf)
     const auto known = m_textDerived.find(xf);
     if (known != m_textDerived.end())
         return known->second;
-    const Xf& base = xfAt(xf);
-    QByteArray tag = base.bytes.left(base.tagEnd);
-    tag =
-        withAttribute(withAttribute(tag, "numFmtId", QByteArray::number(kTextNumberFormat)), "applyNumberFormat", "1");
-    const qsizetype result = appendXf(base, tag, base.fontId, kTextNumberFormat);
+    Xf derived = derivedXf(xfAt(xf), "numFmtId", QByteArray::number(kTextNumberFormat), "applyNumberFormat");
+    derived.numFmtId = kTextNumberFormat;
+    const qsizetype result = xfIdFor(std::move(derived));
     m_textDerived[xf] = result;
     return result;
 }

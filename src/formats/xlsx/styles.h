@@ -3,7 +3,7 @@
 // The styles part (`styles.xml`): number formats, fonts and cell formats
 // (`cellXfs`). Cell formats are shared, so an edit derives a new one from the
 // cell's current format (and a new font from its font) and reuses it for every
-// cell with the same combination. Font colours are written as indexed colours,
+// cell with the same combination, or an equal one the part already holds. Font colours are written as indexed colours,
 // which share the numbering of the .xls palette: ColorIndex n is `indexed`
 // n + 7; automatic stays automatic.
 
@@ -37,7 +37,7 @@ public:
     qsizetype withFontColor(qsizetype xf, int colorIndex);
     qsizetype withTextFormat(qsizetype xf);
 
-    bool isChanged() const { return m_xfs.size() > m_originalXfs; }
+    bool isChanged() const { return m_xfs.size() > m_originalXfs || m_fonts.size() > m_originalFonts; }
     bool existed() const { return !m_bytes.isNull(); }
     QByteArray written(const QString& mainNamespace) const;
 
@@ -49,12 +49,17 @@ private:
         bool automatic = true;                     // no colour, or the automatic one
         qsizetype colorBegin = -1, colorEnd = -1;  // the <color> child within bytes
         qsizetype insertAt = -1;                   // where a <color> child goes when there is none
+        // What two fonts are compared by: each child with its attributes in
+        // any order; the <color> child is colorChild (-1: none).
+        std::vector<QByteArray> children;
+        qsizetype colorChild = -1;
     };
     struct Xf {
         QByteArray bytes;  // the <xf> element as written
         qsizetype tagEnd = 0;
         int numFmtId = 0;
         qsizetype fontId = 0;
+        std::map<QByteArray, QByteArray> attributes;  // by namespace and name, as compared
     };
     struct Collection {
         XmlStart start;
@@ -62,8 +67,12 @@ private:
     };
     const Xf& xfAt(qsizetype xf) const;
     const Font& fontAt(qsizetype font) const;
-    qsizetype appendXf(const Xf& base, const QByteArray& tag, qsizetype fontId, int numFmtId);
-    void readFont(const XmlElement& element, const QByteArray& bytes);
+    static Font readFont(const XmlElement& element, const QByteArray& bytes);
+    static Xf readXf(const XmlElement& element, const QByteArray& bytes);
+    // The index of an equal font or cell format, appended when there is none.
+    qsizetype fontIdFor(Font font);
+    qsizetype xfIdFor(Xf xf);
+    Xf derivedXf(const Xf& base, const QByteArray& name, const QByteArray& value, const QByteArray& applyFlag) const;
 
     QByteArray m_bytes;
     QString m_prefix;
@@ -80,7 +89,9 @@ private:
     qsizetype m_xfsInsertAt = -1;    // where a missing <cellXfs> goes
     std::map<std::pair<qsizetype, int>, qsizetype> m_colorDerived;
     std::map<qsizetype, qsizetype> m_textDerived;
-    QHash<QByteArray, qsizetype> m_newFonts;
+    // Every font and cell format by what it shows: the first of equal ones.
+    QHash<QByteArray, qsizetype> m_fontIds;
+    QHash<QByteArray, qsizetype> m_xfIds;
 };
 
 }  // namespace nupera::xlsx

@@ -55,6 +55,46 @@ TEST(XlsxFormat, FontColourIsADerivedFontAndFormatReusedForTheSameCombination)
     EXPECT_TRUE(xml.contains(R"(<c r="A1" s="2"><v>1</v></c><c r="B1" s="2"><v>2</v></c>)")) << xml.toStdString();
 }
 
+// A derived font or format equal to one the part holds, whatever the order of
+// its attributes and children, is that one; nothing is appended twice.
+TEST(XlsxFormat, DerivedFontsAndFormatsEqualToExistingOnesAreReused)
+{
+    WorkbookParts parts;
+    parts.sheetData = R"(<row r="1"><c r="A1"><v>1</v></c><c r="B1" s="3"><v>2</v></c><c r="C1"><v>3</v></c>)"
+                      R"(<c r="D1"><v>4</v></c></row>)";
+    parts.styles = stylesPart(R"(<font><sz val="11"/><name val="A"/></font>)"
+                              R"(<font><name val="A"/><color indexed="10"/><sz val="11"/></font>)",
+                              R"(<xf numFmtId="0" fontId="0"/><xf numFmtId="2" fontId="0"/>)"
+                              R"(<xf applyFont="1" fontId="1" numFmtId="0"/><xf fontId="0" numFmtId="0"/>)");
+    const QByteArray original = parts.zip();
+
+    const auto onlyRed = Workbook::openFromBytes(original);
+    onlyRed->worksheet(kSheet).setFontColorIndex(1, 1, 3);
+    EXPECT_EQ(entriesOf(onlyRed->savedBytes()).at("xl/styles.xml").raw, entriesOf(original).at("xl/styles.xml").raw);
+    EXPECT_TRUE(entriesOf(onlyRed->savedBytes()).at("xl/worksheets/sheet1.xml").data.contains(R"(<c r="A1" s="2">)"));
+
+    const auto book = Workbook::openFromBytes(original);
+    Worksheet& sheet = book->worksheet(kSheet);
+    sheet.setFontColorIndex(1, 1, 3);   // the red font and its format, as they are
+    sheet.setFontColorIndex(1, 2, 10);  // green from a format equal to the default one
+    sheet.setFontColorIndex(1, 3, 10);  // green from the default format: the same new one
+    sheet.setFontColorIndex(1, 4, 3);   // red, then green: from the red font, the same new one
+    sheet.setFontColorIndex(1, 4, 10);
+    const QByteArray saved = book->savedBytes();
+    const QByteArray styles = entriesOf(saved).at("xl/styles.xml").data;
+    EXPECT_EQ(count(styles, "<font>"), 3) << styles.toStdString();
+    EXPECT_TRUE(styles.contains(R"(<font><sz val="11"/><color indexed="17"/><name val="A"/></font></fonts>)"));
+    EXPECT_TRUE(styles.contains(R"(<xf fontId="2" numFmtId="0" applyFont="1"/></cellXfs>)")) << styles.toStdString();
+    EXPECT_TRUE(styles.contains(R"(<cellXfs count="5">)"));
+    const QByteArray xml = entriesOf(saved).at("xl/worksheets/sheet1.xml").data;
+    EXPECT_TRUE(xml.contains(R"(<c r="A1" s="2"><v>1</v></c><c r="B1" s="4"><v>2</v></c><c r="C1" s="4"><v>3</v></c>)"
+                             R"(<c r="D1" s="4"><v>4</v></c>)"))
+        << xml.toStdString();
+    const auto again = Workbook::openFromBytes(saved);
+    EXPECT_EQ(again->worksheet(kSheet).fontColorIndex(1, 1), 3);
+    EXPECT_EQ(again->worksheet(kSheet).fontColorIndex(1, 4), 10);
+}
+
 TEST(XlsxFormat, TextFormatIsTheBuiltInAtSignAndNewCellsTakeTheirRowsOrColumnsFormat)
 {
     WorkbookParts parts;
@@ -68,13 +108,13 @@ TEST(XlsxFormat, TextFormatIsTheBuiltInAtSignAndNewCellsTakeTheirRowsOrColumnsFo
     sheet.setText(2, 3, QStringLiteral("0600002"));  // a row without a format: the column's
     sheet.setTextFormat(1, 3);
     sheet.setTextFormat(2, 3);
-    sheet.setTextFormat(2, 4);  // a new cell of the default format
+    sheet.setTextFormat(2, 4);  // a new cell of the default format: C2's derived format is equal
     EXPECT_FALSE(sheet.hasTextFormat(1, 1));
     const QByteArray saved = book->savedBytes();
     const QByteArray xml = entriesOf(saved).at("xl/worksheets/sheet1.xml").data;
     EXPECT_TRUE(xml.contains(R"(<c r="C1" s="4" t="s">)")) << xml.toStdString();
     EXPECT_TRUE(xml.contains(R"(<c r="C2" s="5" t="s">)")) << xml.toStdString();
-    EXPECT_TRUE(xml.contains(R"(<c r="D2" s="6"/>)")) << xml.toStdString();
+    EXPECT_TRUE(xml.contains(R"(<c r="D2" s="5"/>)")) << xml.toStdString();
     const QByteArray styles = entriesOf(saved).at("xl/styles.xml").data;
     EXPECT_TRUE(styles.contains(R"(<xf numFmtId="49" fontId="1" applyNumberFormat="1"/>)")) << styles.toStdString();
     const auto again = Workbook::openFromBytes(saved);
