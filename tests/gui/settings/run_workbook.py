@@ -11,10 +11,20 @@ Usage:
                                       JSON: {"r,c": [text, font colour, number format]}
                                       for every cell (or those of the rows given),
                                       rows and columns 1-based
+  run_workbook.py make-xlsx OUT.xlsx  住所録 by openpyxl: the four addresses, one with
+                                      blanks and narrow letters, an empty address,
+                                      and one more at row 70,000, past an .xls sheet's
+                                      last row; and an empty sheet 空き
+  run_workbook.py dump-xlsx IN.xlsx SHEET [ROW...]
+                                      as dump, by openpyxl, with the cell's data type
+                                      as a fourth element; font colours as xlrd gives
+                                      them: indexed n as n, automatic as 0x7FFF, a theme
+                                      or RGB colour as its text
 """
 import json
 import sys
 
+import openpyxl
 import xlrd
 import xlwt
 
@@ -63,6 +73,46 @@ def dump(path, sheet_name, rows=None):
     json.dump(cells, sys.stdout, ensure_ascii=False)
 
 
+XLSX_ADDRESSES = ADDRESSES + [" 北海道　高町 ５", None]
+XLSX_LAST_ROW = 70000
+
+
+def make_xlsx(path):
+    book = openpyxl.Workbook()
+    sheet = book.active
+    sheet.title = "住所録"
+    rows = list(enumerate(XLSX_ADDRESSES, start=1)) + [(XLSX_LAST_ROW, "北海道甲町9")]
+    for row, address in rows:
+        sheet.cell(row, 1, row)
+        if address is not None:
+            sheet.cell(row, 2, address)
+        sheet.cell(row, 3, "備考%d" % row)
+    book.create_sheet("空き")
+    book.save(path)
+
+
+def font_colour(font):
+    colour = font.color if font is not None else None
+    if colour is None or colour.type == "auto" or (colour.type == "indexed" and colour.indexed == 64):
+        return 0x7FFF
+    if colour.type == "indexed":
+        return colour.indexed
+    return "%s:%s" % (colour.type, colour.value)
+
+
+def dump_xlsx(path, sheet_name, rows=None):
+    sheet = openpyxl.load_workbook(path)[sheet_name]
+    cells = {}
+    for row in rows if rows else range(1, sheet.max_row + 1):
+        for column in range(1, sheet.max_column + 1):
+            cell = sheet.cell(row, column)
+            if cell.value is None:
+                continue
+            cells["%d,%d" % (row, column)] = [
+                str(cell.value), font_colour(cell.font), cell.number_format, cell.data_type]
+    json.dump(cells, sys.stdout, ensure_ascii=False)
+
+
 if __name__ == "__main__":
     command = sys.argv[1]
     if command == "make":
@@ -75,5 +125,9 @@ if __name__ == "__main__":
         make(sys.argv[2], [ADDRESSES[row % 4] for row in range(65536)], notes=13)
     elif command == "dump":
         dump(sys.argv[2], sys.argv[3], [int(row) - 1 for row in sys.argv[4:]])
+    elif command == "make-xlsx":
+        make_xlsx(sys.argv[2])
+    elif command == "dump-xlsx":
+        dump_xlsx(sys.argv[2], sys.argv[3], [int(row) for row in sys.argv[4:]])
     else:
         sys.exit("unknown command " + command)
