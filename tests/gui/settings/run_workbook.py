@@ -24,7 +24,6 @@ Usage:
 import json
 import sys
 
-import openpyxl
 import xlrd
 import xlwt
 
@@ -78,6 +77,7 @@ XLSX_LAST_ROW = 70000
 
 
 def make_xlsx(path):
+    import openpyxl  # only for the .xlsx commands
     book = openpyxl.Workbook()
     sheet = book.active
     sheet.title = "住所録"
@@ -101,6 +101,7 @@ def font_colour(font):
 
 
 def dump_xlsx(path, sheet_name, rows=None):
+    import openpyxl
     sheet = openpyxl.load_workbook(path)[sheet_name]
     cells = {}
     for row in rows if rows else range(1, sheet.max_row + 1):
