@@ -105,13 +105,17 @@ public:
     }
 
 private:
+    void noteStyle(qsizetype style) { sheet.highestStyle = std::max(sheet.highestStyle, style); }
+
     void readColumn(const XmlStart& element)
     {
         bool firstOk = false, lastOk = false;
         const int first = element.attribute(QLatin1String("min")).toInt(&firstOk);
         const int last = element.attribute(QLatin1String("max")).toInt(&lastOk);
-        if (firstOk && lastOk && !element.attribute(QLatin1String("style")).isNull())
+        if (firstOk && lastOk && !element.attribute(QLatin1String("style")).isNull()) {
             sheet.columnStyles.push_back({first, last, indexAttribute(element, QLatin1String("style"))});
+            noteStyle(sheet.columnStyles.back().style);
+        }
     }
 
     void startRow(const XmlStart& element)
@@ -128,6 +132,7 @@ private:
         row.tagEnd = element.tagEnd;
         row.customFormat = isTrue(element.attribute(QLatin1String("customFormat")));
         row.style = indexAttribute(element, QLatin1String("s"));
+        noteStyle(row.style);
         sheet.rows.push_back(std::move(row));
         m_row = &sheet.rows.back();
     }
@@ -149,6 +154,7 @@ private:
                 throwDamaged(QStringLiteral("%1 の %2 行の列").arg(m_partName).arg(m_row->number));
         }
         cell.style = static_cast<qint32>(std::min<qsizetype>(indexAttribute(element, QLatin1String("s")), INT32_MAX));
+        noteStyle(cell.style);
         cell.begin = element.begin;
         cell.tagLength = static_cast<int32_t>(element.tagEnd - element.begin);
         m_type = element.attribute(QLatin1String("t"));

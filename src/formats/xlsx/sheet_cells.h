@@ -72,6 +72,7 @@ struct SheetCells {
     qsizetype dimensionBegin = -1, dimensionEnd = -1;  // the <dimension> element
     qsizetype sheetDataBegin = -1, sheetDataTagEnd = -1, sheetDataEndBegin = -1;
     std::map<int, int> shareGroupSizes;  // cells of each shared formula, by si
+    qsizetype highestStyle = -1;         // of every cell, row and column: may lie past the styles' list
     // Cells an edit took out, by their bytes; and the cells it wrote, by position.
     std::vector<std::pair<qsizetype, qsizetype>> removedCells;
     std::optional<CellRange> editedRange;

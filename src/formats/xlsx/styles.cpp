@@ -5,6 +5,7 @@
 #include "formats/xlsx/namespaces.h"
 #include "formats/xlsx/package_parts.h"
 #include "formats/xlsx/start_tag.h"
+#include "formats/xlsx/xlsx_errors.h"
 
 #include <QByteArrayList>
 #include <QStringList>
@@ -184,14 +185,18 @@ void Styles::parse(const QByteArray& bytes, const QString& partName)
             m_fontsElement = {child.start, child.endBegin};
             for (const XmlElement* font : collectionItems(child, QLatin1String("font"))) {
                 m_fonts.push_back(readFont(*font, bytes));
-                m_fontIds.insert(fontKey(m_fonts.back().children), qsizetype(m_fonts.size()) - 1);
+                const QByteArray key = fontKey(m_fonts.back().children);
+                if (!m_fontIds.contains(key))
+                    m_fontIds.insert(key, qsizetype(m_fonts.size()) - 1);
             }
         } else if (local == QLatin1String("cellXfs") && m_xfsElement.endBegin < 0) {
             m_xfsElement = {child.start, child.endBegin};
             for (const XmlElement* xf : collectionItems(child, QLatin1String("xf"))) {
                 m_xfs.push_back(readXf(*xf, bytes));
                 const Xf& read = m_xfs.back();
-                m_xfIds.insert(xfKey(read.attributes, read.bytes, read.tagEnd), qsizetype(m_xfs.size()) - 1);
+                const QByteArray key = xfKey(read.attributes, read.bytes, read.tagEnd);
+                if (!m_xfIds.contains(key))
+                    m_xfIds.insert(key, qsizetype(m_xfs.size()) - 1);
             }
         }
     }
@@ -237,18 +242,28 @@ bool Styles::hasTextFormat(qsizetype xf) const
     return format == kTextNumberFormat || (code != m_formatCodes.constEnd() && *code == QLatin1String("@"));
 }
 
+void Styles::checkRoomForXf() const
+{
+    if (std::max(static_cast<qsizetype>(m_xfs.size()), m_highestReferencedXf + 1) + 1 > kMaxCellFormats)
+        throw Error(ErrorCode::TooManyCellFormats,
+                    QStringLiteral("セルの書式の数が Excel の上限（64,000）を超えるため、書式を変更できません。"));
+}
+
 qsizetype Styles::xfIdFor(Xf xf)
 {
     const QByteArray key = xfKey(xf.attributes, xf.bytes, xf.tagEnd);
     if (const auto same = m_xfIds.constFind(key); same != m_xfIds.constEnd())
         return *same;
-    // Index 0 is the format of every cell without one: it must not become ours.
-    if (m_xfs.empty()) {
-        m_xfs.push_back(xfAt(0));
-        m_xfIds.insert(xfKey(m_xfs.front().attributes, m_xfs.front().bytes, m_xfs.front().tagEnd), 0);
-        if (const auto same = m_xfIds.constFind(key); same != m_xfIds.constEnd())
-            return *same;
-    }
+    // Index 0 is the format of every cell without one: it must not become
+    // ours; nor may the indexes past the list that cells refer to, which
+    // get copies of it.
+    const Xf fallback = xfAt(0);
+    if (m_xfs.empty())
+        m_xfIds.insert(xfKey(fallback.attributes, fallback.bytes, fallback.tagEnd), 0);
+    while (m_xfs.empty() || static_cast<qsizetype>(m_xfs.size()) <= m_highestReferencedXf)
+        m_xfs.push_back(fallback);
+    if (const auto same = m_xfIds.constFind(key); same != m_xfIds.constEnd())
+        return *same;
     m_xfs.push_back(std::move(xf));
     const qsizetype index = static_cast<qsizetype>(m_xfs.size()) - 1;
     m_xfIds.insert(key, index);
@@ -294,6 +309,7 @@ qsizetype Styles::withFontColor(qsizetype xf, int colorIndex)
     const Font& font = fontAt(base.fontId);
     if (palette == xls::kAutomaticColor ? font.automatic : font.indexed == palette)
         return xf;  // the cell shows that colour already
+    checkRoomForXf();
     const QByteArray colorPrefix = qualified(m_prefix, "color");
     const QByteArray color = palette == xls::kAutomaticColor
                                  ? '<' + colorPrefix + " auto=\"1\"/>"
@@ -333,6 +349,7 @@ qsizetype Styles::withTextFormat(qsizetype xf)
     const auto known = m_textDerived.find(xf);
     if (known != m_textDerived.end())
         return known->second;
+    checkRoomForXf();
     Xf derived = derivedXf(xfAt(xf), "numFmtId", QByteArray::number(kTextNumberFormat), "applyNumberFormat");
     derived.numFmtId = kTextNumberFormat;
     const qsizetype result = xfIdFor(std::move(derived));

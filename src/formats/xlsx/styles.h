@@ -14,6 +14,7 @@
 #include <QHash>
 #include <QString>
 
+#include <algorithm>
 #include <map>
 #include <utility>
 #include <vector>
@@ -21,6 +22,8 @@
 namespace nupera::xlsx {
 
 inline constexpr int kTextNumberFormat = 49;  // the built-in "@"
+// Excel's limit on cell formats; it repairs a workbook with more.
+inline constexpr qsizetype kMaxCellFormats = 64000;
 
 class Styles {
 public:
@@ -33,9 +36,13 @@ public:
     int colorIndex(qsizetype xf) const;
     bool hasTextFormat(qsizetype xf) const;
 
-    // Throws ColorIndexInvalid outside 0 … 56.
+    // Throws ColorIndexInvalid outside 0 … 56, and TooManyCellFormats (with
+    // nothing changed) when a new format would pass kMaxCellFormats.
     qsizetype withFontColor(qsizetype xf, int colorIndex);
     qsizetype withTextFormat(qsizetype xf);
+    // A damaged file's cells may refer to formats past the list; they show
+    // the default format, and so they must still after formats are appended.
+    void noteReferencedXf(qsizetype xf) { m_highestReferencedXf = std::max(m_highestReferencedXf, xf); }
 
     bool isChanged() const { return m_xfs.size() > m_originalXfs || m_fonts.size() > m_originalFonts; }
     bool existed() const { return !m_bytes.isNull(); }
@@ -70,6 +77,7 @@ private:
     static Font readFont(const XmlElement& element, const QByteArray& bytes);
     static Xf readXf(const XmlElement& element, const QByteArray& bytes);
     // The index of an equal font or cell format, appended when there is none.
+    void checkRoomForXf() const;
     qsizetype fontIdFor(Font font);
     qsizetype xfIdFor(Xf xf);
     Xf derivedXf(const Xf& base, const QByteArray& name, const QByteArray& value, const QByteArray& applyFlag) const;
@@ -83,6 +91,7 @@ private:
     std::vector<Xf> m_xfs;
     size_t m_originalFonts = 0;
     size_t m_originalXfs = 0;
+    qsizetype m_highestReferencedXf = -1;
     Collection m_fontsElement;
     Collection m_xfsElement;
     qsizetype m_fontsInsertAt = -1;  // where a missing <fonts> goes

@@ -5,6 +5,8 @@
 #include "formats/xlsx/sheet_writer.h"
 #include "formats/xlsx/xlsx_errors.h"
 
+#include <algorithm>
+
 namespace nupera::xlsx {
 namespace {
 
@@ -124,6 +126,26 @@ SheetPart& WorkbookData::sheet(int index)
         part.cells = parseSheetCells(part.bytes, part.partName);
     }
     return part;
+}
+
+void WorkbookData::noteStyleReferences()
+{
+    if (styleReferencesNoted)
+        return;
+    qsizetype highest = -1;
+    for (const SheetPart& part : sheets) {
+        if (part.cells) {
+            highest = std::max(highest, part.cells->highestStyle);
+            continue;
+        }
+        try {
+            highest = std::max(highest, parseSheetCells(package->read(part.partName), part.partName).highestStyle);
+        } catch (const Error&) {
+            // A sheet that cannot be read is copied as it is; what it refers to is not known.
+        }
+    }
+    styles.noteReferencedXf(highest);
+    styleReferencesNoted = true;
 }
 
 QByteArray WorkbookData::write() const

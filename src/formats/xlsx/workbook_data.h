@@ -54,6 +54,10 @@ public:
     std::vector<SheetPart> sheets;  // worksheets only, in workbook order
 
     SheetPart& sheet(int index);  // with its cells parsed
+    // Tells the styles the highest format index any worksheet refers to,
+    // once, before the first format is derived.
+    void noteStyleReferences();
+    bool styleReferencesNoted = false;
     // The edited package.
     QByteArray write() const;
 };

@@ -444,6 +444,7 @@ void Worksheet::setFontColorIndex(int row, int column, int colorIndex)
     CellEdit edit = editOf(*m_book, m_index, row, column);
     const Cell* cell = edit.existing();
     const qsizetype current = cell ? cell->style : formatOfNewCell(edit.sheet(), row, column);
+    m_book->noteStyleReferences();
     const qsizetype derived = m_book->styles.withFontColor(current, colorIndex);
     if (cell == nullptr && derived == current)
         return;  // no cell is needed to show what the cell shows already
@@ -455,6 +456,7 @@ void Worksheet::setTextFormat(int row, int column)
     CellEdit edit = editOf(*m_book, m_index, row, column);
     const Cell* cell = edit.existing();
     const qsizetype current = cell ? cell->style : formatOfNewCell(edit.sheet(), row, column);
+    m_book->noteStyleReferences();
     const qsizetype derived = m_book->styles.withTextFormat(current);
     if (cell == nullptr && derived == current)
         return;

@@ -95,6 +95,73 @@ TEST(XlsxFormat, DerivedFontsAndFormatsEqualToExistingOnesAreReused)
     EXPECT_EQ(again->worksheet(kSheet).fontColorIndex(1, 4), 10);
 }
 
+// A workbook of two worksheets whose cells refer to formats past the list of
+// two: A1 of each shows the default format.
+Parts partsWithFormatsPastTheList(const QByteArray& pastFormat)
+{
+    WorkbookParts parts;
+    parts.sheetData = R"(<row r="1"><c r="A1" s="2"><v>1</v></c><c r="B1" s="1"><v>2</v></c></row>)";
+    parts.styles = stylesPart(R"(<font><color indexed="12"/><name val="A"/></font><font><b/><name val="B"/></font>)",
+                              R"(<xf numFmtId="0" fontId="0"/><xf numFmtId="0" fontId="1"/>)");
+    parts.extraParts = {{"xl/worksheets/sheet2.xml", QByteArray("<worksheet xmlns=\"") + kMain +
+                                                         "\"><sheetData><row r=\"1\"><c r=\"A1\" s=\"" + pastFormat +
+                                                         "\"><v>3</v></c></row></sheetData></worksheet>"}};
+    parts.extraRelationships = R"(<Relationship Id="rId8" Type="http://schemas.openxmlformats.org/officeDocument/)"
+                               R"(2006/relationships/worksheet" Target="worksheets/sheet2.xml"/>)";
+    parts.extraContentTypes = R"(<Override PartName="/xl/worksheets/sheet2.xml" ContentType="application/)"
+                              R"(vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml"/>)";
+    Parts all = parts.parts();
+    for (auto& [name, bytes] : all)
+        if (name == QLatin1String("xl/workbook.xml"))
+            bytes.replace("</sheets>", R"(<sheet name="Sheet2" sheetId="2" r:id="rId8"/></sheets>)");
+    return all;
+}
+
+// As the .xls engine: a cell whose format lies past the list shows the
+// default one, and new formats go past every index a sheet refers to, so
+// that such cells go on showing the default.
+TEST(XlsxFormat, CellsWithAFormatPastTheListKeepShowingTheDefaultOneAfterAnEdit)
+{
+    const auto book = Workbook::openFromBytes(zipOf(partsWithFormatsPastTheList("3")));
+    Worksheet& sheet = book->worksheet(kSheet);
+    EXPECT_EQ(sheet.fontColorIndex(1, 1), 5);
+    sheet.setFontColorIndex(1, 2, 3);   // a new format, which must not be index 2 or 3
+    sheet.setFontColorIndex(1, 1, 10);  // derived from the default format
+    sheet.setTextFormat(1, 3);          // the default format with "@"
+    const QByteArray saved = book->savedBytes();
+    const QByteArray styles = entriesOf(saved).at("xl/styles.xml").data;
+    EXPECT_TRUE(styles.contains(R"(<cellXfs count="7"><xf numFmtId="0" fontId="0"/><xf numFmtId="0" fontId="1"/>)"
+                                R"(<xf numFmtId="0" fontId="0"/><xf numFmtId="0" fontId="0"/><xf numFmtId="0" )"))
+        << styles.toStdString();
+    const QByteArray xml = entriesOf(saved).at("xl/worksheets/sheet1.xml").data;
+    EXPECT_TRUE(xml.contains(R"(<c r="A1" s="5"><v>1</v></c><c r="B1" s="4"><v>2</v></c><c r="C1" s="6"/>)"))
+        << xml.toStdString();
+    const auto again = Workbook::openFromBytes(saved);
+    EXPECT_EQ(again->worksheet(QStringLiteral("Sheet2")).fontColorIndex(1, 1), 5);
+    EXPECT_FALSE(again->worksheet(QStringLiteral("Sheet2")).hasTextFormat(1, 1));
+    EXPECT_EQ(again->worksheet(kSheet).fontColorIndex(1, 1), 10);
+    EXPECT_EQ(again->worksheet(kSheet).fontColorIndex(1, 2), 3);
+    EXPECT_TRUE(again->worksheet(kSheet).hasTextFormat(1, 3));
+}
+
+// Copies up to an index past Excel's limit on formats would make a file
+// Excel repairs: the edit is refused, and nothing changes.
+TEST(XlsxFormat, AFormatIndexPastExcelsLimitRefusesNewFormats)
+{
+    const QByteArray original = zipOf(partsWithFormatsPastTheList("70000"));
+    const auto book = Workbook::openFromBytes(original);
+    Worksheet& sheet = book->worksheet(kSheet);
+    try {
+        sheet.setFontColorIndex(1, 2, 3);
+        ADD_FAILURE() << "no refusal";
+    } catch (const Error& error) {
+        EXPECT_EQ(error.code(), ErrorCode::TooManyCellFormats);
+    }
+    EXPECT_FALSE(book->isModified());
+    EXPECT_EQ(sheet.fontColorIndex(1, 2), 0);
+    EXPECT_EQ(entriesOf(book->savedBytes()).at("xl/styles.xml").raw, entriesOf(original).at("xl/styles.xml").raw);
+}
+
 TEST(XlsxFormat, TextFormatIsTheBuiltInAtSignAndNewCellsTakeTheirRowsOrColumnsFormat)
 {
     WorkbookParts parts;
