@@ -48,8 +48,7 @@ public:
     void setTextFormat(int row, int column) override { m_sheet.setTextFormat(row, column); }
     void reserveForWrites(int textsPerRow, int newCellsPerRow) override
     {
-        if constexpr (std::is_same_v<EngineSheet, xls::Worksheet>)
-            m_sheet.reserveForWrites(textsPerRow, newCellsPerRow);
+        m_sheet.reserveForWrites(textsPerRow, newCellsPerRow);
     }
     int fontColorIndex(int row, int column) const override { return m_sheet.fontColorIndex(row, column); }
     bool hasTextFormat(int row, int column) const override { return m_sheet.hasTextFormat(row, column); }

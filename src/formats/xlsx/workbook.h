@@ -52,6 +52,10 @@ public:
     void copyValue(int fromRow, int fromColumn, int toRow, int toColumn);
     void setFontColorIndex(int row, int column, int colorIndex);
     void setTextFormat(int row, int column);
+    // A hint of what a run will write into every row: each row that holds a
+    // value makes room for its new cells now, once, instead of growing (and
+    // leaving half its room unused) at the first write.
+    void reserveForWrites(int textsPerRow, int newCellsPerRow);
 
     int fontColorIndex(int row, int column) const;
     bool hasTextFormat(int row, int column) const;

@@ -463,6 +463,16 @@ void Worksheet::setTextFormat(int row, int column)
     edit.reformat(derived);
 }
 
+void Worksheet::reserveForWrites(int textsPerRow, int newCellsPerRow)
+{
+    newCellsPerRow = std::clamp(newCellsPerRow, 0, std::max(textsPerRow, 0));
+    if (newCellsPerRow == 0)
+        return;
+    for (Row& row : m_book->sheet(m_index).cells->rows)
+        if (row.valueCount > 0)
+            row.cells.reserve(row.cells.size() + static_cast<size_t>(newCellsPerRow));
+}
+
 namespace {
 qsizetype formatOfCell(WorkbookData& book, int sheetIndex, int row, int column)
 {
