@@ -261,7 +261,7 @@ QByteArray dimensionTag(const QByteArray& original, const SheetCells& sheet)
 
 }  // namespace
 
-QByteArray writeSheet(const QByteArray& original, const SheetCells& sheet)
+SplicedBytes writeSheet(const QByteArray& original, const SheetCells& sheet)
 {
     const ElementNames names(sheet.prefix);
     ByteSplice splice;
@@ -298,7 +298,7 @@ QByteArray writeSheet(const QByteArray& original, const SheetCells& sheet)
     }
     if (sheet.dimensionBegin >= 0 && sheet.dimensionEnd > sheet.dimensionBegin)
         splice.replace(sheet.dimensionBegin, sheet.dimensionEnd, dimensionTag(original, sheet));
-    return splice.apply(original);
+    return SplicedBytes(original, std::move(splice));
 }
 
 }  // namespace nupera::xlsx

@@ -153,10 +153,13 @@ QByteArray WorkbookData::write() const
     std::map<QString, QByteArray> written;
     std::set<QString> removed;
     CellsBySheet formulasRemoved;
+    std::vector<std::unique_ptr<SplicedBytes>> sheetBytes;
+    std::map<QString, EntryStream*> streamed;
     for (const SheetPart& part : sheets) {
         if (!part.edited)
             continue;
-        written[part.partName] = writeSheet(part.bytes, *part.cells);
+        sheetBytes.push_back(std::make_unique<SplicedBytes>(writeSheet(part.bytes, *part.cells)));
+        streamed[part.partName] = sheetBytes.back().get();
         for (const CellPosition& cell : part.formulasRemoved)
             formulasRemoved.insert({part.sheetId, {cell.row, cell.column}});
     }
@@ -201,7 +204,7 @@ QByteArray WorkbookData::write() const
         written[workbookRelationshipsPart] = relationshipsBytes;
     if (!typesBytes.isNull())
         written[contentTypesName] = typesBytes;
-    return package->rewrite(written, removed);
+    return package->rewrite(written, removed, streamed);
 }
 
 }  // namespace nupera::xlsx

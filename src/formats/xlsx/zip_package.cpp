@@ -4,6 +4,9 @@
 
 #include <zip.h>
 
+#include <algorithm>
+#include <climits>
+#include <ctime>
 #include <vector>
 
 namespace nupera::xlsx {
@@ -60,6 +63,55 @@ BufferArchive openBuffer(const QByteArray& bytes)
     }
     zip_error_fini(&error);
     return opened;
+}
+
+// libzip reads a streamed entry through this: it says what a buffer
+// source says of its bytes (stored, unencrypted, made now), so the entry is
+// written as a buffer's would be.
+struct StreamSource {
+    explicit StreamSource(EntryStream& stream) : stream(stream) { zip_error_init(&error); }
+    ~StreamSource() { zip_error_fini(&error); }
+    StreamSource(const StreamSource&) = delete;
+    StreamSource& operator=(const StreamSource&) = delete;
+
+    EntryStream& stream;
+    zip_error_t error;
+    time_t made = time(nullptr);
+};
+
+zip_int64_t readStream(void* userdata, void* data, zip_uint64_t length, zip_source_cmd_t command)
+{
+    auto& source = *static_cast<StreamSource*>(userdata);
+    switch (command) {
+    case ZIP_SOURCE_OPEN:
+        source.stream.rewind();
+        return 0;
+    case ZIP_SOURCE_READ:
+        return source.stream.read(static_cast<char*>(data),
+                                  static_cast<qint64>(std::min<zip_uint64_t>(length, INT64_MAX)));
+    case ZIP_SOURCE_CLOSE:
+    case ZIP_SOURCE_FREE:
+        return 0;
+    case ZIP_SOURCE_STAT: {
+        auto* stat = static_cast<zip_stat_t*>(data);
+        zip_stat_init(stat);
+        stat->valid =
+            ZIP_STAT_SIZE | ZIP_STAT_COMP_SIZE | ZIP_STAT_COMP_METHOD | ZIP_STAT_ENCRYPTION_METHOD | ZIP_STAT_MTIME;
+        stat->size = stat->comp_size = static_cast<zip_uint64_t>(source.stream.size());
+        stat->comp_method = ZIP_CM_STORE;
+        stat->encryption_method = ZIP_EM_NONE;
+        stat->mtime = source.made;
+        return sizeof(zip_stat_t);
+    }
+    case ZIP_SOURCE_ERROR:
+        return zip_error_to_data(&source.error, data, length);
+    case ZIP_SOURCE_SUPPORTS:
+        return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE, ZIP_SOURCE_STAT,
+                                              ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, -1);
+    default:
+        zip_error_set(&source.error, ZIP_ER_OPNOTSUPP, 0);
+        return -1;
+    }
 }
 
 QByteArray sourceBytes(zip_source_t* source)
@@ -154,10 +206,13 @@ QByteArray ZipPackage::read(const QString& partName) const
     return bytes;
 }
 
-QByteArray ZipPackage::rewrite(const std::map<QString, QByteArray>& written, const std::set<QString>& removed) const
+QByteArray ZipPackage::rewrite(const std::map<QString, QByteArray>& written, const std::set<QString>& removed,
+                               const std::map<QString, EntryStream*>& streamed) const
 {
     // A new archive, entry by entry in the old order: an untouched entry is
     // copied as its compressed bytes (ZIP_FL_COMPRESSED), with its method.
+    // Declared first: the archive reads them until it is closed or discarded.
+    std::vector<std::unique_ptr<StreamSource>> streamSources;
     zip_error_t error;
     zip_error_init(&error);
     BufferArchive target;
@@ -184,9 +239,10 @@ QByteArray ZipPackage::rewrite(const std::map<QString, QByteArray>& written, con
     std::map<QString, const QByteArray*> writtenByKey;
     for (const auto& [name, bytes] : written)
         writtenByKey[partKey(name)] = &bytes;
-    auto addBytes = [&](const char* name, const QByteArray& bytes) {
-        zip_source_t* source =
-            zip_source_buffer(archive, bytes.constData(), static_cast<zip_uint64_t>(bytes.size()), 0);
+    std::map<QString, EntryStream*> streamedByKey;
+    for (const auto& [name, stream] : streamed)
+        streamedByKey[partKey(name)] = stream;
+    auto addSource = [&](const char* name, zip_source_t* source) {
         if (source == nullptr)
             fail();
         const zip_int64_t index = zip_file_add(archive, name, source, ZIP_FL_ENC_UTF_8);
@@ -197,6 +253,13 @@ QByteArray ZipPackage::rewrite(const std::map<QString, QByteArray>& written, con
         if (zip_set_file_compression(archive, static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE, 6) < 0)
             fail();
     };
+    auto addBytes = [&](const char* name, const QByteArray& bytes) {
+        addSource(name, zip_source_buffer(archive, bytes.constData(), static_cast<zip_uint64_t>(bytes.size()), 0));
+    };
+    auto addStream = [&](const char* name, EntryStream& stream) {
+        streamSources.push_back(std::make_unique<StreamSource>(stream));
+        addSource(name, zip_source_function(archive, readStream, streamSources.back().get()));
+    };
     const zip_int64_t count = zip_get_num_entries(original, 0);
     for (zip_int64_t i = 0; i < count; ++i) {
         const char* name = zip_get_name(original, static_cast<zip_uint64_t>(i), ZIP_FL_ENC_GUESS);
@@ -205,6 +268,11 @@ QByteArray ZipPackage::rewrite(const std::map<QString, QByteArray>& written, con
         const QString key = partKey(QString::fromUtf8(name));
         if (removedKeys.count(key))
             continue;
+        if (const auto stream = streamedByKey.find(key); stream != streamedByKey.end()) {
+            addStream(name, *stream->second);
+            writtenKeys.insert(key);
+            continue;
+        }
         const auto replaced = writtenByKey.find(key);
         if (replaced != writtenByKey.end()) {
             addBytes(name, *replaced->second);
