@@ -93,17 +93,23 @@ def write_book(path, rows=3000):
     book.save(path)
 
 
+def make_database(work):
+    """The fixed test database and the settings that open it, in WORK."""
+    content = os.path.join(work, "content.txt")
+    with open(content, "w", encoding="utf-8") as f:
+        f.write(database_content())
+    database = os.path.join(work, "reference.MDB")
+    subprocess.run([MAKE_DB, database, PASSWORD, content], check=True)
+    ini = os.path.join(work, "nupera.ini")
+    with open(ini, "w") as f:
+        f.write("[database]\npassword=%s\n" % PASSWORD)
+    return database, ini
+
+
 class SameOutputTest(unittest.TestCase):
     def test_each_option_set_writes_the_recorded_bytes(self):
         with tempfile.TemporaryDirectory() as work:
-            content = os.path.join(work, "content.txt")
-            with open(content, "w", encoding="utf-8") as f:
-                f.write(database_content())
-            database = os.path.join(work, "reference.MDB")
-            subprocess.run([MAKE_DB, database, PASSWORD, content], check=True)
-            ini = os.path.join(work, "nupera.ini")
-            with open(ini, "w") as f:
-                f.write("[database]\npassword=%s\n" % PASSWORD)
+            database, ini = make_database(work)
             book = os.path.join(work, "book.xls")
             write_book(book)
             for name, options in OPTIONS.items():

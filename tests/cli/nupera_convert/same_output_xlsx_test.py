@@ -26,7 +26,7 @@ from xml.sax.saxutils import escape
 import openpyxl
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from same_output_test import CONVERT, MAKE_DB, OPTIONS, PASSWORD, address, database_content  # noqa: E402
+from same_output_test import CONVERT, OPTIONS, address, make_database  # noqa: E402
 
 EXPECTED = {
     ("inline", "postal"): "5e18b5dad149042a72696535dc70407c9f3cc5e44a9ea192a3dab38360b1f549",
@@ -177,14 +177,7 @@ def package_digest(path):
 class SameOutputXlsxTest(unittest.TestCase):
     def test_each_book_and_option_set_writes_the_recorded_entries(self):
         with tempfile.TemporaryDirectory() as work:
-            content = os.path.join(work, "content.txt")
-            with open(content, "w", encoding="utf-8") as f:
-                f.write(database_content())
-            database = os.path.join(work, "reference.MDB")
-            subprocess.run([MAKE_DB, database, PASSWORD, content], check=True)
-            ini = os.path.join(work, "nupera.ini")
-            with open(ini, "w") as f:
-                f.write("[database]\npassword=%s\n" % PASSWORD)
+            database, ini = make_database(work)
             for kind, make in (("inline", inline_book), ("shared", shared_book)):
                 book = os.path.join(work, kind + ".xlsx")
                 with open(book, "wb") as f:
