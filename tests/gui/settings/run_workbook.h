@@ -16,7 +16,9 @@ inline QByteArray runWorkbookScript(const QStringList& arguments)
     QProcess process;
     process.start(QStringLiteral(NUPERA_PYTHON),
                   QStringList{QStringLiteral(NUPERA_SETTINGS_TEST_DIR "/run_workbook.py")} + arguments);
-    if (!process.waitForFinished(60000) || process.exitCode() != 0)
+    // Writing a 65,536-row workbook in Python takes seconds alone but minutes
+    // on a machine busy with builds; the limit only guards against a hang.
+    if (!process.waitForFinished(300000) || process.exitCode() != 0)
         qFatal("run_workbook.py failed: %s", process.readAllStandardError().constData());
     return process.readAllStandardOutput();
 }
