@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <limits>
 
 #include <QHashFunctions>
 
@@ -29,6 +30,15 @@ std::uint64_t finish(std::uint64_t hash, qsizetype length)
     return hash;
 }
 
+// At most half the slots in use, so that a probe ends soon at an empty one.
+std::size_t slotCountFor(std::size_t keys)
+{
+    std::size_t slots = kFirstSlotCount;
+    while (slots < keys * 2)
+        slots *= 2;
+    return slots;
+}
+
 std::uint64_t hashOf(QStringView text)
 {
     std::uint64_t hash = kHashStart;
@@ -42,9 +52,7 @@ std::uint64_t hashOf(QStringView text)
 void AddressIndex::reserve(qsizetype records)
 {
     m_entries.reserve(std::size_t(records));
-    std::size_t slots = kFirstSlotCount;
-    while (slots < std::size_t(records) * 2)
-        slots *= 2;
+    const std::size_t slots = slotCountFor(std::size_t(records));
     if (slots > m_slots.size()) {
         m_slots.assign(slots, Slot{});
         for (std::size_t i = 0; i < m_entries.size(); ++i)
@@ -60,13 +68,69 @@ void AddressIndex::addInTableOrder(QStringView key, const QString& postalCode, c
         return;  // a later record of a key already held
     if ((m_entries.size() + 1) * 2 > m_slots.size())
         grow();
-    const AddressRecord* record = &*m_records.insert(AddressRecord{postalCode, postalAddress, mergerFlag}).first;
-    m_entries.push_back(store(key, record));
+    m_entries.push_back(store(key, recordNumberOf(postalCode, postalAddress, mergerFlag)));
     insertSlot(hash, qint32(m_entries.size() - 1));
+    noteKey(key, hash);
+}
+
+quint32 AddressIndex::recordNumberOf(const QString& postalCode, const QString& postalAddress, qint64 mergerFlag)
+{
+    AddressRecord record{postalCode, postalAddress, mergerFlag};
+    const auto [known, added] = m_recordNumbers.try_emplace(record, quint32(m_records.size()));
+    if (added)
+        m_records.push_back(std::move(record));
+    return known->second;
+}
+
+void AddressIndex::noteKey(QStringView key, std::uint64_t hash)
+{
     if (m_filter.empty())
         m_filter.assign(kFilterWords, 0);
     m_filter[filterBit(hash) / 64] |= std::uint64_t(1) << (filterBit(hash) % 64);
     m_keyLengths |= std::uint64_t(1) << std::min(key.size(), kLengthBits - 1);
+}
+
+AddressIndexParts AddressIndex::parts() const
+{
+    AddressIndexParts parts;
+    parts.keys.reserve(m_keys.size());
+    parts.keyEnds.reserve(m_entries.size());
+    parts.keyRecords.reserve(m_entries.size());
+    for (const Entry& entry : m_entries) {
+        parts.keys.append(keyOf(entry));
+        parts.keyEnds.push_back(quint32(parts.keys.size()));
+        parts.keyRecords.push_back(entry.record);
+    }
+    parts.records = m_records;
+    return parts;
+}
+
+std::optional<AddressIndex> AddressIndex::fromParts(AddressIndexParts parts)
+{
+    const std::size_t keyCount = parts.keyEnds.size();
+    if (parts.keyRecords.size() != keyCount || keyCount > std::size_t(std::numeric_limits<qint32>::max() / 2) ||
+        parts.keys.size() > qsizetype(std::numeric_limits<quint32>::max()))
+        return std::nullopt;
+    AddressIndex index;
+    index.m_entries.reserve(keyCount);
+    quint32 keyStart = 0;
+    for (std::size_t i = 0; i < keyCount; ++i) {
+        const quint32 keyEnd = parts.keyEnds[i];
+        if (keyEnd < keyStart || keyEnd > quint32(parts.keys.size()) || parts.keyRecords[i] >= parts.records.size())
+            return std::nullopt;
+        index.m_entries.push_back(Entry{keyStart, keyEnd - keyStart, parts.keyRecords[i]});
+        keyStart = keyEnd;
+    }
+    index.m_keys = std::move(parts.keys);
+    index.m_records = std::move(parts.records);
+    index.m_slots.assign(slotCountFor(keyCount), Slot{});
+    for (std::size_t i = 0; i < keyCount; ++i) {
+        const QStringView key = index.keyOf(index.m_entries[i]);
+        const std::uint64_t hash = hashOf(key);
+        index.insertSlot(hash, qint32(i));
+        index.noteKey(key, hash);
+    }
+    return index;
 }
 
 const AddressRecord* AddressIndex::find(QStringView key) const
@@ -115,7 +179,7 @@ const AddressRecord* AddressIndex::lookup(QStringView key, std::uint64_t hash, P
     if (!mayHold(hash))
         return nullptr;
     const qint32 entry = findEntry(key, hash, counts);
-    return entry < 0 ? nullptr : m_entries[std::size_t(entry)].record;
+    return entry < 0 ? nullptr : &m_records[m_entries[std::size_t(entry)].record];
 }
 
 qint32 AddressIndex::findEntry(QStringView key, std::uint64_t hash, PrefixSearchCounts* counts) const
@@ -160,9 +224,9 @@ bool AddressIndex::hasKeyOfLength(qsizetype length) const
     return ((m_keyLengths >> std::min(length, kLengthBits - 1)) & 1) != 0;
 }
 
-AddressIndex::Entry AddressIndex::store(QStringView key, const AddressRecord* record)
+AddressIndex::Entry AddressIndex::store(QStringView key, quint32 record)
 {
-    const Entry entry{m_keys.size(), key.size(), record};
+    const Entry entry{quint32(m_keys.size()), quint32(key.size()), record};
     m_keys.append(key);
     return entry;
 }

@@ -6,14 +6,14 @@
 // anew. Here the prefixes of one key are hashed in a single pass, keys of a
 // length no record has are skipped, and all keys share one buffer. About
 // 8,000 postal codes serve over 100,000 keys, so a record (code, address,
-// flag) is held once and every key that leads to it points there.
+// flag) is held once and every key that leads to it names it by number.
 
 #include <QString>
 #include <QStringView>
 
 #include <cstdint>
 #include <optional>
-#include <unordered_set>
+#include <unordered_map>
 #include <vector>
 
 namespace nupera::refdb {
@@ -26,10 +26,21 @@ struct AddressRecord {
     bool operator==(const AddressRecord&) const = default;
 };
 
-// Records are owned by the index: valid while it lives.
+// Records are owned by the index: valid while it lives and nothing is added.
 struct PrefixMatch {
     const AddressRecord* record = nullptr;
     qsizetype length = 0;  // of the matched prefix
+};
+
+// The index without its lookup tables, as a snapshot keeps it: the keys in
+// table order, back to back, each naming its record by number.
+struct AddressIndexParts {
+    QString keys;
+    std::vector<quint32> keyEnds;        // where each key ends in keys
+    std::vector<quint32> keyRecords;     // the record of each key, into records
+    std::vector<AddressRecord> records;  // each distinct record once
+
+    bool operator==(const AddressIndexParts&) const = default;
 };
 
 // What one longest-prefix search did, for the benchmark: a prefix counts as
@@ -58,11 +69,17 @@ public:
     qsizetype size() const { return qsizetype(m_entries.size()); }
     void reserve(qsizetype records);
 
+    AddressIndexParts parts() const;
+    // The lookup tables are built in one pass over the keys. Parts that do not
+    // hold together (a key past the end of the keys, a record number past the
+    // records, more keys than the slots can number) give nullopt.
+    static std::optional<AddressIndex> fromParts(AddressIndexParts parts);
+
 private:
     struct Entry {
-        qsizetype keyOffset = 0;
-        qsizetype keyLength = 0;
-        const AddressRecord* record = nullptr;  // in m_records
+        quint32 keyOffset = 0;
+        quint32 keyLength = 0;
+        quint32 record = 0;  // into m_records
     };
     struct RecordHash {
         std::size_t operator()(const AddressRecord& record) const;
@@ -78,16 +95,20 @@ private:
     const AddressRecord* lookup(QStringView key, std::uint64_t hash, PrefixSearchCounts* counts = nullptr) const;
     qint32 findEntry(QStringView key, std::uint64_t hash, PrefixSearchCounts* counts = nullptr) const;
     void insertSlot(std::uint64_t hash, qint32 entry);
+    void noteKey(QStringView key, std::uint64_t hash);
     void grow();
     bool hasKeyOfLength(qsizetype length) const;
     bool mayHold(std::uint64_t hash) const;
-    Entry store(QStringView key, const AddressRecord* record);
+    quint32 recordNumberOf(const QString& postalCode, const QString& postalAddress, qint64 mergerFlag);
+    Entry store(QStringView key, quint32 record);
     QStringView keyOf(const Entry& entry) const;
 
     QString m_keys;  // every key, back to back
     std::vector<Entry> m_entries;
-    // Each distinct record once; a node set, so that entries' pointers stay valid.
-    std::unordered_set<AddressRecord, RecordHash> m_records;
+    std::vector<AddressRecord> m_records;  // each distinct record once
+    // The numbers of the records added one by one, to find a repeated one;
+    // an index made from parts has distinct records already and leaves it empty.
+    std::unordered_map<AddressRecord, quint32, RecordHash> m_recordNumbers;
     std::vector<Slot> m_slots;  // open addressing, a power of two long
     // Bit n is set when some key is n code units long (the last bit: any longer).
     std::uint64_t m_keyLengths = 0;

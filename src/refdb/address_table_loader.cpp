@@ -1,6 +1,7 @@
 #include "refdb/address_table_loader.h"
 
 #include "base/error.h"
+#include "refdb/schema.h"
 
 #include <algorithm>
 #include <condition_variable>
@@ -176,6 +177,19 @@ AddressIndex loadAddressTable(Statement& query, qsizetype expectedRecords)
     if (indexingFailure)
         std::rethrow_exception(indexingFailure);
     return index;
+}
+
+qint64 largestAddressRowid(const DatabaseConnection& connection)
+{
+    Statement query(connection, QStringLiteral("SELECT max(rowid) FROM %1").arg(schema::kAddressTable));
+    return query.step() ? query.integer(0) : 0;
+}
+
+AddressIndex readAddressTable(const DatabaseConnection& connection, qint64 largestRowid)
+{
+    Statement query(connection, QStringLiteral("SELECT %1 FROM %2 ORDER BY rowid")
+                                    .arg(schema::kAddressFieldsRead.join(QStringLiteral(", ")), schema::kAddressTable));
+    return loadAddressTable(query, largestRowid);
 }
 
 }  // namespace nupera::refdb

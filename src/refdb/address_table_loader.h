@@ -14,4 +14,11 @@ namespace nupera::refdb {
 // up front (a guess: more or fewer records only cost time).
 AddressIndex loadAddressTable(Statement& query, qsizetype expectedRecords);
 
+// The largest rowid of 大合併, straight from the table's last page, where a
+// count would read the whole table once more; 0 for an empty table.
+qint64 largestAddressRowid(const DatabaseConnection& connection);
+
+// 大合併 record by record in table order, through loadAddressTable.
+AddressIndex readAddressTable(const DatabaseConnection& connection, qint64 largestRowid);
+
 }  // namespace nupera::refdb

@@ -6,6 +6,9 @@
 
 #include <QFile>
 
+#include <algorithm>
+#include <array>
+
 namespace nupera::refdb {
 namespace {
 
@@ -46,6 +49,18 @@ bool keyFits(sqlite3* db)
     return sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr) == SQLITE_OK;
 }
 
+// The engine decrypts and checks every page on its own, and at its default
+// of 1 KiB that work per page, not per byte, is most of what reading a table
+// costs: a new database gets pages of 16 KiB. One made before has pages of
+// 1 KiB and still opens; the key is derived once, whichever size fits.
+constexpr std::array kPageSizes = {16384, 1024};
+
+bool unlocksWithPageSize(sqlite3* db, int pageSize)
+{
+    const QByteArray pragma = "PRAGMA cipher_page_size = " + QByteArray::number(pageSize);
+    return sqlite3_exec(db, pragma.constData(), nullptr, nullptr, nullptr) == SQLITE_OK && keyFits(db);
+}
+
 }  // namespace
 
 void DatabaseConnection::Closer::operator()(sqlite3* db) const { sqlite3_close_v2(db); }
@@ -58,7 +73,9 @@ DatabaseConnection DatabaseConnection::open(const QString& path, const QByteArra
     if (rc != SQLITE_OK)
         throw Error(ErrorCode::DatabaseOpenFailed,
                     QStringLiteral("参照データベース %1 を開けません（%2）。").arg(path, engineMessage(raw)));
-    if (sqlite3_key(raw, password.constData(), int(password.size())) != SQLITE_OK || !keyFits(raw))
+    if (sqlite3_key(raw, password.constData(), int(password.size())) != SQLITE_OK ||
+        std::none_of(kPageSizes.begin(), kPageSizes.end(),
+                     [raw](int pageSize) { return unlocksWithPageSize(raw, pageSize); }))
         throw keyDoesNotFit(path);
     return DatabaseConnection(std::move(db));
 }
@@ -118,6 +135,14 @@ void Statement::bindInteger(int position, qint64 value)
                     QStringLiteral("参照データベースへの問い合わせを準備できません（%1）。").arg(engineMessage(m_db)));
 }
 
+void Statement::bindBlob(int position, QByteArrayView bytes)
+{
+    if (sqlite3_bind_blob64(m_statement.get(), position, bytes.data(), sqlite3_uint64(bytes.size()),
+                            SQLITE_TRANSIENT) != SQLITE_OK)
+        throw Error(ErrorCode::DatabaseDamaged,
+                    QStringLiteral("参照データベースへの問い合わせを準備できません（%1）。").arg(engineMessage(m_db)));
+}
+
 bool Statement::step()
 {
     const int rc = sqlite3_step(m_statement.get());
@@ -160,5 +185,11 @@ bool Statement::isEmptyText(int column) const
 }
 
 qint64 Statement::integer(int column) const { return sqlite3_column_int64(m_statement.get(), column); }
+
+QByteArrayView Statement::blob(int column) const
+{
+    const auto* data = static_cast<const char*>(sqlite3_column_blob(m_statement.get(), column));
+    return QByteArrayView(data, data ? sqlite3_column_bytes(m_statement.get(), column) : 0);
+}
 
 }  // namespace nupera::refdb

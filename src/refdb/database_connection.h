@@ -57,6 +57,7 @@ public:
 
     void bindText(int position, const QString& text);
     void bindInteger(int position, qint64 value);
+    void bindBlob(int position, QByteArrayView bytes);
     // true while there is a current row.
     bool step();
     // Runs a statement that yields no rows, then makes it ready for new binds.
@@ -69,6 +70,8 @@ public:
     // The text form as the engine stores it; valid until the next step.
     QByteArrayView utf8(int column) const;
     qint64 integer(int column) const;
+    // The bytes as the engine holds them; valid until the next step.
+    QByteArrayView blob(int column) const;
 
 private:
     struct Finalizer {

@@ -1,6 +1,7 @@
 #include "refdb/reference_database.h"
 
 #include "base/error.h"
+#include "refdb/address_snapshot_table.h"
 #include "refdb/address_table_loader.h"
 #include "refdb/schema.h"
 
@@ -150,13 +151,10 @@ AddressIndex ReferenceDatabase::loadAddressIndex()
 {
     requireTable(kAddressTable);
     requireFields(kAddressTable, kAddressFieldsRead);
-    // The largest rowid comes straight from the table's last page, where a
-    // count would read the whole table once more.
-    Statement largestRowid(m_connection, QStringLiteral("SELECT max(rowid) FROM %1").arg(kAddressTable));
-    const qsizetype expectedRecords = largestRowid.step() ? largestRowid.integer(0) : 0;
-    Statement query(m_connection, QStringLiteral("SELECT %1 FROM %2 ORDER BY rowid")
-                                      .arg(kAddressFieldsRead.join(QStringLiteral(", ")), kAddressTable));
-    return loadAddressTable(query, expectedRecords);
+    const qint64 largestRowid = largestAddressRowid(m_connection);
+    if (std::optional<AddressIndex> snapshot = readAddressSnapshot(m_connection, largestRowid))
+        return std::move(*snapshot);
+    return readAddressTable(m_connection, largestRowid);
 }
 
 }  // namespace nupera::refdb

@@ -40,6 +40,25 @@ inline const QStringList kCreateTables = {
 // The program reads the whole table; the index serves anyone who looks a key up.
 inline const QString kCreateAddressIndex = QStringLiteral("CREATE INDEX 大合併_住所 ON 大合併 (住所)");
 
+// The address index's snapshot (address_snapshot.h), a few large values in
+// the order of 番号. The triggers empty it whenever a record of 大合併 is
+// added, changed or removed, so that it never answers for records it was not
+// made from; a table created, changed or dropped moves the schema's counter,
+// which the snapshot carries, and has the same effect.
+inline const QString kSnapshotTable = QStringLiteral("大合併_索引");
+inline const QStringList kCreateSnapshot = {
+    QStringLiteral("DROP TABLE IF EXISTS 大合併_索引"),
+    QStringLiteral("CREATE TABLE 大合併_索引 (番号 INTEGER PRIMARY KEY, 内容 BLOB NOT NULL)"),
+    QStringLiteral("CREATE TRIGGER IF NOT EXISTS 大合併_索引_追加 AFTER INSERT ON 大合併 "
+                   "BEGIN DELETE FROM 大合併_索引; END"),
+    QStringLiteral("CREATE TRIGGER IF NOT EXISTS 大合併_索引_変更 AFTER UPDATE ON 大合併 "
+                   "BEGIN DELETE FROM 大合併_索引; END"),
+    QStringLiteral("CREATE TRIGGER IF NOT EXISTS 大合併_索引_削除 AFTER DELETE ON 大合併 "
+                   "BEGIN DELETE FROM 大合併_索引; END"),
+};
+inline const QString kInsertSnapshotChunk = QStringLiteral("INSERT INTO 大合併_索引 (番号, 内容) VALUES (?1, ?2)");
+inline const QString kSelectSnapshot = QStringLiteral("SELECT 内容 FROM 大合併_索引 ORDER BY 番号");
+
 inline const QString kInsertPrefecture = QStringLiteral("INSERT INTO 対象都道府県 (都道府県名) VALUES (?1)");
 inline const QString kInsertVariant = QStringLiteral("INSERT INTO 異体 (異体字, 標準字) VALUES (?1, ?2)");
 inline const QString kInsertAddress =

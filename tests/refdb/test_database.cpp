@@ -1,5 +1,6 @@
 #include "test_database.h"
 
+#include "refdb/address_snapshot_table.h"
 #include "refdb/database_connection.h"
 #include "refdb/schema.h"
 
@@ -38,6 +39,8 @@ void writeTestDatabase(const QString& path, const TestDatabaseContent& content, 
         address.bindInteger(4, row.mergerFlag);
         address.executeAndReset();
     }
+    if (content.addressSnapshot)
+        refdb::writeAddressSnapshot(db);
     db.execute(QStringLiteral("COMMIT"));
 }
 

@@ -26,6 +26,8 @@ struct TestDatabaseContent {
     std::optional<QString> prefecture = QStringLiteral("北海道");  // nullopt: no record
     VariantTable variants;
     std::vector<TestAddress> addresses;
+    // The index's snapshot, as the builder writes it; without it a run reads the records.
+    bool addressSnapshot = true;
 };
 
 // Creates the three tables and fills them in the given order.

@@ -3,6 +3,7 @@
 #include "base/atomic_save.h"
 #include "base/error.h"
 #include "base/save_failure.h"
+#include "refdb/address_snapshot_table.h"
 #include "refdb/database_connection.h"
 #include "refdb/schema.h"
 
@@ -49,6 +50,7 @@ void writeTables(DatabaseConnection& db, const DatabaseContents& contents)
         address.executeAndReset();
     }
     db.execute(refdb::schema::kCreateAddressIndex);
+    refdb::writeAddressSnapshot(db);
     db.execute(QStringLiteral("COMMIT"));
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 
 // Writes the reference database: a SQLCipher file keyed with the
-// installation's password, with the tables 対象都道府県, 異体 and 大合併.
+// installation's password, with the tables 対象都道府県, 異体 and 大合併, and
+// the snapshot of 大合併's index that a run reads instead of the records.
 
 #include "engine/normalization.h"
 #include "refdb_build/address_table.h"

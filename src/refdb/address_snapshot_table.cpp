@@ -1,0 +1,70 @@
+#include "refdb/address_snapshot_table.h"
+
+#include "refdb/address_snapshot.h"
+#include "refdb/address_table_loader.h"
+#include "refdb/schema.h"
+
+namespace nupera::refdb {
+namespace {
+
+// Large enough that the index takes a handful of values, small enough that
+// none is near the engine's limit on one value.
+constexpr qsizetype kChunkBytes = qsizetype(1) << 20;
+// The shipped snapshot is a few MiB: a file claiming far more is not ours,
+// and is not read into memory.
+constexpr qsizetype kLargestSnapshot = qsizetype(64) << 20;
+
+qint64 schemaVersion(const DatabaseConnection& connection)
+{
+    Statement query(connection, QStringLiteral("PRAGMA schema_version"));
+    return query.step() ? query.integer(0) : 0;
+}
+
+bool hasSnapshotTable(const DatabaseConnection& connection)
+{
+    Statement query(connection, QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?1"));
+    query.bindText(1, schema::kSnapshotTable);
+    return query.step();
+}
+
+QByteArray snapshotBytes(const DatabaseConnection& connection)
+{
+    Statement chunks(connection, schema::kSelectSnapshot);
+    QByteArray bytes;
+    while (chunks.step()) {
+        const QByteArrayView chunk = chunks.blob(0);
+        if (chunk.size() > kLargestSnapshot - bytes.size())
+            throw damagedSnapshot("大きすぎます");
+        bytes.append(chunk);
+    }
+    return bytes;
+}
+
+}  // namespace
+
+void writeAddressSnapshot(DatabaseConnection& connection)
+{
+    for (const QString& statement : schema::kCreateSnapshot)
+        connection.execute(statement);
+    const qint64 largestRowid = largestAddressRowid(connection);
+    const QByteArray bytes =
+        encodeAddressSnapshot(readAddressTable(connection, largestRowid), {schemaVersion(connection), largestRowid});
+    Statement insert(connection, schema::kInsertSnapshotChunk);
+    for (qsizetype from = 0, number = 1; from < bytes.size(); from += kChunkBytes, ++number) {
+        insert.bindInteger(1, number);
+        insert.bindBlob(2, QByteArrayView(bytes).sliced(from, std::min(kChunkBytes, bytes.size() - from)));
+        insert.executeAndReset();
+    }
+}
+
+std::optional<AddressIndex> readAddressSnapshot(const DatabaseConnection& connection, qint64 largestRowid)
+{
+    if (!hasSnapshotTable(connection))
+        return std::nullopt;
+    const QByteArray bytes = snapshotBytes(connection);
+    if (bytes.isEmpty())
+        return std::nullopt;  // emptied by a change to 大合併
+    return decodeAddressSnapshot(bytes, {schemaVersion(connection), largestRowid});
+}
+
+}  // namespace nupera::refdb
