@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <limits>
+#include <numeric>
 
 #include <QHashFunctions>
 
@@ -14,6 +16,7 @@ constexpr std::uint64_t kHashFactor = 0x100000001b3ULL;
 constexpr std::size_t kFirstSlotCount = 64;
 constexpr int kFilterBits = 20;  // 128 KiB
 constexpr std::size_t kFilterWords = (std::size_t(1) << kFilterBits) / 64;
+constexpr int kRegionBits = 12;  // regions of the slots that fillSlots sorts the inserts by
 
 // The filter takes the hash's top bits; the slots take its low bits.
 std::size_t filterBit(std::uint64_t hash) { return std::size_t(hash >> (64 - kFilterBits)); }
@@ -55,8 +58,7 @@ void AddressIndex::reserve(qsizetype records)
     const std::size_t slots = slotCountFor(std::size_t(records));
     if (slots > m_slots.size()) {
         m_slots.assign(slots, Slot{});
-        for (std::size_t i = 0; i < m_entries.size(); ++i)
-            insertSlot(hashOf(keyOf(m_entries[i])), qint32(i));
+        fillSlots();
     }
 }
 
@@ -124,13 +126,35 @@ std::optional<AddressIndex> AddressIndex::fromParts(AddressIndexParts parts)
     index.m_keys = std::move(parts.keys);
     index.m_records = std::move(parts.records);
     index.m_slots.assign(slotCountFor(keyCount), Slot{});
-    for (std::size_t i = 0; i < keyCount; ++i) {
-        const QStringView key = index.keyOf(index.m_entries[i]);
-        const std::uint64_t hash = hashOf(key);
-        index.insertSlot(hash, qint32(i));
-        index.noteKey(key, hash);
-    }
+    index.fillSlots();
     return index;
+}
+
+void AddressIndex::fillSlots()
+{
+    std::vector<std::uint64_t> hashes(m_entries.size());
+    for (std::size_t i = 0; i < m_entries.size(); ++i) {
+        const QStringView key = keyOf(m_entries[i]);
+        hashes[i] = hashOf(key);
+        noteKey(key, hashes[i]);
+    }
+    // In the order of the entries, each insert would land anywhere in several
+    // MiB of slots and wait on memory; sorted by region of their first slot,
+    // the inserts go through the slots front to back. A counting sort keeps
+    // the order of the entries within a region, so that of a repeated key the
+    // first still comes first.
+    const int slotBits = std::countr_zero(m_slots.size());
+    const int shift = std::max(0, slotBits - kRegionBits);
+    const std::size_t mask = m_slots.size() - 1;
+    std::vector<quint32> regionStarts((std::size_t(1) << (slotBits - shift)) + 1, 0);
+    for (const std::uint64_t hash : hashes)
+        ++regionStarts[((hash & mask) >> shift) + 1];
+    std::partial_sum(regionStarts.begin(), regionStarts.end(), regionStarts.begin());
+    std::vector<quint32> order(hashes.size());
+    for (std::size_t i = 0; i < hashes.size(); ++i)
+        order[regionStarts[(hashes[i] & mask) >> shift]++] = quint32(i);
+    for (const quint32 entry : order)
+        insertSlot(hashes[entry], qint32(entry));
 }
 
 const AddressRecord* AddressIndex::find(QStringView key) const

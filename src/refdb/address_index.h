@@ -96,6 +96,7 @@ private:
     qint32 findEntry(QStringView key, std::uint64_t hash, PrefixSearchCounts* counts = nullptr) const;
     void insertSlot(std::uint64_t hash, qint32 entry);
     void noteKey(QStringView key, std::uint64_t hash);
+    void fillSlots();
     void grow();
     bool hasKeyOfLength(qsizetype length) const;
     bool mayHold(std::uint64_t hash) const;

@@ -1,28 +1,33 @@
 #include "refdb/address_snapshot.h"
 
-#include <QHash>
 #include <QtEndian>
 
+#include <algorithm>
 #include <cstring>
+#include <map>
 #include <vector>
 
 namespace nupera::refdb {
 namespace {
 
-// The layout, all numbers little-endian:
-//   header      magic, version, key count, stamp, record count, text count,
-//               key code units, text code units
-//   keys        UTF-16, back to back
-//   key ends    u32 a key: where it ends in keys
-//   key records u32 a key: its record's number
-//   records     u32 postal code's text, u32 postal address's text, i64 flag
-//   text ends   u32 a text: where it ends in the texts
-//   texts       UTF-16, back to back; a text shared by records is held once
+// The layout. Every page of it is decrypted and checked on each run, so it is
+// kept small: texts are written as the part they share with the text before
+// them and the rest, numbers as LEB128 (seven bits a byte).
+//   header   magic, u32 version, u32 key count, i64 schema version,
+//            i64 largest rowid, u32 record count, u32 text count,
+//            u32 code units of all keys, u32 code units of all texts
+//   keys     in table order, each: shared, rest, rest's UTF-16 code
+//            units, its record's number
+//   texts    in sorted order, each: shared, rest, rest's code units
+//   records  each: postal code's text number, postal address's text number,
+//            flag (zigzag)
 constexpr char kMagic[8] = {'N', 'U', 'P', 'I', 'D', 'X', '\r', '\n'};
-constexpr qsizetype kHeaderSize = 48;
-constexpr quint64 kRecordSize = 16;
 
-[[noreturn]] void throwDamaged(const char* reason) { throw damagedSnapshot(reason); }
+// Far beyond the shipped database's 108,512 keys, 1,061,065 key code units,
+// 37,575 records and 44,752 texts, and small enough that what a header may
+// ask to be allocated stays a few tens of MiB.
+constexpr quint32 kMostKeys = quint32(1) << 20;
+constexpr quint32 kMostUnits = quint32(1) << 24;
 
 class ByteWriter {
 public:
@@ -35,21 +40,42 @@ public:
         m_out.append(reinterpret_cast<const char*>(&little), sizeof little);
     }
 
+    void putNumber(quint64 value)
+    {
+        while (value >= 0x80) {
+            m_out.append(char(0x80 | (value & 0x7F)));
+            value >>= 7;
+        }
+        m_out.append(char(value));
+    }
+
     void putUnits(QStringView text)
     {
         for (QChar c : text)
             put<quint16>(c.unicode());
     }
 
+    // Each text as what it shares with the one before it and the rest.
+    void putFrontCoded(QStringView text, QStringView before)
+    {
+        const auto shared = std::mismatch(text.begin(), text.end(), before.begin(), before.end()).first - text.begin();
+        putNumber(quint64(shared));
+        putNumber(quint64(text.size() - shared));
+        putUnits(text.sliced(shared));
+    }
+
 private:
     QByteArray& m_out;
 };
 
-// Every read is checked against the end: the sizes were checked as a whole
-// beforehand, and this keeps a mistake in that sum from reading past it.
+// Every read is checked against the end, and every number against the
+// range it must lie in, before it is used.
 class ByteReader {
 public:
     explicit ByteReader(QByteArrayView bytes) : m_bytes(bytes) {}
+
+    bool atEnd() const { return m_at == m_bytes.size(); }
+    qsizetype bytesLeft() const { return m_bytes.size() - m_at; }
 
     template <typename T>
     T take()
@@ -57,25 +83,36 @@ public:
         return qFromLittleEndian<T>(advance(sizeof(T)));
     }
 
-    template <typename T>
-    std::vector<T> takeArray(quint32 count)
+    // A number below limit.
+    quint32 takeNumber(quint32 limit, const char* what)
     {
-        std::vector<T> values(count);
-        qFromLittleEndian<T>(advance(qsizetype(count) * qsizetype(sizeof(T))), count, values.data());
-        return values;
+        const quint64 value = takeWideNumber();
+        if (value >= limit)
+            throw damagedSnapshot(what);
+        return quint32(value);
     }
 
-    QString takeUnits(quint32 count)
+    quint64 takeWideNumber()
     {
-        QString text(qsizetype(count), Qt::Uninitialized);
-        qFromLittleEndian<quint16>(advance(qsizetype(count) * 2), count, text.data());
-        return text;
+        quint64 value = 0;
+        for (int shift = 0; shift < 64; shift += 7) {
+            const auto byte = quint8(*advance(1));
+            value |= quint64(byte & 0x7F) << shift;
+            if ((byte & 0x80) == 0)
+                return value;
+        }
+        throw damagedSnapshot("数が長すぎます");
+    }
+
+    void takeUnits(char16_t* into, quint32 count)
+    {
+        qFromLittleEndian<quint16>(advance(qsizetype(count) * 2), count, into);
     }
 
     const char* advance(qsizetype size)
     {
-        if (size < 0 || size > m_bytes.size() - m_at)
-            throwDamaged("途中で切れています");
+        if (size > m_bytes.size() - m_at)
+            throw damagedSnapshot("途中で切れています");
         const char* at = m_bytes.data() + m_at;
         m_at += size;
         return at;
@@ -86,65 +123,130 @@ private:
     qsizetype m_at = 0;
 };
 
-struct Counts {
+struct Header {
     quint32 keys = 0;
+    SnapshotStamp stamp;
     quint32 records = 0;
     quint32 texts = 0;
     quint32 keyUnits = 0;
     quint32 textUnits = 0;
-
-    // In 64 bits, where counts of 32 bits cannot overflow.
-    quint64 totalSize() const
-    {
-        return quint64(kHeaderSize) + 2 * quint64(keyUnits) + 8 * quint64(keys) + kRecordSize * records +
-               4 * quint64(texts) + 2 * quint64(textUnits);
-    }
 };
 
-// The texts of the records, each distinct one once.
-struct TextTable {
-    QString units;
-    std::vector<quint32> ends;
-    QHash<QString, quint32> numbers;
-
-    quint32 numberOf(const QString& text)
-    {
-        const auto known = numbers.constFind(text);
-        if (known != numbers.cend())
-            return *known;
-        units.append(text);
-        ends.push_back(quint32(units.size()));
-        return numbers.insert(text, quint32(ends.size() - 1)).value();
-    }
-};
-
-std::vector<QString> splitTexts(const QString& units, const std::vector<quint32>& ends)
+void putHeader(ByteWriter& out, const Header& header)
 {
+    out.put<quint32>(kAddressSnapshotVersion);
+    out.put<quint32>(header.keys);
+    out.put<qint64>(header.stamp.schemaVersion);
+    out.put<qint64>(header.stamp.largestRowid);
+    out.put<quint32>(header.records);
+    out.put<quint32>(header.texts);
+    out.put<quint32>(header.keyUnits);
+    out.put<quint32>(header.textUnits);
+}
+
+Header takeCounts(ByteReader& reader, const SnapshotStamp& stamp)
+{
+    Header header;
+    header.stamp = stamp;
+    header.records = reader.take<quint32>();
+    header.texts = reader.take<quint32>();
+    header.keyUnits = reader.take<quint32>();
+    header.textUnits = reader.take<quint32>();
+    return header;
+}
+
+// Before anything is allocated: no count may ask for more than the limits,
+// nor for more entries than the bytes left could hold (a key takes at least
+// three bytes, a text two, a record three).
+bool withinLimits(const Header& header, qsizetype bytesLeft)
+{
+    return header.keys <= kMostKeys && header.records <= kMostKeys && header.texts <= 2 * quint64(header.records) &&
+           header.keyUnits <= kMostUnits && header.textUnits <= kMostUnits &&
+           3 * quint64(header.keys) + 2 * quint64(header.texts) + 3 * quint64(header.records) <= quint64(bytesLeft);
+}
+
+// Writes a run of front-coded texts back to back into one buffer of exactly
+// units code units: where each ends, and the reader left after each, for
+// the caller to read what follows it.
+class FrontDecoder {
+public:
+    explicit FrontDecoder(quint32 units) : m_text(qsizetype(units), Qt::Uninitialized) {}
+
+    // The next text's end.
+    quint32 next(ByteReader& reader)
+    {
+        const quint32 room = quint32(m_text.size()) - m_end;
+        const quint32 shared = reader.takeNumber(std::min(m_lastLength, room) + 1, "前と共通の長さが合いません");
+        const quint32 rest = reader.takeNumber(room - shared + 1, "文字列の長さの合計が合いません");
+        char16_t* at = reinterpret_cast<char16_t*>(m_text.data()) + m_end;
+        std::copy_n(at - m_lastLength, shared, at);
+        reader.takeUnits(at + shared, rest);
+        m_lastLength = shared + rest;
+        m_end += m_lastLength;
+        return m_end;
+    }
+
+    // The whole buffer, once every text is read into it.
+    QString finish()
+    {
+        if (m_end != quint32(m_text.size()))
+            throw damagedSnapshot("文字列の長さの合計が合いません");
+        return std::move(m_text);
+    }
+
+private:
+    QString m_text;
+    quint32 m_end = 0;
+    quint32 m_lastLength = 0;
+};
+
+std::vector<QString> takeTexts(ByteReader& reader, const Header& header)
+{
+    FrontDecoder decoder(header.textUnits);
+    std::vector<quint32> ends;
+    ends.reserve(header.texts);
+    for (quint32 i = 0; i < header.texts; ++i)
+        ends.push_back(decoder.next(reader));
+    const QString units = decoder.finish();
     std::vector<QString> texts;
-    texts.reserve(ends.size());
+    texts.reserve(header.texts);
     quint32 start = 0;
     for (const quint32 end : ends) {
-        if (end <= start || end > quint32(units.size()))
-            throwDamaged("文字列の長さが合いません");  // an empty text is no postal code or address either
+        if (end == start)
+            throw damagedSnapshot("空の郵便番号か郵政住所があります");
         texts.push_back(units.sliced(start, end - start));
         start = end;
     }
     return texts;
 }
 
-std::vector<AddressRecord> readRecords(ByteReader& reader, quint32 count, const std::vector<QString>& texts)
+std::vector<AddressRecord> takeRecords(ByteReader& reader, const Header& header, const std::vector<QString>& texts)
 {
     std::vector<AddressRecord> records;
-    records.reserve(count);
-    for (quint32 i = 0; i < count; ++i) {
-        const quint32 code = reader.take<quint32>();
-        const quint32 address = reader.take<quint32>();
-        const qint64 flag = reader.take<qint64>();
-        if (code >= texts.size() || address >= texts.size())
-            throwDamaged("レコードの文字列の番号が範囲を超えています");
+    records.reserve(header.records);
+    const auto textLimit = quint32(texts.size());
+    for (quint32 i = 0; i < header.records; ++i) {
+        const quint32 code = reader.takeNumber(textLimit, "レコードの文字列の番号が範囲を超えています");
+        const quint32 address = reader.takeNumber(textLimit, "レコードの文字列の番号が範囲を超えています");
+        const quint64 zigzag = reader.takeWideNumber();
+        const auto flag = qint64(zigzag >> 1) ^ -qint64(zigzag & 1);
         records.push_back(AddressRecord{texts[code], texts[address], flag});
     }
     return records;
+}
+
+// Each distinct text once, numbered in sorted order, where neighbours share most.
+std::map<QString, quint32> numberTexts(const std::vector<AddressRecord>& records)
+{
+    std::map<QString, quint32> numbers;
+    for (const AddressRecord& record : records) {
+        numbers.emplace(record.postalCode, 0);
+        numbers.emplace(record.postalAddress, 0);
+    }
+    quint32 next = 0;
+    for (auto& [text, number] : numbers)
+        number = next++;
+    return numbers;
 }
 
 }  // namespace
@@ -160,41 +262,42 @@ Error damagedSnapshot(const char* reason)
 QByteArray encodeAddressSnapshot(const AddressIndex& index, const SnapshotStamp& stamp)
 {
     const AddressIndexParts parts = index.parts();
-    TextTable texts;
-    std::vector<quint32> recordTexts;
-    recordTexts.reserve(2 * parts.records.size());
-    for (const AddressRecord& record : parts.records) {
-        recordTexts.push_back(texts.numberOf(record.postalCode));
-        recordTexts.push_back(texts.numberOf(record.postalAddress));
-    }
-    const Counts counts{quint32(parts.keyEnds.size()), quint32(parts.records.size()), quint32(texts.ends.size()),
-                        quint32(parts.keys.size()), quint32(texts.units.size())};
+    const std::map<QString, quint32> texts = numberTexts(parts.records);
+    qsizetype textUnits = 0;
+    for (const auto& [text, number] : texts)
+        textUnits += text.size();
+    const Header header{quint32(parts.keyEnds.size()), stamp,
+                        quint32(parts.records.size()), quint32(texts.size()),
+                        quint32(parts.keys.size()),    quint32(textUnits)};
+    if (parts.keyEnds.size() > kMostKeys || parts.records.size() > kMostKeys || parts.keys.size() > kMostUnits ||
+        textUnits > kMostUnits)
+        throw Error(ErrorCode::DatabaseRecordInvalid,
+                    QStringLiteral("大合併 が大きすぎて住所の索引に収まりません（キー %1 件、レコード %2 件）。")
+                        .arg(parts.keyEnds.size())
+                        .arg(parts.records.size()));
 
     QByteArray bytes;
-    bytes.reserve(qsizetype(counts.totalSize()));
     ByteWriter out(bytes);
     bytes.append(kMagic, sizeof kMagic);
-    out.put<quint32>(kAddressSnapshotVersion);
-    out.put<quint32>(counts.keys);
-    out.put<qint64>(stamp.schemaVersion);
-    out.put<qint64>(stamp.largestRowid);
-    out.put<quint32>(counts.records);
-    out.put<quint32>(counts.texts);
-    out.put<quint32>(counts.keyUnits);
-    out.put<quint32>(counts.textUnits);
-    out.putUnits(parts.keys);
-    for (const quint32 end : parts.keyEnds)
-        out.put<quint32>(end);
-    for (const quint32 record : parts.keyRecords)
-        out.put<quint32>(record);
-    for (std::size_t i = 0; i < parts.records.size(); ++i) {
-        out.put<quint32>(recordTexts[2 * i]);
-        out.put<quint32>(recordTexts[2 * i + 1]);
-        out.put<qint64>(parts.records[i].mergerFlag);
+    putHeader(out, header);
+    QStringView before;
+    for (std::size_t i = 0; i < parts.keyEnds.size(); ++i) {
+        const quint32 start = i == 0 ? 0 : parts.keyEnds[i - 1];
+        const QStringView key = QStringView(parts.keys).sliced(start, parts.keyEnds[i] - start);
+        out.putFrontCoded(key, before);
+        out.putNumber(parts.keyRecords[i]);
+        before = key;
     }
-    for (const quint32 end : texts.ends)
-        out.put<quint32>(end);
-    out.putUnits(texts.units);
+    before = QStringView();
+    for (const auto& [text, number] : texts) {
+        out.putFrontCoded(text, before);
+        before = text;
+    }
+    for (const AddressRecord& record : parts.records) {
+        out.putNumber(texts.at(record.postalCode));
+        out.putNumber(texts.at(record.postalAddress));
+        out.putNumber((quint64(record.mergerFlag) << 1) ^ quint64(record.mergerFlag >> 63));
+    }
     return bytes;
 }
 
@@ -202,36 +305,35 @@ std::optional<AddressIndex> decodeAddressSnapshot(QByteArrayView bytes, const Sn
 {
     ByteReader reader(bytes);
     if (std::memcmp(reader.advance(sizeof kMagic), kMagic, sizeof kMagic) != 0)
-        throwDamaged("索引の印がありません");
+        throw damagedSnapshot("索引の印がありません");
     if (reader.take<quint32>() != kAddressSnapshotVersion)
         return std::nullopt;
-    Counts counts;
-    counts.keys = reader.take<quint32>();
+    const auto keyCount = reader.take<quint32>();
     SnapshotStamp stamp;
     stamp.schemaVersion = reader.take<qint64>();
     stamp.largestRowid = reader.take<qint64>();
     if (stamp != expected)
         return std::nullopt;
-    counts.records = reader.take<quint32>();
-    counts.texts = reader.take<quint32>();
-    counts.keyUnits = reader.take<quint32>();
-    counts.textUnits = reader.take<quint32>();
-    // Checked before anything is allocated: no count can ask for more than the bytes hold.
-    if (counts.totalSize() != quint64(bytes.size()))
-        throwDamaged("長さが合いません");
+    Header header = takeCounts(reader, stamp);
+    header.keys = keyCount;
+    if (!withinLimits(header, reader.bytesLeft()))
+        throw damagedSnapshot("数が大きすぎます");
 
     AddressIndexParts parts;
-    parts.keys = reader.takeUnits(counts.keyUnits);
-    parts.keyEnds = reader.takeArray<quint32>(counts.keys);
-    parts.keyRecords = reader.takeArray<quint32>(counts.keys);
-    ByteReader recordReader(QByteArrayView(reader.advance(qsizetype(kRecordSize * counts.records)),
-                                           qsizetype(kRecordSize * counts.records)));
-    const std::vector<quint32> textEnds = reader.takeArray<quint32>(counts.texts);
-    const std::vector<QString> texts = splitTexts(reader.takeUnits(counts.textUnits), textEnds);
-    parts.records = readRecords(recordReader, counts.records, texts);
+    FrontDecoder keys(header.keyUnits);
+    parts.keyEnds.reserve(header.keys);
+    parts.keyRecords.reserve(header.keys);
+    for (quint32 i = 0; i < header.keys; ++i) {
+        parts.keyEnds.push_back(keys.next(reader));
+        parts.keyRecords.push_back(reader.takeNumber(header.records, "キーのレコードの番号が範囲を超えています"));
+    }
+    parts.keys = keys.finish();
+    parts.records = takeRecords(reader, header, takeTexts(reader, header));
+    if (!reader.atEnd())
+        throw damagedSnapshot("後ろに余分なバイトがあります");
     std::optional<AddressIndex> index = AddressIndex::fromParts(std::move(parts));
     if (!index)
-        throwDamaged("キーの位置か番号が範囲を超えています");
+        throw damagedSnapshot("キーの位置か番号が範囲を超えています");
     return index;
 }
 
