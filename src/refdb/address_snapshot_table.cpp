@@ -10,9 +10,9 @@ namespace {
 // Large enough that the index takes a handful of values, small enough that
 // none is near the engine's limit on one value.
 constexpr qsizetype kChunkBytes = qsizetype(1) << 20;
-// The shipped snapshot is a few MiB: a file claiming far more is not ours,
+// The shipped snapshot is under 2 MiB: a file claiming far more is not ours,
 // and is not read into memory.
-constexpr qsizetype kLargestSnapshot = qsizetype(64) << 20;
+constexpr qsizetype kLargestSnapshot = qsizetype(32) << 20;
 
 qint64 schemaVersion(const DatabaseConnection& connection)
 {
@@ -27,16 +27,19 @@ bool hasSnapshotTable(const DatabaseConnection& connection)
     return query.step();
 }
 
-QByteArray snapshotBytes(const DatabaseConnection& connection)
+// nullopt when the table holds no value: a change to 大合併 emptied it.
+std::optional<QByteArray> snapshotBytes(const DatabaseConnection& connection)
 {
     Statement chunks(connection, schema::kSelectSnapshot);
+    if (!chunks.step())
+        return std::nullopt;
     QByteArray bytes;
-    while (chunks.step()) {
+    do {
         const QByteArrayView chunk = chunks.blob(0);
         if (chunk.size() > kLargestSnapshot - bytes.size())
             throw damagedSnapshot("大きすぎます");
         bytes.append(chunk);
-    }
+    } while (chunks.step());
     return bytes;
 }
 
@@ -61,10 +64,10 @@ std::optional<AddressIndex> readAddressSnapshot(const DatabaseConnection& connec
 {
     if (!hasSnapshotTable(connection))
         return std::nullopt;
-    const QByteArray bytes = snapshotBytes(connection);
-    if (bytes.isEmpty())
-        return std::nullopt;  // emptied by a change to 大合併
-    return decodeAddressSnapshot(bytes, {schemaVersion(connection), largestRowid});
+    const std::optional<QByteArray> bytes = snapshotBytes(connection);
+    if (!bytes)
+        return std::nullopt;
+    return decodeAddressSnapshot(*bytes, {schemaVersion(connection), largestRowid});
 }
 
 }  // namespace nupera::refdb

@@ -3,6 +3,9 @@
 
 #include "base/error.h"
 #include "engine/normalization.h"
+#include "refdb/address_snapshot_table.h"
+#include "refdb/address_table_loader.h"
+#include "refdb/database_connection.h"
 #include "refdb/reference_database.h"
 #include "refdb_build_runner.h"
 
@@ -339,6 +342,10 @@ TEST_F(Rekey, TheDatabaseOpensWithTheNewPasswordOnlyAndKeepsItsRecords)
     EXPECT_FALSE(opensWith(run.databasePath(), kBuildPassword));
     EXPECT_TRUE(opensWith(run.databasePath(), kNewPassword));
     EXPECT_EQ(run.addresses(kNewPassword), before);
+    // Re-keying changes no table: the index's snapshot still serves the run.
+    const refdb::DatabaseConnection rekeyed =
+        refdb::DatabaseConnection::open(run.databasePath(), kNewPassword, refdb::OpenMode::ReadOnly);
+    EXPECT_TRUE(refdb::readAddressSnapshot(rekeyed, refdb::largestAddressRowid(rekeyed)));
     for (const QByteArray& secret : {kBuildPassword, kNewPassword})
         EXPECT_FALSE((result.standardOutput + result.standardError).contains(QString::fromLatin1(secret)));
 }

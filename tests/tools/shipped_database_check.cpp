@@ -3,6 +3,8 @@
 
 #include "engine/normalization.h"
 #include "engine/variant_map.h"
+#include "refdb/address_snapshot_table.h"
+#include "refdb/address_table_loader.h"
 #include "refdb/database_connection.h"
 #include "refdb/database_password.h"
 #include "refdb/reference_database.h"
@@ -100,6 +102,16 @@ TEST_F(ShippedDatabase, ServesHokkaidoAndAVariantTableOfOneToOnePairs)
     }
     // The program reads every record without refusing one.
     EXPECT_GT(database.loadAddressIndex().size(), 0);
+}
+
+// A run reads the snapshot, not the records: it must hold exactly what the
+// records give, key for key and record for record.
+TEST_F(ShippedDatabase, ItsIndexSnapshotHoldsWhatTheRecordsHold)
+{
+    const qint64 largestRowid = refdb::largestAddressRowid(*db);
+    const std::optional<refdb::AddressIndex> snapshot = refdb::readAddressSnapshot(*db, largestRowid);
+    ASSERT_TRUE(snapshot);
+    EXPECT_EQ(snapshot->parts(), refdb::readAddressTable(*db, largestRowid).parts());
 }
 
 bool isNarrowOrBlank(QChar c)

@@ -1,0 +1,269 @@
+// The address index's snapshot: what a run reads instead of the records of
+// 大合併 must give the index the records give, must never answer for a table
+// it was not made from, and is outside input, refused whole when damaged.
+
+#include "base/error.h"
+#include "refdb/address_snapshot.h"
+#include "refdb/address_snapshot_table.h"
+#include "refdb/address_table_loader.h"
+#include "refdb/database_connection.h"
+#include "refdb/reference_database.h"
+#include "test_database.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtEndian>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace nupera::refdb {
+namespace {
+
+using nupera::testing::kTestPassword;
+using nupera::testing::TestAddress;
+using nupera::testing::TestDatabaseContent;
+
+constexpr SnapshotStamp kStamp{7, 42};
+
+// Keys that share a start with the key before them and keys that do not,
+// a key as long as the one before and a shorter one, an empty key, a key past
+// the prefixes hashed in one pass, records shared by several keys, and flags
+// of every sign and size.
+AddressIndex sampleIndex()
+{
+    AddressIndex index;
+    index.addInTableOrder(u"札幌市中央区", QStringLiteral("0600000"), QStringLiteral("札幌市中央区"), 0);
+    index.addInTableOrder(u"札幌市中央区旭ケ丘", QStringLiteral("0640941"), QStringLiteral("札幌市中央区旭ケ丘"), 0);
+    index.addInTableOrder(u"札幌市中央区旭ヶ丘", QStringLiteral("0640941"), QStringLiteral("札幌市中央区旭ケ丘"), 0);
+    index.addInTableOrder(u"札幌市", QStringLiteral("0600000"), QStringLiteral("札幌市中央区"), 0);
+    index.addInTableOrder(u"虻田郡虻田町", QStringLiteral("0495600"), QStringLiteral("虻田郡洞爺湖町"), 1);
+    index.addInTableOrder(u"", QStringLiteral("0000000"), QStringLiteral("空"), -1);
+    index.addInTableOrder(QString(70, QChar(u'長')), QStringLiteral("0999999"), QStringLiteral("長い"),
+                          qint64(1) << 40);
+    index.addInTableOrder(u"虻田郡虻田町", QStringLiteral("0000001"), QStringLiteral("後の行"), 0);
+    return index;
+}
+
+std::vector<QString> keysOf(const AddressIndexParts& parts)
+{
+    std::vector<QString> keys;
+    quint32 start = 0;
+    for (const quint32 end : parts.keyEnds) {
+        keys.push_back(parts.keys.sliced(start, end - start));
+        start = end;
+    }
+    return keys;
+}
+
+ErrorCode failureOf(const std::function<void()>& action)
+{
+    try {
+        action();
+    } catch (const Error& error) {
+        return error.code();
+    }
+    return ErrorCode{};
+}
+
+TEST(AddressSnapshot, GivesBackTheIndexItWasMadeFrom)
+{
+    for (const AddressIndex& index : {sampleIndex(), AddressIndex()}) {
+        const std::optional<AddressIndex> decoded = decodeAddressSnapshot(encodeAddressSnapshot(index, kStamp), kStamp);
+        ASSERT_TRUE(decoded);
+        EXPECT_EQ(decoded->parts(), index.parts());
+        for (const QString& key : keysOf(index.parts())) {
+            ASSERT_TRUE(decoded->find(key)) << key.toStdString();
+            EXPECT_EQ(*decoded->find(key), *index.find(key)) << key.toStdString();
+        }
+    }
+    const std::optional<AddressIndex> decoded =
+        decodeAddressSnapshot(encodeAddressSnapshot(sampleIndex(), kStamp), kStamp);
+    const std::optional<PrefixMatch> match = decoded->findLongestPrefix(u"虻田郡虻田町字高砂町", 2);
+    ASSERT_TRUE(match);
+    EXPECT_EQ(match->length, 6);
+    EXPECT_EQ(match->record->postalAddress, QStringLiteral("虻田郡洞爺湖町"));
+    EXPECT_EQ(match->record->mergerFlag, 1);
+}
+
+TEST(AddressSnapshot, OneOfAnotherTableOrLayoutIsPassedOver)
+{
+    const QByteArray bytes = encodeAddressSnapshot(sampleIndex(), kStamp);
+    EXPECT_FALSE(decodeAddressSnapshot(bytes, {kStamp.schemaVersion + 1, kStamp.largestRowid}));
+    EXPECT_FALSE(decodeAddressSnapshot(bytes, {kStamp.schemaVersion, kStamp.largestRowid + 1}));
+    QByteArray otherVersion = bytes;
+    qToLittleEndian<quint32>(kAddressSnapshotVersion + 1, otherVersion.data() + 8);
+    EXPECT_FALSE(decodeAddressSnapshot(otherVersion, kStamp));
+}
+
+TEST(AddressSnapshot, DamagedBytesAreRefused)
+{
+    const QByteArray good = encodeAddressSnapshot(sampleIndex(), kStamp);
+    const auto withCount = [&good](int offset, quint32 value) {
+        QByteArray bytes = good;
+        qToLittleEndian<quint32>(value, bytes.data() + offset);
+        return bytes;
+    };
+    const auto countAt = [&good](int offset) { return qFromLittleEndian<quint32>(good.constData() + offset); };
+    struct Case {
+        const char* what;
+        QByteArray bytes;
+    };
+    const Case cases[] = {
+        {"empty", QByteArray()},
+        {"cut inside the header", good.first(20)},
+        {"cut after the header", good.first(48)},
+        {"cut before its last byte", good.first(good.size() - 1)},
+        {"a byte too many", good + '\0'},
+        {"no magic", QByteArray(good).replace(0, 4, "XXXX")},
+        {"a key more than it holds", withCount(12, countAt(12) + 1)},
+        {"keys beyond any limit", withCount(12, 0xFFFFFFFF)},
+        {"no records for its keys", withCount(32, 0)},
+        {"more texts than its records could name", withCount(36, 2 * countAt(32) + 1)},
+        {"a key code unit more", withCount(40, countAt(40) + 1)},
+        {"a key code unit less", withCount(40, countAt(40) - 1)},
+        {"key code units beyond any limit", withCount(40, 0xFFFFFFFF)},
+        {"a text code unit less", withCount(44, countAt(44) - 1)},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(failureOf([&] { decodeAddressSnapshot(c.bytes, kStamp); }), ErrorCode::DatabaseDamaged) << c.what;
+}
+
+// Whatever byte is changed or wherever the bytes end, the snapshot is read
+// or refused as damaged: no read past the end, no other failure.
+TEST(AddressSnapshot, NoChangedByteLeadsOutsideTheBytes)
+{
+    const QByteArray good = encodeAddressSnapshot(sampleIndex(), kStamp);
+    const auto readOrRefused = [](const QByteArray& bytes) {
+        try {
+            decodeAddressSnapshot(bytes, kStamp);
+            return true;
+        } catch (const Error& error) {
+            return error.code() == ErrorCode::DatabaseDamaged;
+        }
+    };
+    for (qsizetype at = 0; at < good.size(); ++at) {
+        EXPECT_TRUE(readOrRefused(good.first(at))) << "cut at " << at;
+        for (const char flip : {char(0x01), char(0x7F), char(0x80), char(0xFF)}) {
+            QByteArray bytes = good;
+            bytes[at] = char(bytes[at] ^ flip);
+            EXPECT_TRUE(readOrRefused(bytes)) << "byte " << at << " ^ " << int(quint8(flip));
+        }
+    }
+}
+
+class AddressSnapshotTable : public ::testing::Test {
+protected:
+    QString path() const { return m_dir.filePath(QStringLiteral("ref.MDB")); }
+
+    static TestDatabaseContent content()
+    {
+        TestDatabaseContent content;
+        content.addresses = {
+            {QStringLiteral("札幌市中央区"), "0600000", QStringLiteral("札幌市中央区"), 0},
+            {QStringLiteral("甲町"), "0123456", QStringLiteral("乙町"), 1},
+            {QStringLiteral("甲町"), "0999999", QStringLiteral("丙町"), 0},
+            {QStringLiteral("丁町"), "0600000", QStringLiteral("札幌市中央区"), 0},
+        };
+        return content;
+    }
+
+    std::optional<AddressIndex> snapshot() const
+    {
+        const DatabaseConnection connection = DatabaseConnection::open(path(), kTestPassword, OpenMode::ReadOnly);
+        return readAddressSnapshot(connection, largestAddressRowid(connection));
+    }
+
+    AddressIndexParts tableRead() const
+    {
+        const DatabaseConnection connection = DatabaseConnection::open(path(), kTestPassword, OpenMode::ReadOnly);
+        return readAddressTable(connection, largestAddressRowid(connection)).parts();
+    }
+
+    AddressIndexParts loaded() const
+    {
+        return ReferenceDatabase::open(path(), kTestPassword).loadAddressIndex().parts();
+    }
+
+    static qint64 pageSizeOf(const QString& path)
+    {
+        const DatabaseConnection connection = DatabaseConnection::open(path, kTestPassword, OpenMode::ReadOnly);
+        Statement query(connection, QStringLiteral("PRAGMA cipher_page_size"));
+        return query.step() ? query.integer(0) : 0;
+    }
+
+private:
+    QTemporaryDir m_dir;
+};
+
+TEST_F(AddressSnapshotTable, TheSnapshotAndTheRecordsGiveTheSameIndex)
+{
+    nupera::testing::writeTestDatabase(path(), content());
+    const std::optional<AddressIndex> stored = snapshot();
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->parts(), tableRead());
+    EXPECT_EQ(stored->find(u"甲町")->postalAddress, QStringLiteral("乙町"));
+
+    TestDatabaseContent withoutSnapshot = content();
+    withoutSnapshot.addressSnapshot = false;
+    nupera::testing::writeTestDatabase(path(), withoutSnapshot);
+    EXPECT_FALSE(snapshot());
+    EXPECT_EQ(loaded(), stored->parts());
+}
+
+// Any change to 大合併, or to the tables around it, leaves the snapshot
+// unread: the run reads the records as they now are.
+TEST_F(AddressSnapshotTable, AChangedDatabaseIsReadFromItsRecords)
+{
+    const char* changes[] = {
+        "INSERT INTO 大合併 VALUES ('戊町', '0111111', '戊町', 0, NULL)",
+        "UPDATE 大合併 SET 郵便番号 = '0222222' WHERE 住所 = '甲町'",
+        "DELETE FROM 大合併 WHERE 住所 = '丁町'",
+        "CREATE TABLE 他 (x)",
+        "DROP TABLE 大合併_索引",
+    };
+    for (const char* change : changes) {
+        nupera::testing::writeTestDatabase(path(), content());
+        nupera::testing::executeOnTestDatabase(path(), QString::fromUtf8(change));
+        EXPECT_FALSE(snapshot()) << change;
+        EXPECT_EQ(loaded(), tableRead()) << change;
+    }
+}
+
+TEST_F(AddressSnapshotTable, ADamagedSnapshotIsADamagedDatabase)
+{
+    const char* damages[] = {
+        "UPDATE 大合併_索引 SET 内容 = substr(内容, 1, length(内容) - 1)",
+        "UPDATE 大合併_索引 SET 内容 = zeroblob(64)",
+        "UPDATE 大合併_索引 SET 内容 = X''",
+        "INSERT INTO 大合併_索引 VALUES (99, X'00')",
+    };
+    for (const char* damage : damages) {
+        nupera::testing::writeTestDatabase(path(), content());
+        nupera::testing::executeOnTestDatabase(path(), QString::fromUtf8(damage));
+        EXPECT_EQ(failureOf([&] { ReferenceDatabase::open(path(), kTestPassword).loadAddressIndex(); }),
+                  ErrorCode::DatabaseDamaged)
+            << damage;
+    }
+}
+
+// Databases are written with pages of 16 KiB; one written before, with the
+// engine's 1 KiB, still opens and reads the same.
+TEST_F(AddressSnapshotTable, ADatabaseOfSmallPagesStillOpens)
+{
+    nupera::testing::writeTestDatabase(path(), content());
+    const QString older = path() + QStringLiteral(".older");
+    QFile(older).open(QIODevice::WriteOnly);  // an empty file is a new database
+    nupera::testing::executeOnTestDatabase(
+        path(), QStringLiteral("ATTACH DATABASE '%1' AS older KEY '%2'; PRAGMA older.cipher_page_size = 1024; "
+                               "SELECT sqlcipher_export('older'); DETACH DATABASE older;")
+                    .arg(older, QString::fromLatin1(kTestPassword)));
+    EXPECT_EQ(pageSizeOf(path()), 16384);
+    EXPECT_EQ(pageSizeOf(older), 1024);
+    EXPECT_EQ(ReferenceDatabase::open(older, kTestPassword).loadAddressIndex().parts(), loaded());
+    EXPECT_EQ(failureOf([&] { ReferenceDatabase::open(older, "Wrong123"); }), ErrorCode::DatabaseOpenFailed);
+}
+
+}  // namespace
+}  // namespace nupera::refdb
