@@ -127,12 +127,13 @@ ContentTypes::ContentTypes(const QByteArray& bytes) : m_bytes(bytes)
     m_prefix = root.start.name.prefix;
     for (const XmlElement& element : root.children) {
         const QString type = element.start.attribute(QLatin1String("ContentType"));
-        if (element.start.name.local == QLatin1String("Default"))
-            m_defaults.push_back({element.start.attribute(QLatin1String("Extension")).toCaseFolded(), type,
-                                  element.start.begin, element.end});
-        else if (element.start.name.local == QLatin1String("Override"))
-            m_overrides.push_back(
-                {partKey(element.start.attribute(QLatin1String("PartName"))), type, element.start.begin, element.end});
+        if (element.start.name.local == QLatin1String("Default")) {
+            const QString extension = element.start.attribute(QLatin1String("Extension"));
+            m_defaults.push_back({extension.toCaseFolded(), extension, type, element.start.begin, element.end});
+        } else if (element.start.name.local == QLatin1String("Override")) {
+            const QString part = element.start.attribute(QLatin1String("PartName"));
+            m_overrides.push_back({partKey(part), part, type, element.start.begin, element.end});
+        }
     }
 }
 
@@ -147,6 +148,15 @@ QString ContentTypes::typeOf(const QString& partName) const
         if (entry.key == extension)
             return entry.type;
     return QString();
+}
+
+std::vector<QString> ContentTypes::partsOfType(const QString& contentType) const
+{
+    std::vector<QString> parts;
+    for (const Entry& entry : m_overrides)
+        if (entry.type == contentType)
+            parts.push_back(entry.name);
+    return parts;
 }
 
 QByteArray ContentTypes::withOverride(const QString& partName, const QString& contentType) const

@@ -68,6 +68,8 @@ public:
     explicit ContentTypes(const QByteArray& bytes);
 
     QString typeOf(const QString& partName) const;
+    // The parts an Override gives this type, as the Override spells them.
+    std::vector<QString> partsOfType(const QString& contentType) const;
     // The part with an Override for the part (replacing one it may have), or
     // with the part's Override gone.
     QByteArray withOverride(const QString& partName, const QString& contentType) const;
@@ -75,7 +77,8 @@ public:
 
 private:
     struct Entry {
-        QString key;  // extension (Default) or part name (Override), case folded
+        QString key;   // extension (Default) or part name (Override), case folded
+        QString name;  // as written
         QString type;
         qsizetype begin, end;
     };

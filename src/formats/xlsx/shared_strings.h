@@ -21,9 +21,11 @@ public:
     // The part's bytes; a cell's text is its runs' text without phonetic runs.
     void parse(const QByteArray& bytes, const QString& partName);
 
-    // The text of item `index`; empty for an index past the table.
+    // The text of item `index`; an index past the table is damage.
     QString text(qsizetype index) const;
     qsizetype size() const { return static_cast<qsizetype>(m_texts.size()); }
+    // The items the part held, before any this session appended.
+    qsizetype readCount() const { return static_cast<qsizetype>(m_firstNew); }
 
     // The item a cell holding `text` refers to, appended when needed.
     qsizetype indexOf(const QString& text);

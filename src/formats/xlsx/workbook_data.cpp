@@ -88,6 +88,38 @@ QString newPartName(const ZipPackage& package, const QString& workbookPart, cons
     return name;
 }
 
+// A part the content types give this type although no relationship of the
+// workbook leads to it: a reader that goes by content type (openpyxl does)
+// would take it for the table, so a new table takes its place instead of
+// standing beside it.
+QString orphanOfType(const ZipPackage& package, const ContentTypes& types, const Relationships& relationships,
+                     const QString& contentType)
+{
+    for (const QString& part : types.partsOfType(contentType)) {
+        const bool linked =
+            std::any_of(relationships.all().begin(), relationships.all().end(),
+                        [&](const Relationship& link) { return partKey(link.target) == partKey(part); });
+        if (!linked && package.contains(part))
+            return part.startsWith(u'/') ? part : u'/' + part;
+    }
+    return QString();
+}
+
+// Every shared string a cell names is checked when its sheet is read, not
+// when the cell is: an edit that never reads the cell would otherwise save a
+// workbook in which it names the first text the edit appends. Items the
+// edit appended do not count: no cell read from the file can name them.
+void checkSharedStringReferences(const SheetCells& cells, const SharedStrings& strings, const QString& partName)
+{
+    for (const Row& row : cells.rows)
+        for (const Cell& cell : row.cells)
+            if (cell.type == CellType::SharedString && cell.sharedString() >= strings.readCount())
+                throwDamaged(QStringLiteral("%1 の %2 のセルが共有文字列の番号 %3 を指しています（共有文字列は %4 個）")
+                                 .arg(partName, QString::fromLatin1(cellReference(row.number, cell.column)))
+                                 .arg(cell.sharedString())
+                                 .arg(strings.readCount()));
+}
+
 }  // namespace
 
 std::unique_ptr<WorkbookData> WorkbookData::parse(const QByteArray& fileBytes, const QString& path, bool fromBytes)
@@ -123,7 +155,9 @@ SheetPart& WorkbookData::sheet(int index)
     SheetPart& part = sheets.at(static_cast<size_t>(index));
     if (!part.cells) {
         part.bytes = package->read(part.partName);
-        part.cells = parseSheetCells(part.bytes, part.partName);
+        SheetCells cells = parseSheetCells(part.bytes, part.partName);
+        checkSharedStringReferences(cells, strings, part.partName);
+        part.cells = std::move(cells);
     }
     return part;
 }
@@ -168,12 +202,16 @@ QByteArray WorkbookData::write() const
     ContentTypes types(contentTypesBytes);
     QByteArray typesBytes;
     auto addPart = [&](const QString& base, QLatin1String kind, const QString& contentType, const QByteArray& bytes) {
-        const QString name = newPartName(*package, workbookPart, base);
+        const QString orphan = orphanOfType(*package, types, relationships, contentType);
+        const QString name = orphan.isEmpty() ? newPartName(*package, workbookPart, base) : orphan;
         written[name] = bytes;
-        relationshipsBytes = relationships.withAdded(kind, name.mid(folderOf(workbookPart).size()));
+        const QString folder = folderOf(workbookPart);
+        relationshipsBytes = relationships.withAdded(kind, name.startsWith(folder) ? name.mid(folder.size()) : name);
         relationships = Relationships(relationshipsBytes, workbookPart, workbookRelationshipsPart);
-        typesBytes = types.withOverride(name, contentType);
-        types = ContentTypes(typesBytes);
+        if (orphan.isEmpty()) {
+            typesBytes = types.withOverride(name, contentType);
+            types = ContentTypes(typesBytes);
+        }
     };
     if (strings.isChanged()) {
         if (strings.existed())

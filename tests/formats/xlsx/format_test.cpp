@@ -237,6 +237,39 @@ TEST(XlsxFormat, MissingSharedStringsAndStylesPartsAreAddedWithRelationshipAndCo
     EXPECT_TRUE(read.hasTextFormat(1, 3));
 }
 
+// A reader that finds the tables by content type, not by relationship,
+// must not find the old unlinked part beside the new one.
+TEST(XlsxFormat, ATablePartNoRelationshipLeadsToIsTakenOverInsteadOfAddedBeside)
+{
+    WorkbookParts parts;
+    parts.sheetData = R"(<row r="1"><c r="A1"><v>1</v></c></row>)";
+    parts.extraParts = {{"xl/sharedStrings.xml", QByteArray("<sst xmlns=\"") + kMain + "\" count=\"0\"/>"},
+                        {"xl/styles.xml", QByteArray("<styleSheet xmlns=\"") + kMain + "\"/>"}};
+    parts.extraContentTypes = "<Override PartName=\"/xl/sharedStrings.xml\" ContentType=\"application/"
+                              "vnd.openxmlformats-officedocument.spreadsheetml.sharedStrings+xml\"/>"
+                              "<Override PartName=\"/xl/styles.xml\" ContentType=\"application/"
+                              "vnd.openxmlformats-officedocument.spreadsheetml.styles+xml\"/>";
+    const auto book = Workbook::openFromBytes(parts.zip());
+    Worksheet& sheet = book->worksheet(kSheet);
+    sheet.setText(1, 2, QStringLiteral("根室市"));
+    sheet.setFontColorIndex(1, 2, 5);
+    const QByteArray saved = book->savedBytes();
+    const auto entries = entriesOf(saved);
+    EXPECT_FALSE(entries.count("xl/sharedStrings2.xml"));
+    EXPECT_FALSE(entries.count("xl/styles2.xml"));
+    EXPECT_TRUE(entries.at("xl/sharedStrings.xml").data.contains("根室市"));
+    EXPECT_TRUE(entries.at("xl/styles.xml").data.contains(R"(indexed="12")"));
+    const QByteArray types = entries.at("[Content_Types].xml").data;
+    EXPECT_EQ(count(types, "sharedStrings+xml"), 1) << types.toStdString();
+    EXPECT_EQ(count(types, "styles+xml"), 1) << types.toStdString();
+    const QByteArray rels = entries.at("xl/_rels/workbook.xml.rels").data;
+    EXPECT_TRUE(rels.contains(R"(Target="sharedStrings.xml")")) << rels.toStdString();
+    EXPECT_TRUE(rels.contains(R"(Target="styles.xml")")) << rels.toStdString();
+    const auto again = Workbook::openFromBytes(saved);
+    EXPECT_EQ(again->worksheet(kSheet).displayText(1, 2), QStringLiteral("根室市"));
+    EXPECT_EQ(again->worksheet(kSheet).fontColorIndex(1, 2), 5);
+}
+
 TEST(XlsxFormat, AnEmptyStylesPartTakesItsFontsAndFormatsInside)
 {
     WorkbookParts parts;

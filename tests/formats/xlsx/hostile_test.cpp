@@ -113,6 +113,35 @@ TEST(XlsxHostile, EveryKindOfBrokenOrHostilePackageHasItsNumber)
         EXPECT_EQ(errorOfReading(package), number) << why;
 }
 
+// An edit that never reads the cell must refuse it as well: saved, the cell
+// would name the first text the edit appends.
+TEST(XlsxHostile, ACellNamingASharedStringTheTableDoesNotHoldIsRefusedBeforeAnyEdit)
+{
+    const std::vector<std::pair<const char*, QByteArray>> tables = {
+        {"no shared strings part", {}},
+        {"a table of one item", "<si><t>札幌市</t></si>"},
+    };
+    for (const auto& [why, items] : tables) {
+        for (const char* index : {"1", "44"}) {
+            SCOPED_TRACE(std::string(why) + ", item " + index);
+            WorkbookParts parts;
+            parts.sharedStrings = items;
+            parts.sheetData =
+                QByteArray(R"(<row r="1"><c r="A1"><v>1</v></c><c r="B1" t="s"><v>)") + index + "</v></c></row>";
+            const auto book = Workbook::openFromBytes(parts.zip());
+            try {
+                Worksheet& sheet = book->worksheet(kSheet);
+                sheet.setText(2, 1, QStringLiteral("北海道函館市"));
+                sheet.setFontColorIndex(2, 1, 3);
+                ADD_FAILURE() << "the edit was taken; saved: " << book->savedBytes().size() << " bytes";
+            } catch (const Error& error) {
+                EXPECT_EQ(error.number(), 1007);
+                EXPECT_TRUE(error.description().contains(QLatin1String("B1"))) << error.description().toStdString();
+            }
+        }
+    }
+}
+
 QByteArray fixture(const char* name)
 {
     QFile file(QStringLiteral(NUPERA_XLSX_FIXTURE_DIR "/") + QLatin1String(name));

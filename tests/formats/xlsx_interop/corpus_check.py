@@ -22,6 +22,7 @@ exits 1 when any file fails, 77 when there is none.
 """
 import argparse
 import concurrent.futures
+import itertools
 import os
 import pathlib
 import re
@@ -36,6 +37,7 @@ sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent.parent / "xls_int
 
 import libreoffice  # noqa: E402
 import nupera_xls_tool as tool  # noqa: E402
+import package_view  # noqa: E402
 
 ADDRESS = "北海道札幌市中央区北一条西２丁目"
 RED = 3
@@ -144,11 +146,39 @@ def first_sheet(path):
     return names[0]
 
 
+def edited_cell(path, sheet, rows, columns):
+    """The middle of the grid, or the first cell after it that no merged range
+    hides: openpyxl reads a hidden cell as empty, whatever it holds."""
+    try:
+        ranges = package_view.merged_ranges(path, sheet)
+    except Exception:  # a layout only our engine reads: no merges known
+        ranges = []
+    middle = (max(1, (rows + 1) // 2), max(1, (columns + 1) // 2))
+    below = max([rows] + [last_row for _, _, last_row, _ in ranges]) + 1
+    candidates = itertools.chain([middle], ((row, column) for row in range(middle[0], rows + 1)
+                                            for column in range(1, columns + 1)))
+    return next((cell for cell in candidates if not package_view.covered(ranges, *cell)), (below, 1))
+
+
+def refuse_edit_too(path, target, sheet):
+    """A sheet that cannot be read must not take an edit either, even one that never reads its cells."""
+    shutil.copyfile(path, target)
+    try:
+        run_xls(["set", "--", target, sheet, 1, 1, ADDRESS])
+    except Refused:
+        return
+    raise Failure("the sheet is refused when read, but an edit of it was saved")
+
+
 def edit_copy(path, target):
     """Writes a red text into the middle of the first sheet's grid; {(sheet, row, column): text}."""
     sheet = first_sheet(path)
-    rows, columns, _ = dump_size(path, sheet)
-    cell = (max(1, (rows + 1) // 2), max(1, (columns + 1) // 2))
+    try:
+        rows, columns, _ = dump_size(path, sheet)
+    except Refused:
+        refuse_edit_too(path, target, sheet)
+        raise
+    cell = edited_cell(path, sheet, rows, columns)
     shutil.copyfile(path, target)
     try:
         run_xls(["set", "--color", RED, "--", target, sheet, *cell, ADDRESS])
@@ -201,7 +231,7 @@ def check_edit(path, work):
         written = edit_copy(path, target)
     except Refused as refused:
         return Outcome(path, "refused", str(refused.args[0]))
-    return compare_openpyxl(path, target, written, "edited")
+    return compare_readers(path, target, written, "edited", work)
 
 
 def check_convert(path, work):
@@ -210,7 +240,73 @@ def check_convert(path, work):
         written = convert_copy(path, target)
     except Refused as refused:
         return Outcome(path, "refused", str(refused.args[0]))
-    return compare_openpyxl(path, target, written, "converted")
+    return compare_readers(path, target, written, "converted", work)
+
+
+def dumped_cells(path):
+    """{sheet: {(row, column): text}} of every cell holding a text, as nupera-xls reads it;
+    a sheet it refuses as one cell (0, 0) that names the error."""
+    cells = {}
+    for name in sheet_names(path):
+        try:
+            _, _, lines = dump_size(path, name)
+        except Refused as refused:  # a damaged sheet the edit did not touch: refused as before
+            cells[name] = {(0, 0): f"refused with {refused.args[0]}"}
+            continue
+        cells[name] = {(row, column): text for row, line in enumerate(lines, 1)
+                       for column, text in enumerate(line.split("\t"), 1) if text}
+    return cells
+
+
+def own_differences(path, target, written):
+    """Our own reading of what we wrote, as openpyxl's is checked."""
+    try:
+        after = dumped_cells(target)
+    except Refused as refused:
+        return [f"nupera-xls refuses what it wrote: {refused.args[1][:300]}"]
+    expected = {key: tool.escape(text) if text is not None else None for key, text in written.items()}
+    return openpyxl_differences(dumped_cells(path), after, expected)
+
+
+def compare_readers(path, target, written, done, work):
+    """Our reading of the copy, then openpyxl's; LibreOffice's for Strict Open XML, of which openpyxl reads no text."""
+    found = own_differences(path, target, written)
+    if found:
+        raise Failure("nupera-xls: " + "; ".join(found))
+    if is_strict(path):
+        return compare_libreoffice(path, target, written, done, work)
+    return compare_openpyxl(path, target, written, done)
+
+
+def is_strict(path):
+    try:
+        return package_view.is_strict(path)
+    except Exception:  # a layout only our engine reads: openpyxl's answer stands
+        return False
+
+
+def libreoffice_differences(before, after, written):
+    """LibreOffice's view of the copy against the original's; cells written
+    with None (whatever the run wrote) are left out of both."""
+    for (sheet, row, column), text in written.items():
+        for view in (before, after):
+            rows = view.get(sheet, [])
+            if text is None and row <= len(rows) and column <= len(rows[row - 1]):
+                rows[row - 1][column - 1] = ""
+    texts = {(sheet, row - 1, column - 1): text for (sheet, row, column), text in written.items() if text is not None}
+    return libreoffice.csv_differences(before, after, texts)
+
+
+def compare_libreoffice(path, target, written, done, work):
+    before = libreoffice.csv_sheets(path, work)
+    try:
+        after = libreoffice.csv_sheets(target, work)
+    except Exception as error:
+        raise Failure(f"LibreOffice cannot open what we wrote: {error}") from None
+    found = libreoffice_differences(before, after, written)
+    if found:
+        raise Failure("LibreOffice: " + "; ".join(found))
+    return Outcome(path, "ok", f"{done}; Strict Open XML: LibreOffice agrees")
 
 
 def compare_openpyxl(path, target, written, done):
