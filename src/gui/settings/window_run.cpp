@@ -6,11 +6,13 @@
 #include "engine/sheet_read_ahead.h"
 #include "gui/shell/main_window.h"
 #include "gui/shell/processing_window.h"
+#include "gui/widgets/event_pump.h"
 #include "gui/widgets/message_box.h"
 #include "gui/workbook/preview_grid.h"
 
 #include <QCoreApplication>
 
+#include <chrono>
 #include <exception>
 #include <future>
 #include <memory>
@@ -18,14 +20,19 @@
 namespace nupera::ui {
 namespace {
 
+// Often enough that the processing window's progress and a click on any
+// window show without a felt delay.
+constexpr std::chrono::milliseconds kEventInterval{40};
+
 RunHooks windowHooks(c_n_gamen& mainWindow)
 {
     RunHooks hooks;
-    hooks.showProgress = [&mainWindow](const QString& text) {
+    auto pump = std::make_shared<EventPump>(kEventInterval);
+    hooks.showProgress = [&mainWindow, pump](const QString& text) {
         mainWindow.処理中画面().Text1->setText(text);
-        QCoreApplication::processEvents();
+        pump->letEventsThrough();
     };
-    hooks.afterRow = [](int, int) { QCoreApplication::processEvents(); };
+    hooks.afterRow = [pump](int, int) { pump->letEventsThrough(); };
     // The grid is finished; the main window comes back before the save.
     hooks.beforeSave = [&mainWindow] { mainWindow.処理中画面消去(); };
     return hooks;

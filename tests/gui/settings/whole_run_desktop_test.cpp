@@ -81,9 +81,25 @@ protected:
     }
 
 private:
+    // The rows go faster than a window manager passes a close on: the run is
+    // held between two of its rows, events going through, while the close
+    // is asked for and for a moment after it.
     void tick()
     {
-        if (m_made || !m_mainWindow.has処理中画面())
+        if (m_held || !m_mainWindow.has処理中画面() || !m_mainWindow.処理中画面().isVisible())
+            return;
+        m_held = true;
+        QTest::qWaitFor(
+            [this] {
+                attemptClose();
+                return m_made && m_since.elapsed() >= kPassOnMs;
+            },
+            30000);
+    }
+
+    void attemptClose()
+    {
+        if (m_made)
             return;
         ProcessingWindow& window = m_mainWindow.処理中画面();
         if (!window.isVisible())
@@ -102,6 +118,8 @@ private:
 
     c_n_gamen& m_mainWindow;
     UserClose m_close;
+    static constexpr qint64 kPassOnMs = 500;
+    bool m_held = false;
     bool m_clickedForFocus = false;
     bool m_made = false;
     bool m_vanished = false;
