@@ -4,15 +4,14 @@
 #include "engine/book_run_workbook.h"
 #include "engine/conversion_run.h"
 #include "engine/sheet_read_ahead.h"
+#include "gui/settings/run_progress.h"
 #include "gui/shell/main_window.h"
 #include "gui/shell/processing_window.h"
-#include "gui/widgets/event_pump.h"
 #include "gui/widgets/message_box.h"
 #include "gui/workbook/preview_grid.h"
 
 #include <QCoreApplication>
 
-#include <chrono>
 #include <exception>
 #include <future>
 #include <memory>
@@ -20,21 +19,16 @@
 namespace nupera::ui {
 namespace {
 
-// Often enough that the processing window's progress and a click on any
-// window show without a felt delay.
-constexpr std::chrono::milliseconds kEventInterval{40};
-
-RunHooks windowHooks(c_n_gamen& mainWindow)
+RunHooks windowHooks(c_n_gamen& mainWindow, RunProgress& progress)
 {
     RunHooks hooks;
-    auto pump = std::make_shared<EventPump>(kEventInterval);
-    hooks.showProgress = [&mainWindow, pump](const QString& text) {
-        mainWindow.処理中画面().Text1->setText(text);
-        pump->letEventsThrough();
-    };
-    hooks.afterRow = [pump](int, int) { pump->letEventsThrough(); };
+    hooks.showProgress = [&progress](const QString& text) { progress.showProgress(text); };
+    hooks.afterRow = [&progress](int, int) { progress.afterRow(); };
     // The grid is finished; the main window comes back before the save.
-    hooks.beforeSave = [&mainWindow] { mainWindow.処理中画面消去(); };
+    hooks.beforeSave = [&mainWindow, &progress] {
+        progress.showLatest();
+        mainWindow.処理中画面消去();
+    };
     return hooks;
 }
 
@@ -89,7 +83,8 @@ void ヌペラ処理(c_n_gamen& mainWindow, const 変換設定& settings)
     environment.openWorkbook = [&opened](const QString&) { return opened.workbook(); };
     environment.preparedAddresses = opened.preparedAddresses();
     environment.preview = mainWindow.MSFlexGrid1;
-    environment.hooks = windowHooks(mainWindow);
+    RunProgress progress(*mainWindow.処理中画面().Text1);
+    environment.hooks = windowHooks(mainWindow, progress);
 
     const RunOutcome outcome = runConversion(settings, mainWindow.グリッド行数, environment);
     gfnMsgBox(outcome.report, button_set::kNotice, programTitle());

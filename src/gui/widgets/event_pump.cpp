@@ -6,10 +6,10 @@ namespace nupera::ui {
 
 EventPump::EventPump(std::chrono::milliseconds interval) : m_intervalMs(interval.count()) { m_sinceLast.start(); }
 
+bool EventPump::isDue() const { return m_sinceLast.elapsed() >= m_intervalMs; }
+
 void EventPump::letEventsThrough()
 {
-    if (m_sinceLast.elapsed() < m_intervalMs)
-        return;
     QCoreApplication::processEvents();
     m_sinceLast.restart();
 }

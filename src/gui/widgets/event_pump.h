@@ -15,7 +15,9 @@ class EventPump {
 public:
     explicit EventPump(std::chrono::milliseconds interval);
 
-    // Processes the pending events if the interval has passed since the last time.
+    // Whether the interval has passed since the events last went through.
+    bool isDue() const;
+    // Processes the pending events now, and starts the interval again.
     void letEventsThrough();
 
 private:

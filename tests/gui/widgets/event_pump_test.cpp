@@ -1,5 +1,5 @@
-// The pending events of a long run on the window thread: let through once the
-// interval has passed, and not before, however often the run asks.
+// The pending events of a long run on the window thread: held back however
+// often the run asks until the interval has passed, then let through together.
 
 #include "gui/widgets/event_pump.h"
 
@@ -26,6 +26,13 @@ protected:
     }
 };
 
+// What a run does after every row.
+void afterRow(EventPump& pump)
+{
+    if (pump.isDue())
+        pump.letEventsThrough();
+}
+
 }  // namespace
 
 class EventPumpTest : public QObject {
@@ -34,24 +41,27 @@ private Q_SLOTS:
     void eventsWaitForTheIntervalThenGoThroughTogether()
     {
         EventCounter counter;
-        EventPump pump(std::chrono::milliseconds(300));
+        EventPump pump(std::chrono::hours(1));
         for (int row = 0; row < 1000; ++row) {
             QCoreApplication::postEvent(&counter, new QEvent(QEvent::User));
-            pump.letEventsThrough();
+            afterRow(pump);
         }
         QCOMPARE(counter.delivered, 0);
-
-        QThread::msleep(320);
         pump.letEventsThrough();
         QCOMPARE(counter.delivered, 1000);
+        QVERIFY(!pump.isDue());  // the interval starts again
 
-        // The interval starts again from the last round of events.
+        EventPump everyRow(std::chrono::milliseconds(0));
         QCoreApplication::postEvent(&counter, new QEvent(QEvent::User));
-        pump.letEventsThrough();
-        QCOMPARE(counter.delivered, 1000);
-        QThread::msleep(320);
-        pump.letEventsThrough();
+        afterRow(everyRow);
         QCOMPARE(counter.delivered, 1001);
+    }
+
+    void dueOnceTheIntervalHasPassed()
+    {
+        EventPump pump(std::chrono::milliseconds(50));
+        QThread::msleep(60);
+        QVERIFY(pump.isDue());
     }
 };
 
