@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 namespace nupera::xls {
 namespace {
@@ -307,6 +308,26 @@ void dropCellTableRecords(SheetCells& sheet)
     sheet.cellTableAt = before;
 }
 
+// The cell table's DBCELL records, one for every block of 32 rows that holds any.
+size_t blockCount(const std::vector<size_t>& rows)
+{
+    size_t blocks = 0;
+    for (size_t i = 0; i < rows.size(); ++i)
+        blocks += i == 0 || rows[i] / kRowsPerBlock != rows[i - 1] / kRowsPerBlock ? 1 : 0;
+    return blocks;
+}
+
+// The sheet's own INDEX record (the last outside embedded substreams) points at the blocks.
+std::optional<size_t> indexRecordOf(const SheetCells& sheet)
+{
+    std::optional<size_t> found;
+    for (size_t i = 0; i < sheet.records.size(); ++i)
+        if (!sheet.records[i].cellTable && !sheet.records[i].nested &&
+            sheet.records[i].record.type == record_type::kIndex)
+            found = i;
+    return found;
+}
+
 void appendEditedSheet(QByteArray& out, const QByteArray& stream, const SheetCells& sheet)
 {
     std::vector<size_t> rows;
@@ -314,6 +335,10 @@ void appendEditedSheet(QByteArray& out, const QByteArray& stream, const SheetCel
         if (sheet.rows[r].hasRowRecord || !sheet.rows[r].cells.empty())
             rows.push_back(r);
     const size_t insertAt = sheet.cellTableAt ? *sheet.cellTableAt : cellTablePosition(sheet);
+    const std::optional<size_t> indexRecord = indexRecordOf(sheet);
+    // The INDEX comes before the blocks it points at: it is written at its
+    // full size, and its positions are filled in once the blocks are placed.
+    const auto positionBytes = static_cast<uint32_t>(4 * blockCount(rows));
     qsizetype indexAt = -1;
     uint32_t defColWidthAt = 0;
     CellTableLayout layout;
@@ -327,8 +352,10 @@ void appendEditedSheet(QByteArray& out, const QByteArray& stream, const SheetCel
             continue;
         const Record& record = entry.record;
         if (!entry.nested && record.type == record_type::kIndex) {
-            indexAt = out.size();
-            QByteArray payload(kIndexFixedSize, '\0');
+            const bool pointsAtBlocks = i == indexRecord;
+            if (pointsAtBlocks)
+                indexAt = out.size();
+            QByteArray payload(kIndexFixedSize + (pointsAtBlocks ? positionBytes : 0), '\0');
             writeU32(payload.data() + 4, rows.empty() ? 0 : static_cast<uint32_t>(rows.front()));
             writeU32(payload.data() + 8, rows.empty() ? 0 : static_cast<uint32_t>(rows.back() + 1));
             appendRecord(out, record_type::kIndex, payload);
@@ -343,16 +370,12 @@ void appendEditedSheet(QByteArray& out, const QByteArray& stream, const SheetCel
         out.append(stream.constData() + record.offset, kRecordHeaderSize + record.size);
     }
     if (indexAt >= 0) {
-        // The INDEX comes before the blocks it points at: grow it now that
-        // their positions are known, and move everything after it along.
-        const auto growth = static_cast<uint32_t>(4 * layout.dbCellPositions.size());
-        QByteArray positions;
-        auto shifted = [&](uint32_t at) { return at + (at > static_cast<uint32_t>(indexAt) ? growth : 0); };
-        for (uint32_t at : layout.dbCellPositions)
-            appendU32(positions, shifted(at));
-        out.insert(indexAt + kRecordHeaderSize + kIndexFixedSize, positions);
-        writeU16(out.data() + indexAt + 2, static_cast<uint16_t>(kIndexFixedSize + growth));
-        writeU32(out.data() + indexAt + kRecordHeaderSize + 12, defColWidthAt ? shifted(defColWidthAt) : 0);
+        char* positions = out.data() + indexAt + kRecordHeaderSize + kIndexFixedSize;
+        for (uint32_t at : layout.dbCellPositions) {
+            writeU32(positions, at);
+            positions += 4;
+        }
+        writeU32(out.data() + indexAt + kRecordHeaderSize + 12, defColWidthAt);
     }
 }
 
