@@ -5,15 +5,19 @@
                the engine refuses it with one of its own errors; never a crash,
                a hang or another failure
   edit         each file that opens takes a coloured text cell in its first
-               worksheet (saved to a copy); openpyxl then sees the written cell
-               and every other cell of every sheet as before
+               worksheet (saved to a copy), on a cell no merged range hides;
+               nupera-xls and openpyxl then see the written cell and every other
+               cell of every sheet as before (LibreOffice instead of openpyxl for
+               Strict Open XML, of which openpyxl reads no text); a sheet refused
+               when read refuses the edit too
   convert      nupera-convert runs over each file that opens, address column 1
                of its first worksheet into two columns the file leaves empty
-               (250 and 251, or the first free pair after them); openpyxl sees
-               every other cell of every sheet as before
-  libreoffice  both of the above in turn on a copy, which LibreOffice then
-               opens: every sheet shows the values it showed before, but for
-               the written cells
+               (250 and 251, or the first free pair after them); nupera-xls and
+               openpyxl see every other cell of every sheet as before
+  libreoffice  both of the above, each on its own copy; LibreOffice then opens
+               the original and both copies (a few soffice processes, each
+               converting a long batch): every sheet of each copy shows the
+               values the original showed, but for the written cells
 
 Usage: corpus_check.py CONCERN FOLDER [--first N] [--jobs N]
 nupera-xls comes from NUPERA_XLS, nupera-convert from NUPERA_CONVERT (run in
@@ -22,6 +26,7 @@ exits 1 when any file fails, 77 when there is none.
 """
 import argparse
 import concurrent.futures
+import copy
 import itertools
 import os
 import pathlib
@@ -36,6 +41,7 @@ import warnings
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent.parent / "xls_interop"))
 
 import libreoffice  # noqa: E402
+import libreoffice_batch  # noqa: E402
 import nupera_xls_tool as tool  # noqa: E402
 import package_view  # noqa: E402
 
@@ -322,29 +328,91 @@ def compare_openpyxl(path, target, written, done):
     return Outcome(path, "ok", f"{done}; openpyxl agrees")
 
 
-def check_libreoffice(path, work):
-    edited = pathlib.Path(work) / ("edited-" + path.name)
-    converted = pathlib.Path(work) / ("converted-" + path.name)
+class Writings:
+    """One file's copy and what our tools wrote of it, each file under a stem
+    of its own (LibreOffice names every sheet's CSV file after it)."""
+
+    def __init__(self, path, work, number):
+        self.path = path
+        self.original = work / f"{number:04d}o{path.suffix}"
+        shutil.copyfile(path, self.original)
+        self.written = []  # (file, its written cells, what wrote it)
+        self.notes = []
+
+    def add(self, kind, make):
+        target = self.original.with_name(self.original.stem[:-1] + kind[0] + self.original.suffix)
+        try:
+            self.written.append((target, make(self.path, target), kind))
+        except Refused as refused:
+            self.notes.append(f"{kind}: refused ({refused.args[0]})")
+
+    def files(self):
+        return [self.original] + [target for target, _, _ in self.written]
+
+
+def write_for_libreoffice(path, work, number):
+    """Writings of the file by the one-cell edit and by the converter; an Outcome when neither wrote."""
     try:
-        written = edit_copy(path, edited)
-        written_after = convert_copy(edited, converted)
-    except Refused as refused:
-        return Outcome(path, "refused", str(refused.args[0]))
-    before = libreoffice.csv_sheets(path, work)
-    try:
-        after = libreoffice.csv_sheets(converted, work)
-    except Exception as error:
-        raise Failure(f"LibreOffice cannot open what we wrote: {error}") from None
-    texts = {(s, r - 1, c - 1): text for (s, r, c), text in written.items()}
-    skipped = {(s, r, c) for (s, r, c) in written_after}
-    found = [difference for difference in libreoffice.csv_differences(before, after, texts, limit=10000)
-             if not any(difference.startswith(f"{s} row {r} column {c}:") for (s, r, c) in skipped)]
+        writings = Writings(path, work, number)
+        writings.add("edited", edit_copy)
+        writings.add("converted", convert_copy)
+    except Failure as failure:
+        return Outcome(path, "FAIL", str(failure))
+    except Exception:
+        return Outcome(path, "FAIL", traceback.format_exc(limit=3).replace("\n", " | "))
+    if not writings.written:
+        return Outcome(path, "refused", writings.notes[0].split("(")[-1].rstrip(")"))
+    return writings
+
+
+def judge_libreoffice(writings, views):
+    before = views[writings.original]
+    if before is None:
+        return Outcome(writings.path, "FAIL", "LibreOffice cannot open the original, so nothing shows it can open ours")
+    found = []
+    for target, written, kind in writings.written:
+        after = views[target]
+        if after is None:
+            found.append(f"LibreOffice cannot open what we {kind}")
+        else:
+            found += [f"{kind}: {text}" for text in libreoffice_differences(copy.deepcopy(before), after, written)
+                      if not shows_formula(writings.path, text)]
     if found:
-        raise Failure("LibreOffice: " + "; ".join(found[:20]))
-    return Outcome(path, "ok", "edited and converted; LibreOffice opens it and agrees")
+        return Outcome(writings.path, "FAIL", "; ".join(found[:20]))
+    done = " and ".join(kind for _, _, kind in writings.written)
+    return Outcome(writings.path, "ok", "; ".join([f"{done}; LibreOffice opens each and agrees"] + writings.notes))
 
 
-CONCERNS = {"opens": check_opens, "edit": check_edit, "convert": check_convert, "libreoffice": check_libreoffice}
+LIBREOFFICE_CELL = re.compile(r"^(.*) row (\d+) column (\d+): ")
+
+
+def shows_formula(path, difference):
+    """Whether the difference is in a cell that holds a formula: LibreOffice
+    calculates some on load, and a formula that reads a written cell rightly
+    shows another value (openpyxl checks that its cached value is kept)."""
+    match = LIBREOFFICE_CELL.match(difference)
+    if not match:
+        return False
+    try:
+        formulas = package_view.formula_cells(path, match.group(1))
+    except Exception:  # a layout only our engine reads
+        return False
+    return (int(match.group(2)), int(match.group(3))) in formulas
+
+
+def check_libreoffice(paths, jobs):
+    """Our writing of every file first, side by side; then LibreOffice over
+    all originals and writings in a few long batches; then the comparisons."""
+    with tempfile.TemporaryDirectory(prefix="xlsx-corpus-lo-") as folder:
+        work = pathlib.Path(folder)
+        with concurrent.futures.ProcessPoolExecutor(max_workers=jobs) as pool:
+            prepared = list(pool.map(write_for_libreoffice, paths, [work] * len(paths), range(len(paths))))
+        ready = [item for item in prepared if isinstance(item, Writings)]
+        views = libreoffice_batch.csv_views([file for item in ready for file in item.files()], work / "csv", jobs)
+        return [judge_libreoffice(item, views) if isinstance(item, Writings) else item for item in prepared]
+
+
+CONCERNS = {"opens": check_opens, "edit": check_edit, "convert": check_convert}
 
 
 def check_one(concern, path):
@@ -359,7 +427,7 @@ def check_one(concern, path):
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
-    parser.add_argument("concern", choices=sorted(CONCERNS))
+    parser.add_argument("concern", choices=sorted([*CONCERNS, "libreoffice"]))
     parser.add_argument("folder", type=pathlib.Path)
     parser.add_argument("--first", type=int, help="only the first N files, in sorted order")
     parser.add_argument("--jobs", type=int, default=min(os.cpu_count() or 2, 8))
@@ -371,8 +439,11 @@ def main():
         return NOTHING_TO_CHECK
     if arguments.first:
         paths = paths[:arguments.first]
-    with concurrent.futures.ProcessPoolExecutor(max_workers=arguments.jobs) as pool:
-        outcomes = list(pool.map(check_one, [arguments.concern] * len(paths), paths))
+    if arguments.concern == "libreoffice":
+        outcomes = check_libreoffice(paths, arguments.jobs)
+    else:
+        with concurrent.futures.ProcessPoolExecutor(max_workers=arguments.jobs) as pool:
+            outcomes = list(pool.map(check_one, [arguments.concern] * len(paths), paths))
     for outcome in outcomes:
         print(outcome.line())
     failed = sum(o.failed for o in outcomes)

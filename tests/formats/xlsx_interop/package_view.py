@@ -81,6 +81,32 @@ def merged_ranges(path, sheet_name):
     return ranges
 
 
+def cell_position(reference):
+    match = RANGE.match(reference or "")
+    return (int(match.group(2)), column_number(match.group(1))) if match else None
+
+
+def formula_cells(path, sheet_name):
+    """{(row, column)} of the sheet's cells that hold a formula, 1-based; rows
+    and cells without their reference follow on from the one before."""
+    package = Package(path)
+    found = set()
+    row_number = 0
+    for row in ElementTree.fromstring(package.read(package.worksheet_part(sheet_name))).iter():
+        if local(row.tag) != "row":
+            continue
+        row_number = int(row.get("r", row_number + 1))
+        column = 0
+        for cell in row:
+            if local(cell.tag) != "c":
+                continue
+            position = cell_position(cell.get("r"))
+            column = position[1] if position else column + 1
+            if any(local(child.tag) == "f" for child in cell):
+                found.add((row_number, column))
+    return found
+
+
 def covered(ranges, row, column):
     """Whether a merged range hides the cell (its first cell shows the range's value)."""
     return any(r1 <= row <= r2 and c1 <= column <= c2 and (row, column) != (r1, c1) for r1, c1, r2, c2 in ranges)
