@@ -154,9 +154,12 @@ def first_sheet(path):
 
 def edited_cell(path, sheet, rows, columns):
     """The middle of the grid, or the first cell after it that no merged range
-    hides: openpyxl reads a hidden cell as empty, whatever it holds."""
+    hides (openpyxl reads a hidden cell as empty, whatever it holds) and no
+    pivot table lays out (LibreOffice lays them out anew)."""
     try:
         ranges = package_view.merged_ranges(path, sheet)
+        # A pivot table's whole rectangle, its first cell too, as if merged below a cell above it.
+        ranges += [(r1 - 1, c1, r2, c2) for r1, c1, r2, c2 in package_view.pivot_ranges(path, sheet)]
     except Exception:  # a layout only our engine reads: no merges known
         ranges = []
     middle = (max(1, (rows + 1) // 2), max(1, (columns + 1) // 2))
@@ -300,7 +303,7 @@ def libreoffice_differences(before, after, written):
             if text is None and row <= len(rows) and column <= len(rows[row - 1]):
                 rows[row - 1][column - 1] = ""
     texts = {(sheet, row - 1, column - 1): text for (sheet, row, column), text in written.items() if text is not None}
-    return libreoffice.csv_differences(before, after, texts)
+    return libreoffice.csv_differences(before, after, texts, limit=1_000_000)
 
 
 def compare_libreoffice(path, target, written, done, work):
@@ -368,7 +371,9 @@ def write_for_libreoffice(path, work, number):
 def judge_libreoffice(writings, views):
     before = views[writings.original]
     if before is None:
-        return Outcome(writings.path, "FAIL", "LibreOffice cannot open the original, so nothing shows it can open ours")
+        opened = [kind for target, _, kind in writings.written if views[target] is not None]
+        return Outcome(writings.path, "skipped", "LibreOffice cannot open the original; it opens what we "
+                       + (" and ".join(opened) if opened else "wrote neither"))
     found = []
     for target, written, kind in writings.written:
         after = views[target]
@@ -451,10 +456,11 @@ def main():
     for outcome in outcomes:
         if outcome.status == "refused":
             refused[outcome.message] = refused.get(outcome.message, 0) + 1
-    ok = len(outcomes) - failed - sum(refused.values())
+    skipped = sum(o.status == "skipped" for o in outcomes)  # the other reader cannot read the original
+    ok = len(outcomes) - failed - skipped - sum(refused.values())
     by_error = ", ".join(f"{count} by {reason}" for reason, count in sorted(refused.items()))
     print(f"{arguments.concern}: {len(outcomes)} files, {ok} ok, {sum(refused.values())} refused"
-          f"{' (' + by_error + ')' if by_error else ''}, {failed} failed")
+          f"{' (' + by_error + ')' if by_error else ''}, {skipped} skipped, {failed} failed")
     return 1 if failed else 0
 
 

@@ -87,7 +87,8 @@ def cell_position(reference):
 
 
 def formula_cells(path, sheet_name):
-    """{(row, column)} of the sheet's cells that hold a formula, 1-based; rows
+    """{(row, column)} of the sheet's cells that hold a formula or lie in an
+    array formula's range, 1-based; rows
     and cells without their reference follow on from the one before."""
     package = Package(path)
     found = set()
@@ -102,9 +103,33 @@ def formula_cells(path, sheet_name):
                 continue
             position = cell_position(cell.get("r"))
             column = position[1] if position else column + 1
-            if any(local(child.tag) == "f" for child in cell):
+            for formula in (child for child in cell if local(child.tag) == "f"):
                 found.add((row_number, column))
+                match = RANGE.match(formula.get("ref", "")) if formula.get("t") == "array" else None
+                if match:  # every cell of an array formula's range shows its result
+                    first_column, first_row, last_column, last_row = match.groups()
+                    found.update((r, c) for r in range(int(first_row), int(last_row or first_row) + 1)
+                                 for c in range(column_number(first_column),
+                                                column_number(last_column or first_column) + 1))
     return found
+
+
+def pivot_ranges(path, sheet_name):
+    """[(first row, first column, last row, last column)] where the sheet's
+    pivot tables lay out their results: a reader lays them out anew from the
+    pivot cache, over whatever cell an edit wrote there."""
+    package = Package(path)
+    ranges = []
+    for kind, target in package.relationships(package.worksheet_part(sheet_name)).values():
+        if not kind.endswith("/pivotTable"):
+            continue
+        for element in ElementTree.fromstring(package.read(target)).iter():
+            match = RANGE.match(element.get("ref", "")) if local(element.tag) == "location" else None
+            if match:
+                first_column, first_row, last_column, last_row = match.groups()
+                ranges.append((int(first_row), column_number(first_column),
+                               int(last_row or first_row), column_number(last_column or first_column)))
+    return ranges
 
 
 def covered(ranges, row, column):
