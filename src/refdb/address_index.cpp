@@ -33,6 +33,8 @@ std::uint64_t finish(std::uint64_t hash, qsizetype length)
     return hash;
 }
 
+std::uint32_t hashTagOf(std::uint64_t hash) { return std::uint32_t(hash >> 32); }
+
 // At most half the slots in use, so that a probe ends soon at an empty one.
 std::size_t slotCountFor(std::size_t keys)
 {
@@ -215,7 +217,7 @@ qint32 AddressIndex::findEntry(QStringView key, std::uint64_t hash, PrefixSearch
         const Slot& slot = m_slots[i];
         if (slot.entry < 0)
             return -1;
-        if (slot.hash != hash)
+        if (slot.hashTag != hashTagOf(hash))
             continue;
         if (counts)
             ++counts->keysCompared;
@@ -230,7 +232,7 @@ void AddressIndex::insertSlot(std::uint64_t hash, qint32 entry)
     std::size_t i = std::size_t(hash) & mask;
     while (m_slots[i].entry >= 0)
         i = (i + 1) & mask;
-    m_slots[i] = Slot{hash, entry};
+    m_slots[i] = Slot{hashTagOf(hash), entry};
 }
 
 void AddressIndex::grow()

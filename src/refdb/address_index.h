@@ -84,9 +84,11 @@ private:
     struct RecordHash {
         std::size_t operator()(const AddressRecord& record) const;
     };
+    // Eight bytes, so that the slots take half the memory, and half the
+    // cache when prefixes are looked up.
     struct Slot {
-        std::uint64_t hash = 0;
-        qint32 entry = -1;  // -1: empty
+        std::uint32_t hashTag = 0;  // the hash's high half: the low bits are the slot's place
+        qint32 entry = -1;          // -1: empty
     };
 
     static constexpr qsizetype kLengthBits = 64;
