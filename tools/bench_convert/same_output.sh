@@ -35,16 +35,30 @@ if [ ! -s "$large" ] || [ tools/bench_convert/make_large_workbook.py -nt "$large
 fi
 database="$build/bin/2008 ヌペラ北海道.MDB"
 settings="$build/bin/nupera.ini"
+# A program from before the database's pages grew to 16 KiB reads pages of
+# 1 KiB only: the baseline gets the same database copied into that form. The
+# password goes to sqlcipher on its input, never on a command line.
+baseline_database="$work/baseline.MDB"
+: >"$baseline_database"
+password=$(sed -n 's/^password=//p' "$settings")
+sqlcipher "$database" >/dev/null <<EOF
+PRAGMA key = '$password';
+PRAGMA cipher_page_size = 16384;
+ATTACH DATABASE '$baseline_database' AS baseline KEY '$password';
+PRAGMA baseline.cipher_page_size = 1024;
+SELECT sqlcipher_export('baseline');
+DETACH DATABASE baseline;
+EOF
 
 failed=0
 for book in "$work/addresses.xls" "$work/bench-xls.xls" "$large"; do
   for options in "--address-column B --postal-column C" "--address-column B --output-column E --no-hyphen --postal-column D" \
     "--address-column B --no-prefecture"; do
     for side in baseline current; do
-      program="$build/bin/nupera-convert"
-      [ "$side" = baseline ] && program="$baseline_build/bin/nupera-convert"
+      program="$build/bin/nupera-convert" side_database="$database"
+      [ "$side" = baseline ] && program="$baseline_build/bin/nupera-convert" side_database="$baseline_database"
       # shellcheck disable=SC2086
-      "$program" "$book" --sheet 住所録 $options --database "$database" --settings "$settings" \
+      "$program" "$book" --sheet 住所録 $options --database "$side_database" --settings "$settings" \
         --output "$work/$side.xls" >/dev/null
     done
     if cmp -s "$work/baseline.xls" "$work/current.xls"; then
