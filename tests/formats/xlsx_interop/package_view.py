@@ -68,22 +68,25 @@ def column_number(letters):
     return number
 
 
+def parse_range(reference):
+    """(first row, first column, last row, last column) of "B2:D5" or "B2", 1-based; None for anything else."""
+    match = RANGE.match(reference or "")
+    if not match:
+        return None
+    first_column, first_row, last_column, last_row = match.groups()
+    return (int(first_row), column_number(first_column), int(last_row or first_row),
+            column_number(last_column or first_column))
+
+
 def merged_ranges(path, sheet_name):
     """[(first row, first column, last row, last column)] of the sheet's merged cells, 1-based."""
     package = Package(path)
     ranges = []
     for element in ElementTree.fromstring(package.read(package.worksheet_part(sheet_name))).iter():
-        match = RANGE.match(element.get("ref", "")) if local(element.tag) == "mergeCell" else None
-        if match:
-            first_column, first_row, last_column, last_row = match.groups()
-            ranges.append((int(first_row), column_number(first_column),
-                           int(last_row or first_row), column_number(last_column or first_column)))
+        found = parse_range(element.get("ref")) if local(element.tag) == "mergeCell" else None
+        if found:
+            ranges.append(found)
     return ranges
-
-
-def cell_position(reference):
-    match = RANGE.match(reference or "")
-    return (int(match.group(2)), column_number(match.group(1))) if match else None
 
 
 def formula_cells(path, sheet_name):
@@ -101,16 +104,14 @@ def formula_cells(path, sheet_name):
         for cell in row:
             if local(cell.tag) != "c":
                 continue
-            position = cell_position(cell.get("r"))
+            position = parse_range(cell.get("r"))
             column = position[1] if position else column + 1
             for formula in (child for child in cell if local(child.tag) == "f"):
                 found.add((row_number, column))
-                match = RANGE.match(formula.get("ref", "")) if formula.get("t") == "array" else None
-                if match:  # every cell of an array formula's range shows its result
-                    first_column, first_row, last_column, last_row = match.groups()
-                    found.update((r, c) for r in range(int(first_row), int(last_row or first_row) + 1)
-                                 for c in range(column_number(first_column),
-                                                column_number(last_column or first_column) + 1))
+                array = parse_range(formula.get("ref")) if formula.get("t") == "array" else None
+                if array:  # every cell of an array formula's range shows its result
+                    r1, c1, r2, c2 = array
+                    found.update((r, c) for r in range(r1, r2 + 1) for c in range(c1, c2 + 1))
     return found
 
 
@@ -124,11 +125,9 @@ def pivot_ranges(path, sheet_name):
         if not kind.endswith("/pivotTable"):
             continue
         for element in ElementTree.fromstring(package.read(target)).iter():
-            match = RANGE.match(element.get("ref", "")) if local(element.tag) == "location" else None
-            if match:
-                first_column, first_row, last_column, last_row = match.groups()
-                ranges.append((int(first_row), column_number(first_column),
-                               int(last_row or first_row), column_number(last_column or first_column)))
+            found = parse_range(element.get("ref")) if local(element.tag) == "location" else None
+            if found:
+                ranges.append(found)
     return ranges
 
 
