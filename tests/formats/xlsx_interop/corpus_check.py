@@ -375,13 +375,16 @@ def judge_libreoffice(writings, views):
         return Outcome(writings.path, "skipped", "LibreOffice cannot open the original; it opens what we "
                        + (" and ".join(opened) if opened else "wrote neither"))
     found = []
+    names = libreoffice_sheet_names(writings.path, before)
     for target, written, kind in writings.written:
         after = views[target]
         if after is None:
             found.append(f"LibreOffice cannot open what we {kind}")
         else:
+            written = {(names.get(sheet, sheet), row, column): text for (sheet, row, column), text in written.items()}
             found += [f"{kind}: {text}" for text in libreoffice_differences(copy.deepcopy(before), after, written)
-                      if not shows_formula(writings.path, text)]
+                      if not shows_formula(writings.path, text)
+                      and not lays_out_pivot_table(writings.path, text, written)]
     if found:
         return Outcome(writings.path, "FAIL", "; ".join(found[:20]))
     done = " and ".join(kind for _, _, kind in writings.written)
@@ -389,6 +392,30 @@ def judge_libreoffice(writings, views):
 
 
 LIBREOFFICE_CELL = re.compile(r"^(.*) row (\d+) column (\d+): ")
+
+
+def libreoffice_sheet_names(path, view):
+    """{our sheet name: the name LibreOffice gave its CSV file}. LibreOffice
+    renames some sheets as it loads them (a lone "sheet1" became "sheet1 -1");
+    the names it did not keep are paired with ours that it lacks, in order."""
+    ours = sheet_names(path)
+    missing = [name for name in ours if name not in view]
+    extra = sorted(name for name in view if name not in ours)
+    return dict(zip(missing, extra)) if len(missing) == len(extra) else {}
+
+
+def lays_out_pivot_table(path, difference, written):
+    """Whether the difference lies on a sheet that holds a pivot table, in a
+    cell we did not write: LibreOffice lays pivot tables out anew from their
+    source on load, so an edit of the source rightly moves and grows them
+    (openpyxl checks that their saved cells are kept)."""
+    match = LIBREOFFICE_CELL.match(difference)
+    if not match or (match.group(1), int(match.group(2)), int(match.group(3))) in written:
+        return False
+    try:
+        return bool(package_view.pivot_ranges(path, match.group(1)))
+    except Exception:  # a layout only our engine reads, or a sheet LibreOffice renamed
+        return False
 
 
 def shows_formula(path, difference):
