@@ -31,6 +31,7 @@ enum class ErrorCode : int {
     WorkbookOpenElsewhere = 1017,      // another program's lock file (.~lock.NAME#, ~$NAME) lies beside it
     WorkbookHasHardLinks = 1018,       // a second name of the file would keep the old content
     WorkbookFormatBinary = 1019,       // an Excel binary workbook (.xlsb)
+    CellInArrayFormula = 1020,         // a value written into part of an array formula of several cells
 
     // The reference database.
     DatabaseNotFound = 2001,    // no database file at the path

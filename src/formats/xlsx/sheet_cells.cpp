@@ -177,6 +177,9 @@ private:
             formula.sharedIndex = shared;
             ++sheet.shareGroupSizes[shared];
         }
+        if (formula.type == QLatin1String("array") || formula.type == QLatin1String("dataTable"))
+            if (const std::optional<CellRange> range = parseRange(formula.ref))
+                sheet.arrayFormulas.add(*range);
         formula.begin = element.begin;
         m_formula = formula;
     }

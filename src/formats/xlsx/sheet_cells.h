@@ -5,6 +5,7 @@
 // around a new cell) and copies every other byte. Rows and cells missing their
 // `r` follow on from the one before.
 
+#include "formats/xlsx/array_formula_ranges.h"
 #include "formats/xlsx/cell_reference.h"
 
 #include <QByteArray>
@@ -72,6 +73,7 @@ struct SheetCells {
     qsizetype dimensionBegin = -1, dimensionEnd = -1;  // the <dimension> element
     qsizetype sheetDataBegin = -1, sheetDataTagEnd = -1, sheetDataEndBegin = -1;
     std::map<int, int> shareGroupSizes;  // cells of each shared formula, by si
+    ArrayFormulaRanges arrayFormulas;    // of several cells, with data tables
     qsizetype highestStyle = -1;         // of every cell, row and column: may lie past the styles' list
     // Cells an edit took out, by their bytes; and the cells it wrote, by position.
     std::vector<std::pair<qsizetype, qsizetype>> removedCells;

@@ -238,8 +238,26 @@ struct CellEdit {
             book.strings.removeReference();
     }
 
+    // Before anything changes.
+    void refuseInsideArrayFormula()
+    {
+        const CellRange* range = sheet().arrayFormulas.covering(row, column);
+        if (range == nullptr)
+            return;
+        throw Error(
+            ErrorCode::CellInArrayFormula,
+            QStringLiteral("シート「%1」の %2 行 %3 列のセルは、複数のセルにまたがる配列数式（%4:%5）の一部のため、"
+                           "書き換えられません。Excel で配列数式を解除してから指定して下さい。")
+                .arg(part.name)
+                .arg(row)
+                .arg(column)
+                .arg(QString::fromLatin1(cellReference(range->first.row, range->first.column)),
+                     QString::fromLatin1(cellReference(range->last.row, range->last.column))));
+    }
+
     void assign(CellType type, double number, const QString& text)
     {
+        refuseInsideArrayFormula();
         Cell& target = cell();
         releaseFormula(target);
         dropValue(target);
@@ -254,6 +272,7 @@ struct CellEdit {
 
     void remove()
     {
+        refuseInsideArrayFormula();
         Row& owner = sheetRow();
         auto at = cellAt(owner.cells, column);
         if (at == owner.cells.end() || at->column != column)

@@ -9,7 +9,7 @@ import subprocess
 # "エラーNoは 1003です。…": the engine's failures as the tool reports them, on
 # the last line of its error output (a library may warn on lines before it).
 ENGINE_ERROR = re.compile(r"^エラーNoは (\d+)です。(.+)\n\Z", re.M)
-ENGINE_ERROR_NUMBERS = range(1001, 1019)
+ENGINE_ERROR_NUMBERS = range(1001, 1021)
 DEFAULT_TIMEOUT = 60
 
 

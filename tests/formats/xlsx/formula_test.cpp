@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace nupera::xlsx::test {
 namespace {
 
@@ -89,6 +91,61 @@ TEST(XlsxFormula, AnEmptiedCalculationChainGoesWithItsRelationshipAndContentType
     EXPECT_FALSE(entries.at("[Content_Types].xml").data.contains("calcChain"));
     const auto again = Workbook::openFromBytes(book->savedBytes());
     EXPECT_EQ(again->worksheet(kSheet).kind(1, 2), ValueKind::Empty);
+}
+
+// As the application: no value goes into part of an array formula (or data
+// table) of several cells, and nothing changes; its formatting may change,
+// and an array formula of one cell is overwritten like any formula.
+TEST(XlsxFormula, PartOfAnArrayFormulaOfSeveralCellsIsRefusedAndChangesNothing)
+{
+    WorkbookParts parts;
+    parts.sheetData = R"(<row r="1"><c r="A1"><v>1</v></c><c r="B1"><f t="array" ref="B1:C2">A1:A2*2</f><v>2</v></c>)"
+                      R"(<c r="C1"><v>2</v></c><c r="D1"><f t="array" ref="D1">SUM(A1:A2)</f><v>3</v></c></row>)"
+                      R"(<row r="2"><c r="A2"><v>2</v></c><c r="B2"><v>4</v></c></row>)"
+                      R"(<row r="4"><c r="B4"><f t="dataTable" ref="B4:B5" dt2D="0" dtr="0" r1="A1"/><v>1</v></c>)"
+                      R"(</row>)";
+    const QByteArray original = parts.zip();
+    struct Case {
+        const char* name;
+        std::function<void(Worksheet&)> edit;
+        const char* range;
+    };
+    const Case refused[] = {
+        {"the master", [](Worksheet& s) { s.setText(1, 2, QStringLiteral("札幌市")); }, "B1:C2"},
+        {"a cell with its cached value", [](Worksheet& s) { s.setText(2, 2, QStringLiteral("札幌市")); }, "B1:C2"},
+        {"a cell not in the file", [](Worksheet& s) { s.setText(2, 3, QStringLiteral("札幌市")); }, "B1:C2"},
+        {"emptied", [](Worksheet& s) { s.setEmpty(1, 3); }, "B1:C2"},
+        {"a copied value", [](Worksheet& s) { s.copyValue(1, 1, 2, 2); }, "B1:C2"},
+        {"a data table", [](Worksheet& s) { s.setText(5, 2, QStringLiteral("札幌市")); }, "B4:B5"},
+    };
+    for (const Case& test : refused) {
+        SCOPED_TRACE(test.name);
+        const auto book = Workbook::openFromBytes(original);
+        try {
+            test.edit(book->worksheet(kSheet));
+            ADD_FAILURE() << "written";
+        } catch (const Error& error) {
+            EXPECT_EQ(error.code(), ErrorCode::CellInArrayFormula);
+            EXPECT_TRUE(error.description().contains(QLatin1String(test.range))) << error.what();
+            EXPECT_TRUE(error.description().contains(QStringLiteral("Sheet1"))) << error.what();
+        }
+        EXPECT_FALSE(book->isModified());
+        EXPECT_EQ(entriesOf(book->savedBytes()).at("xl/worksheets/sheet1.xml").raw,
+                  entriesOf(original).at("xl/worksheets/sheet1.xml").raw);
+    }
+
+    const auto book = Workbook::openFromBytes(original);
+    Worksheet& sheet = book->worksheet(kSheet);
+    sheet.setFontColorIndex(2, 2, 3);
+    sheet.setText(1, 4, QStringLiteral("旭川市"));
+    sheet.setText(3, 2, QStringLiteral("函館市"));
+    const QByteArray xml = entriesOf(book->savedBytes()).at("xl/worksheets/sheet1.xml").data;
+    EXPECT_TRUE(xml.contains(R"(<f t="array" ref="B1:C2">A1:A2*2</f>)")) << xml.toStdString();
+    EXPECT_FALSE(xml.contains("SUM(A1:A2)")) << xml.toStdString();
+    const auto again = Workbook::openFromBytes(book->savedBytes());
+    EXPECT_EQ(again->worksheet(kSheet).displayText(1, 4), QStringLiteral("旭川市"));
+    EXPECT_EQ(again->worksheet(kSheet).displayText(2, 2), QStringLiteral("4"));
+    EXPECT_EQ(again->worksheet(kSheet).fontColorIndex(2, 2), 3);
 }
 
 }  // namespace
