@@ -2,12 +2,11 @@
 
 #include "base/error.h"
 
-#include <QFile>
 #include <QFileInfo>
 
 namespace nupera {
 
-WorkbookFile readWorkbookFile(const QString& path, const std::function<void(qint64)>& checkSize)
+OpenWorkbookFile openWorkbookFile(const QString& path, const std::function<void(qint64)>& checkSize)
 {
     const QFileInfo info(path);
     if (!info.exists())
@@ -16,20 +15,30 @@ WorkbookFile readWorkbookFile(const QString& path, const std::function<void(qint
         throw Error(ErrorCode::WorkbookUnreadable,
                     QStringLiteral("「%1」はファイルではないため読み込めません。").arg(path));
     checkSize(info.size());
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    OpenWorkbookFile opened;
+    opened.file = std::make_unique<QFile>(path);
+    if (!opened.file->open(QIODevice::ReadOnly))
         throw Error(ErrorCode::WorkbookUnreadable,
                     QStringLiteral("ファイル「%1」を読み込めません（%2）。ファイルの権限や、"
                                    "他のプログラムが使っていないかを確かめて下さい。")
-                        .arg(path, file.errorString()));
-    // Taken before the bytes: whatever changes the file from now on shows at the save.
-    const std::optional<FileIdentity> identity = identityOfDescriptor(file.handle());
-    QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        throw Error(ErrorCode::WorkbookUnreadable,
-                    QStringLiteral("ファイル「%1」を最後まで読み込めません（%2）。").arg(path, file.errorString()));
+                        .arg(path, opened.file->errorString()));
+    // Taken before any byte is read: whatever changes the file from now on shows at the save.
+    opened.identity = identityOfDescriptor(opened.descriptor());
+    opened.size = opened.identity ? static_cast<qint64>(opened.identity->size) : opened.file->size();
+    checkSize(opened.size);
+    return opened;
+}
+
+WorkbookFile readWorkbookFile(const QString& path, const std::function<void(qint64)>& checkSize)
+{
+    OpenWorkbookFile opened = openWorkbookFile(path, checkSize);
+    QByteArray bytes = opened.file->readAll();
+    if (opened.file->error() != QFileDevice::NoError)
+        throw Error(
+            ErrorCode::WorkbookUnreadable,
+            QStringLiteral("ファイル「%1」を最後まで読み込めません（%2）。").arg(path, opened.file->errorString()));
     checkSize(bytes.size());
-    return WorkbookFile{std::move(bytes), identity};
+    return WorkbookFile{std::move(bytes), opened.identity};
 }
 
 }  // namespace nupera

@@ -8,6 +8,7 @@
 #include <gsf/gsf-infile-msole.h>
 #include <gsf/gsf-infile.h>
 #include <gsf/gsf-input-memory.h>
+#include <gsf/gsf-input-stdio.h>
 #include <gsf/gsf-outfile-msole.h>
 #include <gsf/gsf-outfile.h>
 #include <gsf/gsf-output-stdio.h>
@@ -135,24 +136,26 @@ bool isBareOldWorkbook(const QByteArray& bytes)
 }
 }  // namespace
 
-CompoundFile CompoundFile::parse(const QByteArray& fileBytes)
+namespace {
+// The checks the first bytes allow, before libgsf walks the sectors.
+void checkHeader(const QByteArray& header)
 {
-    if (!hasCompoundFileSignature(fileBytes) && isBareOldWorkbook(fileBytes))
+    if (!hasCompoundFileSignature(header) && isBareOldWorkbook(header))
         throwFormatTooOld();
-    if (!hasCompoundFileSignature(fileBytes))
+    if (!hasCompoundFileSignature(header))
         throw Error(
             ErrorCode::NotCompoundFile,
             QStringLiteral("Excel のブック（.xls、.xlsx、.xlsm）ではありません。ファイルの形式を確かめて下さい。"));
-    const QuietGsfLog quiet;
-    gsf_init();
-    CompoundFile file;
-    const int sectorShift = readU16(fileBytes.constData() + 0x1E);
-    file.sectorSize = sectorShift == 12 ? 4096 : 512;
+}
 
-    GsfPtr<GsfInput> input(
-        gsf_input_memory_new(reinterpret_cast<const guint8*>(fileBytes.constData()), fileBytes.size(), FALSE));
+// Every stream of `input` copied out; `header` is its first 512 bytes, checked already.
+CompoundFile readTree(GsfInput* input, const QByteArray& header, qint64 fileSize)
+{
+    CompoundFile file;
+    const int sectorShift = readU16(header.constData() + 0x1E);
+    file.sectorSize = sectorShift == 12 ? 4096 : 512;
     GError* rawError = nullptr;
-    GsfPtr<GsfInfile> infile(gsf_infile_msole_new(input.get(), &rawError));
+    GsfPtr<GsfInfile> infile(gsf_infile_msole_new(input, &rawError));
     std::unique_ptr<GError, GErrorFree> error(rawError);
     if (!infile)
         throwDamaged(QStringLiteral("複合ファイルのセクタや目録がつながっていません"));
@@ -160,8 +163,64 @@ CompoundFile CompoundFile::parse(const QByteArray& fileBytes)
     gsf_infile_msole_get_class_id(GSF_INFILE_MSOLE(infile.get()), clsid);
     file.root.isStorage = true;
     file.root.classId = QByteArray(reinterpret_cast<const char*>(clsid), 16);
-    readChildren(infile.get(), file.root, fileBytes.size(), 0);
+    readChildren(infile.get(), file.root, fileSize, 0);
     return file;
+}
+
+QByteArray headerAt(int fd)
+{
+    QByteArray header(512, '\0');
+    qsizetype filled = 0;
+    while (filled < header.size()) {
+        const ssize_t got = ::pread(fd, header.data() + filled, static_cast<size_t>(header.size() - filled), filled);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            break;
+        filled += got;
+    }
+    header.truncate(filled);
+    return header;
+}
+
+// A bigger buffer than stdio's own: the sectors of a stream are often
+// scattered, and neighbours are then read from the buffer, not the system.
+constexpr size_t kReadBufferBytes = 64 * 1024;
+}  // namespace
+
+CompoundFile CompoundFile::parse(const QByteArray& fileBytes)
+{
+    checkHeader(fileBytes);
+    const QuietGsfLog quiet;
+    gsf_init();
+    GsfPtr<GsfInput> input(
+        gsf_input_memory_new(reinterpret_cast<const guint8*>(fileBytes.constData()), fileBytes.size(), FALSE));
+    return readTree(input.get(), fileBytes, fileBytes.size());
+}
+
+CompoundFile CompoundFile::read(int fd, const QString& path)
+{
+    const QByteArray header = headerAt(fd);
+    checkHeader(header);
+    const QuietGsfLog quiet;
+    gsf_init();
+    const int copy = ::dup(fd);
+    FILE* stream = copy >= 0 ? ::fdopen(copy, "rb") : nullptr;
+    if (stream == nullptr) {
+        if (copy >= 0)
+            ::close(copy);
+        throw Error(ErrorCode::WorkbookUnreadable, QStringLiteral("ファイル「%1」を読み込めません。").arg(path));
+    }
+    std::setvbuf(stream, nullptr, _IOFBF, kReadBufferBytes);
+    // Reads from the file's start whatever the descriptor's offset.
+    std::rewind(stream);
+    const QByteArray name = path.toUtf8();
+    GsfPtr<GsfInput> input(gsf_input_stdio_new_FILE(name.isEmpty() ? "workbook" : name.constData(), stream, FALSE));
+    if (!input) {
+        std::fclose(stream);
+        throw Error(ErrorCode::WorkbookUnreadable, QStringLiteral("ファイル「%1」を読み込めません。").arg(path));
+    }
+    return readTree(input.get(), header, gsf_input_size(input.get()));
 }
 
 CompoundEntry* CompoundFile::findRootStream(const QString& name)

@@ -1,7 +1,7 @@
 #pragma once
 
 // The OLE2 compound file around the workbook: every stream and storage is read
-// into memory (the file is not kept open), and a new compound file is written
+// into memory (the file is not kept open afterwards), and a new compound file is written
 // with the same tree, in the same order, each stream as the caller gives it.
 
 #include <QByteArray>
@@ -25,6 +25,10 @@ struct CompoundFile {
 
     // Throws NotCompoundFile or WorkbookDamaged.
     static CompoundFile parse(const QByteArray& fileBytes);
+    // The same, read from an open file sector by sector, so that the file is
+    // never held whole beside the streams copied out of it; also throws
+    // WorkbookUnreadable. `path` names the file in messages.
+    static CompoundFile read(int fd, const QString& path);
     // A stream directly below the root, the name compared without regard to case.
     CompoundEntry* findRootStream(const QString& name);
     // Writes the compound file into an open file; throws WorkbookSaveFailed.

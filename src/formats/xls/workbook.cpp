@@ -15,16 +15,22 @@ Workbook::~Workbook() = default;
 
 std::unique_ptr<Workbook> Workbook::open(const QString& path)
 {
-    // The file is read whole and closed again before it is parsed.
-    WorkbookFile file = readWorkbookFile(path, checkWorkbookSize);
-    std::unique_ptr<Workbook> workbook(new Workbook(WorkbookData::parse(std::move(file.bytes), path, false)));
-    workbook->m_readIdentity = file.identity;
+    // Only the streams are read out of the file, which is closed again before they are parsed.
+    std::optional<FileIdentity> identity;
+    CompoundFile compound = [&] {
+        const OpenWorkbookFile file = openWorkbookFile(path, checkWorkbookSize);
+        identity = file.identity;
+        return CompoundFile::read(file.descriptor(), path);
+    }();
+    std::unique_ptr<Workbook> workbook(new Workbook(WorkbookData::parse(std::move(compound), path, false)));
+    workbook->m_readIdentity = identity;
     return workbook;
 }
 
 std::unique_ptr<Workbook> Workbook::openFromBytes(const QByteArray& bytes)
 {
-    return std::unique_ptr<Workbook>(new Workbook(WorkbookData::parse(bytes, QString(), true)));
+    checkWorkbookSize(bytes.size());
+    return std::unique_ptr<Workbook>(new Workbook(WorkbookData::parse(CompoundFile::parse(bytes), QString(), true)));
 }
 
 QString Workbook::path() const { return m_data->path; }

@@ -80,14 +80,12 @@ void checkWorkbookSize(qint64 size)
             QStringLiteral("ブックが大きすぎます（%1 MB）。扱えるのは 512 MB までです。").arg(size / (1024 * 1024)));
 }
 
-std::unique_ptr<WorkbookData> WorkbookData::parse(QByteArray fileBytes, const QString& path, bool fromBytes)
+std::unique_ptr<WorkbookData> WorkbookData::parse(CompoundFile file, const QString& path, bool fromBytes)
 {
-    checkWorkbookSize(fileBytes.size());
     auto book = std::make_unique<WorkbookData>();
     book->path = path;
     book->fromBytes = fromBytes;
-    book->file = CompoundFile::parse(fileBytes);
-    fileBytes = QByteArray();
+    book->file = std::move(file);
     // Excel 95 and before wrote a "Book" stream; a few writers put BIFF8 in one
     // all the same, so its BOF decides.
     CompoundEntry* workbook = book->file.findRootStream(QStringLiteral("Workbook"));

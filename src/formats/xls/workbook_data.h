@@ -34,10 +34,9 @@ struct SheetSlot {
 
 class WorkbookData {
 public:
-    // The file's bytes are let go once the compound file is read out of them,
-    // so that they and the streams copied out of them are not held together
-    // while the records are decoded.
-    static std::unique_ptr<WorkbookData> parse(QByteArray fileBytes, const QString& path, bool fromBytes);
+    // The records of the compound file's Workbook stream, which moves into the
+    // workbook rather than being copied.
+    static std::unique_ptr<WorkbookData> parse(CompoundFile file, const QString& path, bool fromBytes);
 
     QString path;
     bool fromBytes = false;
