@@ -18,6 +18,13 @@ constexpr uint8_t kRichRuns = 0x08;
 
 PieceReader::PieceReader(const std::vector<Record>& pieces) : m_pieces(pieces) {}
 
+PieceReader::PieceReader(const std::vector<Record>& pieces, size_t piece, uint32_t offset)
+    : m_pieces(pieces),
+      m_piece(piece),
+      m_offset(offset)
+{
+}
+
 void PieceReader::settle()
 {
     while (m_piece < m_pieces.size() && m_offset >= m_pieces[m_piece].size) {
@@ -77,32 +84,33 @@ uint32_t PieceReader::recordOffset() const
     return m_pieces[m_piece].offset;
 }
 
-QString PieceReader::characters(uint32_t count, bool wide)
+void PieceReader::characters(uint32_t count, bool wide, QString* text)
 {
-    QString text;
-    text.reserve(static_cast<qsizetype>(count < 65536 ? count : 65536));
+    if (text != nullptr)
+        text->reserve(static_cast<qsizetype>(count < 65536 ? count : 65536));
     while (true) {
         if (m_piece >= m_pieces.size()) {
             m_cutShort = true;
-            return text;
+            return;
         }
         const Record& piece = m_pieces[m_piece];
         const uint32_t width = wide ? 2 : 1;
         const uint32_t available = (piece.size - m_offset) / width;
         const uint32_t take = count < available ? count : available;
         const char* bytes = piece.payload + m_offset;
-        if (wide) {
+        if (text == nullptr) {
+        } else if (wide) {
             static_assert(Q_BYTE_ORDER == Q_LITTLE_ENDIAN, "16-bit characters are copied as they are stored");
-            const qsizetype at = text.size();
-            text.resize(at + static_cast<qsizetype>(take));
-            std::memcpy(text.data() + at, bytes, 2 * static_cast<size_t>(take));
+            const qsizetype at = text->size();
+            text->resize(at + static_cast<qsizetype>(take));
+            std::memcpy(text->data() + at, bytes, 2 * static_cast<size_t>(take));
         } else {
-            text.append(QLatin1StringView(bytes, static_cast<qsizetype>(take)));
+            text->append(QLatin1StringView(bytes, static_cast<qsizetype>(take)));
         }
         m_offset += take * width;
         count -= take;
         if (count == 0)
-            return text;
+            return;
         // The characters go on in the next CONTINUE, after their own option
         // byte; no character is split between records.
         if (m_offset != piece.size)
@@ -111,7 +119,7 @@ QString PieceReader::characters(uint32_t count, bool wide)
         m_offset = 0;
         if (m_piece >= m_pieces.size()) {
             m_cutShort = true;
-            return text;
+            return;
         }
         if (m_pieces[m_piece].size == 0)
             throwStringDamaged();
@@ -120,20 +128,31 @@ QString PieceReader::characters(uint32_t count, bool wide)
     }
 }
 
-QString PieceReader::unicodeString(bool eightBitCount)
+void PieceReader::readString(bool eightBitCount, QString* text)
 {
     const uint32_t count = eightBitCount ? u8() : u16();
     const uint8_t options = u8();
     const uint32_t runCount = (options & kRichRuns) ? u16() : 0;
     const uint32_t phoneticSize = (options & kPhoneticData) ? u32() : 0;
     m_cutShort = false;
-    QString text = count == 0 ? QString(QLatin1String("")) : characters(count, (options & kWideCharacters) != 0);
+    if (count == 0 && text != nullptr)
+        *text = QString(QLatin1String(""));
+    else if (count != 0)
+        characters(count, (options & kWideCharacters) != 0, text);
     if (m_cutShort && (runCount != 0 || phoneticSize != 0))
         throwStringDamaged();
     skip(runCount * 4);
     skip(phoneticSize);
+}
+
+QString PieceReader::unicodeString(bool eightBitCount)
+{
+    QString text;
+    readString(eightBitCount, &text);
     return text;
 }
+
+void PieceReader::skipUnicodeString(bool eightBitCount) { readString(eightBitCount, nullptr); }
 
 QString readUnicodeString(const char* payload, uint32_t size, uint32_t& offset, bool eightBitCount)
 {
@@ -149,9 +168,9 @@ QString readUnicodeString(const char* payload, uint32_t size, uint32_t& offset, 
     return text;
 }
 
-bool fitsCompressed(const QString& text)
+bool fitsCompressed(QStringView text)
 {
-    const auto* characters = reinterpret_cast<const char16_t*>(text.utf16());
+    const char16_t* characters = text.utf16();
     char16_t highest = 0;
     for (qsizetype i = 0; i < text.size(); ++i)
         highest |= characters[i];

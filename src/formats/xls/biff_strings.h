@@ -19,6 +19,8 @@ namespace nupera::xls {
 class PieceReader {
 public:
     explicit PieceReader(const std::vector<Record>& pieces);
+    // Starts at byte `offset` of the payload of pieces[piece].
+    PieceReader(const std::vector<Record>& pieces, size_t piece, uint32_t offset);
 
     bool atEnd();
     uint8_t u8();
@@ -37,11 +39,15 @@ public:
     // far as they go, as the common readers do (cutShort() tells it), unless
     // formatting or phonetic runs were to follow: those files are refused.
     QString unicodeString(bool eightBitCount);
+    // Moves past such a string with the same checks, without decoding it.
+    void skipUnicodeString(bool eightBitCount);
     // The last string read ran out of records before its count.
     bool cutShort() const { return m_cutShort; }
 
 private:
-    QString characters(uint32_t count, bool wide);
+    // The characters into `text`, or only past them when it is null.
+    void characters(uint32_t count, bool wide, QString* text);
+    void readString(bool eightBitCount, QString* text);
     const std::vector<Record>& m_pieces;
     size_t m_piece = 0;
     uint32_t m_offset = 0;
@@ -54,6 +60,6 @@ QString readUnicodeString(const char* payload, uint32_t size, uint32_t& offset, 
 
 // The string in the cell form, 16-bit count, compressed when every character fits a byte.
 QByteArray encodeUnicodeString(const QString& text);
-bool fitsCompressed(const QString& text);
+bool fitsCompressed(QStringView text);
 
 }  // namespace nupera::xls

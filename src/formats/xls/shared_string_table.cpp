@@ -28,11 +28,13 @@ void SharedStringTable::parse(const ContinuedRecord& sst)
     while (!reader.atEnd()) {
         m_stringStart.push_back(reader.position() - sstOffset);
         m_stringRecord.push_back(reader.recordOffset() - sstOffset);
-        m_strings.push_back(reader.unicodeString(false));
+        // Walked with every check now, so that a damaged table is refused at
+        // the open; decoded only when a string is asked for.
+        reader.skipUnicodeString(false);
+        ++m_originalCount;
         if (reader.cutShort())
             noteCutShort(sst.pieces, sstOffset);  // the records are used up: it is the last
     }
-    m_originalCount = m_strings.size();
 }
 
 void SharedStringTable::noteCutShort(const std::vector<Record>& pieces, uint32_t sstOffset)
@@ -44,14 +46,41 @@ void SharedStringTable::noteCutShort(const std::vector<Record>& pieces, uint32_t
         if (piece.offset - sstOffset == recordStart && start + 2 > recordStart + kRecordHeaderSize + piece.size)
             throwDamaged(QStringLiteral("共有文字列の文字数がレコードの境目にかかっています"));
     }
-    m_cutShort = CutShortString{start, static_cast<uint16_t>(m_strings.back().size())};
+    const auto charactersRead = static_cast<uint16_t>(original(static_cast<uint32_t>(m_originalCount - 1)).size());
+    m_cutShort = CutShortString{start, charactersRead};
 }
 
-const QString& SharedStringTable::at(uint32_t index) const
+QString SharedStringTable::original(uint32_t index) const
 {
-    if (index >= m_strings.size())
+    const std::vector<Record>& pieces = m_original->pieces;
+    const uint32_t recordOffset = m_original->first.offset + m_stringRecord[index];
+    const auto piece = std::lower_bound(pieces.begin(), pieces.end(), recordOffset,
+                                        [](const Record& r, uint32_t offset) { return r.offset < offset; });
+    const uint32_t payloadOffset = m_stringStart[index] - m_stringRecord[index] - kRecordHeaderSize;
+    PieceReader reader(pieces, static_cast<size_t>(piece - pieces.begin()), payloadOffset);
+    return reader.unicodeString(false);
+}
+
+QStringView SharedStringTable::appended(size_t k) const
+{
+    const size_t begin = m_appendedStart[k];
+    return QStringView(m_appendedCharacters.data() + begin, static_cast<qsizetype>(m_appendedStart[k + 1] - begin));
+}
+
+template <typename F>
+void SharedStringTable::forEachString(F f) const
+{
+    for (uint32_t i = 0; i < m_originalCount; ++i)
+        f(i, QStringView(original(i)));
+    for (size_t k = 0; k < appendedCount(); ++k)
+        f(static_cast<uint32_t>(m_originalCount + k), appended(k));
+}
+
+QString SharedStringTable::at(uint32_t index) const
+{
+    if (index >= size())
         throwDamaged(QStringLiteral("共有文字列の番号 %1 が表の外です").arg(index));
-    return m_strings[index];
+    return index < m_originalCount ? original(index) : appended(index - m_originalCount).toString();
 }
 
 void SharedStringTable::insertSlot(uint32_t hash, uint32_t index)
@@ -72,8 +101,8 @@ void SharedStringTable::growSlots(size_t stringCount)
     std::vector<Slot> old = std::move(m_slots);
     m_slots.assign(capacity, Slot{});
     if (old.empty()) {
-        for (uint32_t i = 0; i < m_strings.size(); ++i)
-            insertSlot(static_cast<uint32_t>(qHash(m_strings[i])), i);
+        forEachString(
+            [this](uint32_t index, QStringView text) { insertSlot(static_cast<uint32_t>(qHash(text)), index); });
         return;
     }
     for (const Slot& slot : old)
@@ -83,29 +112,33 @@ void SharedStringTable::growSlots(size_t stringCount)
 
 uint32_t SharedStringTable::indexOf(const QString& text)
 {
-    if (m_slots.size() < 2 * m_strings.size() + 2)
-        growSlots(m_strings.size());
+    if (m_slots.size() < 2 * size_t{size()} + 2)
+        growSlots(size());
     const auto hash = static_cast<uint32_t>(qHash(text));
     const size_t mask = m_slots.size() - 1;
     for (size_t at = hash & mask; m_slots[at].indexPlusOne != 0; at = (at + 1) & mask) {
         const Slot& slot = m_slots[at];
+        if (slot.hash != hash)
+            continue;
+        const uint32_t index = slot.indexPlusOne - 1;
         // Views test equality alone; QString's == walks the ordering comparison.
-        if (slot.hash == hash && QStringView(m_strings[slot.indexPlusOne - 1]) == QStringView(text))
-            return slot.indexPlusOne - 1;
+        if (index >= m_originalCount ? appended(index - m_originalCount) == QStringView(text)
+                                     : QStringView(original(index)) == QStringView(text))
+            return index;
     }
-    const auto index = static_cast<uint32_t>(m_strings.size());
-    m_strings.push_back(text);
+    const uint32_t index = size();
+    m_appendedCharacters.insert(m_appendedCharacters.end(), text.utf16(), text.utf16() + text.size());
+    m_appendedStart.push_back(m_appendedCharacters.size());
     insertSlot(hash, index);
     return index;
 }
 
-void SharedStringTable::reserveForAppends(uint32_t count)
+void SharedStringTable::prepareForAppends()
 {
-    m_strings.reserve(m_strings.size() + count);
     // Indexed at the size the table has now: most writes repeat strings, and
     // a table sized for every possible new one would miss the cache more.
-    if (m_slots.size() < 2 * m_strings.size() + 2)
-        growSlots(m_strings.size());
+    if (m_slots.size() < 2 * size_t{size()} + 2)
+        growSlots(size());
 }
 
 QByteArray SharedStringTable::serialize(const QByteArray& stream)
@@ -118,8 +151,8 @@ QByteArray SharedStringTable::serialize(const QByteArray& stream)
 qsizetype SharedStringTable::appendedSizeAtMost() const
 {
     qsizetype bytes = 0;
-    for (size_t i = m_originalCount; i < m_strings.size(); ++i)
-        bytes += kStringHeaderSize + 2 * m_strings[i].size();
+    for (size_t k = 0; k < appendedCount(); ++k)
+        bytes += kStringHeaderSize + 2 * appended(k).size();
     // Each record the strings spill into adds its header and an option byte.
     const qsizetype records = bytes / (kMaxRecordPayload - kStringHeaderSize - 2) + 2;
     return bytes + records * (kRecordHeaderSize + 1);
@@ -153,11 +186,11 @@ void SharedStringTable::appendTo(QByteArray& out, const QByteArray& stream)
         payloadType = record_type::kContinue;
         recordStart = static_cast<uint32_t>(out.size()) - base;
     };
-    for (size_t i = m_originalCount; i < m_strings.size(); ++i) {
-        const QString& text = m_strings[i];
+    for (size_t k = 0; k < appendedCount(); ++k) {
+        const QStringView text = appended(k);
         const bool compressed = fitsCompressed(text);
         const int width = compressed ? 1 : 2;
-        const auto* characters = reinterpret_cast<const char16_t*>(text.utf16());
+        const char16_t* characters = text.utf16();
         // The header and the first character (both halves of a surrogate pair) stay together.
         const int firstCharacter = !compressed && QChar::isHighSurrogate(characters[0]) ? 2 * width : width;
         if (payload.size() + kStringHeaderSize + firstCharacter > kMaxRecordPayload)
@@ -197,12 +230,12 @@ void SharedStringTable::appendTo(QByteArray& out, const QByteArray& stream)
     if (m_cutShort)
         writeU16(out.data() + base + m_cutShort->countStart, m_cutShort->charactersRead);
     writeU32(out.data() + base + kRecordHeaderSize, m_totalReferences);
-    writeU32(out.data() + base + kRecordHeaderSize + 4, static_cast<uint32_t>(m_strings.size()));
+    writeU32(out.data() + base + kRecordHeaderSize + 4, size());
 }
 
 QByteArray SharedStringTable::serializeExtSst(uint32_t sstPosition) const
 {
-    const auto count = static_cast<uint32_t>(m_strings.size());
+    const uint32_t count = size();
     uint32_t bucketSize = count / kMaximumBuckets + 1;
     if (bucketSize < kMinimumBucketSize)
         bucketSize = kMinimumBucketSize;

@@ -4,6 +4,10 @@
 // the existing ones, so every index a cell already holds stays valid; the
 // original records are written back unchanged but for the two counts, and the
 // EXTSST bucket index is rebuilt for the new layout.
+//
+// The file's strings stay in the file's records (a view into the stream,
+// which outlives the table) and are decoded when asked for: decoded, each
+// would cost several times its bytes, and most are never asked for.
 
 #include "formats/xls/record_reader.h"
 
@@ -21,18 +25,18 @@ public:
     // Reads the strings of the SST record and its CONTINUE records.
     void parse(const ContinuedRecord& sst);
 
-    uint32_t size() const { return static_cast<uint32_t>(m_strings.size()); }
+    uint32_t size() const { return static_cast<uint32_t>(m_originalCount + appendedCount()); }
     // Throws WorkbookDamaged for an index past the table.
-    const QString& at(uint32_t index) const;
+    QString at(uint32_t index) const;
 
     // The index of an equal string, appending it when there is none.
     uint32_t indexOf(const QString& text);
-    // Builds the index now, and makes room for this many appended strings.
-    void reserveForAppends(uint32_t count);
+    // Builds the index now, so that the first append does not wait for it.
+    void prepareForAppends();
     // One more cell refers to a string of the table.
     void addReference() { ++m_totalReferences; }
 
-    bool isModified() const { return m_strings.size() > m_originalCount || m_totalReferences != m_originalTotal; }
+    bool isModified() const { return appendedCount() > 0 || m_totalReferences != m_originalTotal; }
     bool existedInFile() const { return m_original.has_value(); }
 
     // The SST record and its CONTINUE records, from the original bytes of
@@ -47,9 +51,19 @@ public:
     QByteArray serializeExtSst(uint32_t sstPosition) const;
 
 private:
-    std::vector<QString> m_strings;
+    // The appended strings' characters one after the other; string k of them
+    // is [m_appendedStart[k], m_appendedStart[k + 1]).
+    std::vector<char16_t> m_appendedCharacters;
+    std::vector<size_t> m_appendedStart{0};
+    size_t appendedCount() const { return m_appendedStart.size() - 1; }
+    QStringView appended(size_t k) const;
+    QString original(uint32_t index) const;
+    // Calls f(index, text) for every string in index order.
+    template <typename F>
+    void forEachString(F f) const;
     // Where each string starts, and the record it starts in, counted from the
-    // first byte of the SST record (set for the new strings by serialize()).
+    // first byte of the SST record (set for the new strings by serialize());
+    // for the file's strings also where they are read from.
     std::vector<uint32_t> m_stringStart;
     std::vector<uint32_t> m_stringRecord;
     size_t m_originalCount = 0;

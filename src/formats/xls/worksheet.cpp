@@ -329,7 +329,7 @@ void Worksheet::reserveForWrites(int textsPerRow, int newCellsPerRow)
     SheetSlot& slot = m_book->worksheet(m_index);
     // The rows that hold a value all have their entry already.
     const auto rows = static_cast<size_t>(slot.lastRow);
-    m_book->strings.reserveForAppends(static_cast<uint32_t>(rows * static_cast<size_t>(textsPerRow)));
+    m_book->strings.prepareForAppends();
     if (newCellsPerRow == 0)
         return;
     for (size_t row = 0; row < rows; ++row) {
