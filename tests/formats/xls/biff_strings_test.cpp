@@ -167,6 +167,49 @@ TEST(SharedStringTable, AppendedStringsKeepOldIndexesAndSplitOverContinueRecords
     EXPECT_EQ(readU32(again[0].payload + 4), 4u);
 }
 
+// The file's strings are read from their records when asked for: each has
+// to be found where it starts, whatever came before it and wherever its
+// characters go on.
+TEST(SharedStringTable, TheFilesStringsAreReadAndFoundWhereverTheirRecordsPutThem)
+{
+    QByteArray first;
+    appendU32(first, 9);
+    appendU32(first, 5);
+    QByteArray richPhonetic = bytes({2, 0, 0x0D, 1, 0, 2, 0, 0, 0});  // "山田", one run, 2 phonetic bytes
+    appendU16(richPhonetic, 0x5C71);
+    appendU16(richPhonetic, 0x7530);
+    richPhonetic.append(QByteArray(4, '\x01'));
+    richPhonetic.append(QByteArray(2, '\x02'));
+    first.append(richPhonetic);
+    first.append(bytes({1, 0, 0, 'x'}));
+    first.append(bytes({4, 0, 0, 'a', 'b'}));  // 2 of 4 characters; the rest 16-bit in the CONTINUE
+    QByteArray rest = bytes({1});
+    appendU16(rest, 0x6F22);
+    appendU16(rest, 0x5B57);
+    rest.append(bytes({1, 0, 0, 'x'}));  // "x" again: the first of the two is the one found
+    rest.append(bytes({0, 0, 0}));       // the empty string
+    Pieces pieces;
+    pieces.add(record_type::kSst, first);
+    pieces.add(record_type::kContinue, rest);
+    const std::vector<Record>& views = pieces.views();
+    SharedStringTable table;
+    table.parse(ContinuedRecord{views[0], views});
+
+    const QString texts[] = {QStringLiteral("山田"), QStringLiteral("x"), QStringLiteral("ab漢字"), QStringLiteral("x"),
+                             QString()};
+    ASSERT_EQ(table.size(), 5u);
+    for (uint32_t i = 0; i < 5; ++i)
+        EXPECT_EQ(table.at(i), texts[i]) << i;
+    EXPECT_EQ(table.indexOf(QStringLiteral("ab漢字")), 2u);
+    EXPECT_EQ(table.indexOf(QStringLiteral("x")), 1u);
+    EXPECT_EQ(table.indexOf(QStringLiteral("山田")), 0u);
+    EXPECT_FALSE(table.isModified());
+    EXPECT_EQ(table.indexOf(QStringLiteral("山")), 5u);
+    EXPECT_EQ(table.at(5), QStringLiteral("山"));
+    EXPECT_EQ(table.at(2), QStringLiteral("ab漢字"));
+    EXPECT_THROW(table.at(6), Error);
+}
+
 // 𠮷 and emoji are two code units each; a reader (xlrd) decodes each record's
 // characters on their own, so a pair split between records is lost.
 TEST(SharedStringTable, NoSurrogatePairIsSplitAcrossRecords)

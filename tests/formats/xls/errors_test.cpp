@@ -36,6 +36,26 @@ TEST(WorkbookErrors, EveryKindOfUnusableFileHasItsNumber)
     }
 }
 
+// A file cut short (a copy broken off, a disk that filled up) is read from
+// its path sector by sector: it has to be refused just as its bytes are.
+TEST(WorkbookErrors, AFileCutShortIsRefusedFromItsPathAsFromItsBytes)
+{
+    const QByteArray whole = test::fileBytes(fixture(QStringLiteral("read.xls")));
+    QTemporaryDir folder;
+    for (const qsizetype length :
+         {qsizetype{511}, qsizetype{512}, qsizetype{4096}, whole.size() / 2, whole.size() - 512, whole.size() - 1}) {
+        SCOPED_TRACE(length);
+        const QByteArray cut = whole.left(length);
+        const QString path = folder.filePath(QStringLiteral("cut.xls"));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_EQ(file.write(cut), cut.size());
+        file.close();
+        const int fromBytes = errorNumberOf([&] { Workbook::openFromBytes(cut); });
+        EXPECT_EQ(errorNumberOf([&] { Workbook::open(path); }), fromBytes);
+    }
+}
+
 TEST(WorkbookErrors, DamagedFilesLeaveNothingButTheErrorOnTheConsole)
 {
     ::testing::internal::CaptureStderr();
