@@ -35,6 +35,7 @@ void SharedStringTable::parse(const ContinuedRecord& sst)
         if (reader.cutShort())
             noteCutShort(sst.pieces, sstOffset);  // the records are used up: it is the last
     }
+    m_keepsDecoded = m_originalTotal / 2 >= m_originalCount;
 }
 
 void SharedStringTable::noteCutShort(const std::vector<Record>& pieces, uint32_t sstOffset)
@@ -80,8 +81,19 @@ QString SharedStringTable::at(uint32_t index) const
 {
     if (index >= size())
         throwDamaged(QStringLiteral("共有文字列の番号 %1 が表の外です").arg(index));
-    return index < m_originalCount ? original(index) : appended(index - m_originalCount).toString();
+    if (index >= m_originalCount)
+        return appended(index - m_originalCount).toString();
+    if (!m_keepsDecoded)
+        return original(index);
+    if (m_decoded.empty())
+        m_decoded.resize(m_originalCount);
+    QString& decoded = m_decoded[index];
+    if (decoded.isNull())
+        decoded = original(index);
+    return decoded;
 }
+
+void SharedStringTable::releaseDecoded() { std::vector<QString>().swap(m_decoded); }
 
 void SharedStringTable::insertSlot(uint32_t hash, uint32_t index)
 {

@@ -26,8 +26,13 @@ public:
     void parse(const ContinuedRecord& sst);
 
     uint32_t size() const { return static_cast<uint32_t>(m_originalCount + appendedCount()); }
-    // Throws WorkbookDamaged for an index past the table.
+    // Throws WorkbookDamaged for an index past the table. Where the file's
+    // cells share their strings, a string once decoded is kept until
+    // releaseDecoded(), so that they share one copy of it; where most strings
+    // have a cell of their own, each copy is its reader's and goes with it.
     QString at(uint32_t index) const;
+    // Lets go of the decoded strings the table keeps (those nobody else holds are freed).
+    void releaseDecoded();
 
     // The index of an equal string, appending it when there is none.
     uint32_t indexOf(const QString& text);
@@ -58,6 +63,8 @@ private:
     size_t appendedCount() const { return m_appendedStart.size() - 1; }
     QStringView appended(size_t k) const;
     QString original(uint32_t index) const;
+    bool m_keepsDecoded = false;
+    mutable std::vector<QString> m_decoded;  // by index of the file's strings, once one is asked for
     // Calls f(index, text) for every string in index order.
     template <typename F>
     void forEachString(F f) const;

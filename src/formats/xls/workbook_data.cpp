@@ -286,6 +286,8 @@ private:
 
 void WorkbookData::writeTo(int fd)
 {
+    // The save needs none of them, and the new stream is the largest thing the run holds.
+    strings.releaseDecoded();
     CompoundEntry* entry = file.findRootStream(streamName);
     LentStream lent(*entry, assembleStream(*this));
     file.writeTo(fd);
