@@ -204,8 +204,9 @@ int highestXfOf(const Record& record)
     return highest;
 }
 
-SheetCells scanSheet(const QByteArray& stream, uint32_t begin)
+SheetCells scanSheet(const QByteArray& stream, uint32_t begin, SheetScan scan)
 {
+    const bool keepRecords = scan == SheetScan::Records;
     if (begin >= static_cast<uint32_t>(stream.size()))
         throwDamaged(QStringLiteral("シートの位置がストリームの外です"));
     SheetCells sheet;
@@ -215,7 +216,8 @@ SheetCells scanSheet(const QByteArray& stream, uint32_t begin)
     if (!reader.next(record) || record.type != record_type::kBof || record.size < 4)
         throwDamaged(QStringLiteral("シートの先頭に BOF レコードがありません"));
     sheet.substreamType = readU16(record.payload + 2);
-    sheet.records.push_back({record, false, false});
+    if (keepRecords)
+        sheet.records.push_back({record, false, false});
     int depth = 1;
     bool afterCell = false;
     while (depth > 0 && reader.next(record)) {
@@ -235,16 +237,31 @@ SheetCells scanSheet(const QByteArray& stream, uint32_t begin)
             if (record.type == record_type::kDefaultRowHeight && record.size >= 4)
                 sheet.defaultRowHeight = readU16(record.payload + 2);
             sheet.highestXf = std::max(sheet.highestXf, highestXfOf(record));
+            if (record.type == record_type::kIndex)
+                sheet.indexRecords.push_back(record);
         }
-        sheet.records.push_back(entry);
+        if (keepRecords)
+            sheet.records.push_back(entry);
     }
     sheet.end = reader.position();
     return sheet;
 }
 
+namespace {
+// A row's cells grow by doubling as they are read: a row of 19 cells would
+// keep room for 32 for the rest of the run. Trimmed after each block of rows.
+void trimRows(SheetCells& sheet, size_t& trimmedUpTo)
+{
+    for (size_t r = trimmedUpTo; r < sheet.rows.size(); ++r)
+        sheet.rows[r].cells.shrink_to_fit();
+    trimmedUpTo = sheet.rows.size();
+}
+}  // namespace
+
 void parseCells(SheetCells& sheet)
 {
     std::vector<SheetRecord>& records = sheet.records;
+    size_t trimmedUpTo = 0;
     for (size_t i = 0; i < records.size(); ++i) {
         if (records[i].nested)
             continue;
@@ -337,10 +354,14 @@ void parseCells(SheetCells& sheet)
         case record_type::kMulBlank:
             parseMulBlank(sheet, record);
             break;
+        case record_type::kDbCell:
+            trimRows(sheet, trimmedUpTo);
+            break;
         default:
-            break;  // DBCELL, and attachments without their cell
+            break;  // attachments without their cell
         }
     }
+    trimRows(sheet, trimmedUpTo);
 }
 
 }  // namespace nupera::xls

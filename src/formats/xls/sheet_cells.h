@@ -71,7 +71,10 @@ struct SheetCells {
     uint32_t end = 0;
     uint16_t substreamType = 0;  // from the BOF: 0x0010 worksheet, 0x0020 chart, 0x0040 macro
     bool isDialog = false;
+    // Empty until the sheet's cells are wanted (scanSheet with its records):
+    // a sheet the run never opens is copied through from its extent alone.
     std::vector<SheetRecord> records;
+    std::vector<Record> indexRecords;  // the sheet's own INDEX records, none of an embedded substream
     // Set once the cell-table records are dropped from `records` (they live
     // on in `rows`): where the new cell table goes among those left.
     std::optional<size_t> cellTableAt;
@@ -90,8 +93,9 @@ struct SheetCells {
     int highestXf = -1;
 };
 
-// The substream's extent and records only (enough to list and copy it).
-SheetCells scanSheet(const QByteArray& stream, uint32_t begin);
+enum class SheetScan { Extent, Records };
+// The substream's extent (enough to list and copy it), and with Records its records too.
+SheetCells scanSheet(const QByteArray& stream, uint32_t begin, SheetScan scan);
 // Fills rows from the records scanSheet found.
 void parseCells(SheetCells& sheet);
 

@@ -386,17 +386,17 @@ void appendMovedSheet(QByteArray& out, const QByteArray& stream, const SheetCell
     const int64_t delta = static_cast<int64_t>(newBegin) - static_cast<int64_t>(sheet.begin);
     if (delta == 0)
         return;
-    for (const SheetRecord& entry : sheet.records) {
-        if (entry.nested || entry.record.type != record_type::kIndex || entry.record.size < kIndexFixedSize)
+    for (const Record& index : sheet.indexRecords) {
+        if (index.size < kIndexFixedSize)
             continue;
-        char* payload = out.data() + newBegin + (entry.record.offset - sheet.begin) + kRecordHeaderSize;
+        char* payload = out.data() + newBegin + (index.offset - sheet.begin) + kRecordHeaderSize;
         auto move = [&](char* field) {
             const uint32_t value = readU32(field);
             if (value != 0)
                 writeU32(field, static_cast<uint32_t>(value + delta));
         };
         move(payload + 12);
-        for (uint32_t at = kIndexFixedSize; at + 4 <= entry.record.size; at += 4)
+        for (uint32_t at = kIndexFixedSize; at + 4 <= index.size; at += 4)
             move(payload + at);
     }
 }

@@ -48,14 +48,14 @@ void scanSheets(WorkbookData& book)
             throwDamaged(
                 QStringLiteral("シート「%1」の位置がストリームの外か、他のシートと重なっています").arg(entry.name));
         if (entry.type == 0) {
-            slot.cells = scanSheet(book.stream, entry.position);
+            slot.cells = scanSheet(book.stream, entry.position, SheetScan::Extent);
             slot.scanned = true;
             slot.isWorksheet = slot.cells.substreamType == kWorksheetSubstream && !slot.cells.isDialog;
         } else {
             // Charts, macro sheets and modules are copied as they are; one that
             // cannot be walked is copied up to the next sheet.
             try {
-                slot.cells = scanSheet(book.stream, entry.position);
+                slot.cells = scanSheet(book.stream, entry.position, SheetScan::Extent);
                 slot.scanned = true;
             } catch (const Error&) {
                 slot.scanned = false;
@@ -117,6 +117,9 @@ SheetSlot& WorkbookData::worksheet(int index)
 {
     SheetSlot& slot = sheets[worksheets[static_cast<size_t>(index)]];
     if (!slot.parsed) {
+        // Scanned again, this time keeping the records: the walk at the open
+        // found the sheet whole, and the stream has not changed since.
+        slot.cells = scanSheet(stream, slot.entry.position, SheetScan::Records);
         parseCells(slot.cells);
         dropCellTableRecords(slot.cells);
         countValues(slot);

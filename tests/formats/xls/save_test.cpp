@@ -43,7 +43,7 @@ ParsedStream parsed(const QString& path)
     result.bytes = test::workbookStream(fileBytes(path));
     result.globals = parseGlobals(result.bytes);
     for (const SheetEntry& sheet : result.globals.sheets)
-        result.sheets.push_back(scanSheet(result.bytes, sheet.position));
+        result.sheets.push_back(scanSheet(result.bytes, sheet.position, SheetScan::Records));
     return result;
 }
 

@@ -24,7 +24,7 @@ SheetCells sheetCells(const QString& path, size_t sheet = 0)
     static QByteArray stream;  // the views below point into it
     stream = test::workbookStream(test::fileBytes(path));
     const Globals globals = parseGlobals(stream);
-    SheetCells cells = scanSheet(stream, globals.sheets.at(sheet).position);
+    SheetCells cells = scanSheet(stream, globals.sheets.at(sheet).position, SheetScan::Records);
     parseCells(cells);
     return cells;
 }
