@@ -107,11 +107,16 @@ void writeChildren(GsfOutfile* storage, const CompoundEntry& from)
                 gsf_outfile_msole_set_class_id(GSF_OUTFILE_MSOLE(child.get()),
                                                reinterpret_cast<const guint8*>(entry.classId.constData()));
             writeChildren(GSF_OUTFILE(child.get()), entry);
-        } else if (!entry.data.isEmpty() &&
-                   !gsf_output_write(child.get(), static_cast<size_t>(entry.data.size()),
-                                     reinterpret_cast<const guint8*>(entry.data.constData()))) {
-            throw Error(ErrorCode::WorkbookSaveFailed,
-                        QStringLiteral("ストリーム「%1」を書き込めません。").arg(entry.name));
+        } else {
+            auto write = [&](const char* bytes, size_t size) {
+                if (size > 0 && !gsf_output_write(child.get(), size, reinterpret_cast<const guint8*>(bytes)))
+                    throw Error(ErrorCode::WorkbookSaveFailed,
+                                QStringLiteral("ストリーム「%1」を書き込めません。").arg(entry.name));
+            };
+            if (entry.writer)
+                entry.writer(write);
+            else
+                write(entry.data.constData(), static_cast<size_t>(entry.data.size()));
         }
         gsf_output_close(child.get());
     }

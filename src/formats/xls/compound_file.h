@@ -7,15 +7,21 @@
 #include <QByteArray>
 #include <QString>
 
+#include <cstddef>
+#include <functional>
 #include <vector>
 
 namespace nupera::xls {
 
+// Writes a stream's bytes piece by piece through the function it is given.
+using StreamWriter = std::function<void(const std::function<void(const char*, size_t)>& write)>;
+
 struct CompoundEntry {
     QString name;
     bool isStorage = false;
-    QByteArray data;     // a stream's bytes
-    QByteArray classId;  // a storage's CLSID, 16 bytes (may be all zero)
+    QByteArray data;      // a stream's bytes
+    StreamWriter writer;  // when set, the stream's bytes at the save instead of data
+    QByteArray classId;   // a storage's CLSID, 16 bytes (may be all zero)
     std::vector<CompoundEntry> children;
 };
 

@@ -328,7 +328,7 @@ std::optional<size_t> indexRecordOf(const SheetCells& sheet)
     return found;
 }
 
-void appendEditedSheet(QByteArray& out, const QByteArray& stream, const SheetCells& sheet)
+std::optional<qsizetype> appendEditedSheet(QByteArray& out, const QByteArray& stream, const SheetCells& sheet)
 {
     std::vector<size_t> rows;
     for (size_t r = 0; r < sheet.rows.size(); ++r)
@@ -376,29 +376,40 @@ void appendEditedSheet(QByteArray& out, const QByteArray& stream, const SheetCel
             positions += 4;
         }
         writeU32(out.data() + indexAt + kRecordHeaderSize + 12, defColWidthAt);
+        return indexAt;
     }
+    return std::nullopt;
 }
 
-void appendMovedSheet(QByteArray& out, const QByteArray& stream, const SheetCells& sheet)
+void moveIndexPositions(char* payload, uint32_t size, int64_t delta)
 {
-    const auto newBegin = static_cast<uint32_t>(out.size());
-    out.append(stream.constData() + sheet.begin, sheet.end - sheet.begin);
-    const int64_t delta = static_cast<int64_t>(newBegin) - static_cast<int64_t>(sheet.begin);
-    if (delta == 0)
+    if (size < kIndexFixedSize)
         return;
+    auto move = [&](char* field) {
+        const uint32_t value = readU32(field);
+        if (value != 0)
+            writeU32(field, static_cast<uint32_t>(value + delta));
+    };
+    move(payload + 12);
+    for (uint32_t at = kIndexFixedSize; at + 4 <= size; at += 4)
+        move(payload + at);
+}
+
+void writeMovedSheet(const QByteArray& stream, const SheetCells& sheet, uint32_t newBegin,
+                     const std::function<void(const char*, size_t)>& write)
+{
+    const int64_t delta = static_cast<int64_t>(newBegin) - static_cast<int64_t>(sheet.begin);
+    uint32_t at = sheet.begin;
     for (const Record& index : sheet.indexRecords) {
-        if (index.size < kIndexFixedSize)
+        if (delta == 0 || index.size < kIndexFixedSize)
             continue;
-        char* payload = out.data() + newBegin + (index.offset - sheet.begin) + kRecordHeaderSize;
-        auto move = [&](char* field) {
-            const uint32_t value = readU32(field);
-            if (value != 0)
-                writeU32(field, static_cast<uint32_t>(value + delta));
-        };
-        move(payload + 12);
-        for (uint32_t at = kIndexFixedSize; at + 4 <= index.size; at += 4)
-            move(payload + at);
+        write(stream.constData() + at, index.offset - at);
+        QByteArray record(stream.constData() + index.offset, kRecordHeaderSize + index.size);
+        moveIndexPositions(record.data() + kRecordHeaderSize, index.size, delta);
+        write(record.constData(), static_cast<size_t>(record.size()));
+        at = index.end();
     }
+    write(stream.constData() + at, sheet.end - at);
 }
 
 }  // namespace nupera::xls

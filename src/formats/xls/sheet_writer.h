@@ -10,11 +10,22 @@
 
 #include <QByteArray>
 
+#include <functional>
+#include <optional>
+
 namespace nupera::xls {
 
-// Appends the sheet to `out`, the new stream, where it begins at out.size().
-void appendEditedSheet(QByteArray& out, const QByteArray& stream, const SheetCells& sheet);
-void appendMovedSheet(QByteArray& out, const QByteArray& stream, const SheetCells& sheet);
+// Appends the sheet to `out`, the stream positions it holds counted as if the
+// stream began at out's first byte. Returns where in out its INDEX record is,
+// if it has one, so that the caller can move those positions to where the
+// sheet really goes.
+std::optional<qsizetype> appendEditedSheet(QByteArray& out, const QByteArray& stream, const SheetCells& sheet);
+// Writes a sheet nobody edited, which begins at newBegin in the new stream:
+// its bytes as they are, but for the stream positions in its INDEX.
+void writeMovedSheet(const QByteArray& stream, const SheetCells& sheet, uint32_t newBegin,
+                     const std::function<void(const char*, size_t)>& write);
+// Moves the stream positions an INDEX record's payload holds by delta.
+void moveIndexPositions(char* payload, uint32_t size, int64_t delta);
 
 // Once the cells are parsed, the cell-table records are not needed any more:
 // drops them from sheet.records and notes where the cell table stood.

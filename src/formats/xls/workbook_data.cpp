@@ -3,6 +3,7 @@
 #include "formats/xls/byte_io.h"
 #include "formats/xls/cell_text.h"
 #include "formats/xls/sheet_writer.h"
+#include "formats/xls/workbook_stream.h"
 #include "formats/xls/xls_errors.h"
 
 #include <algorithm>
@@ -183,116 +184,27 @@ ValueKind WorkbookData::cellKind(const Cell& cell) const
 }
 
 namespace {
-
-struct GlobalsLayout {
-    std::vector<uint32_t> boundSheetAt;  // by sheet, position of its BOUNDSHEET8 in bytes
-};
-
-// Appends to `out`, which the caller has sized for the whole stream.
-GlobalsLayout writeGlobals(WorkbookData& book, QByteArray& out)
-{
-    const Globals& globals = book.globals;
-    const bool rewriteStrings = book.strings.isModified();
-    GlobalsLayout layout;
-    layout.boundSheetAt.assign(book.sheets.size(), 0);
-    std::vector<int> sheetOfRecord(globals.records.size(), -1);
-    for (size_t s = 0; s < globals.sheets.size(); ++s)
-        sheetOfRecord[globals.sheets[s].boundSheetRecord] = static_cast<int>(s);
-
-    uint32_t sstAt = 0;
-    for (size_t i = 0; i < globals.records.size(); ++i) {
-        const Record& record = globals.records[i];
-        if (rewriteStrings && globals.sstFirstRecord && i >= *globals.sstFirstRecord && i <= *globals.sstLastRecord) {
-            if (i == *globals.sstFirstRecord) {
-                sstAt = static_cast<uint32_t>(out.size());
-                book.strings.appendTo(out, book.stream);
-            }
-            continue;
-        }
-        if (rewriteStrings && globals.extSstRecord && i == *globals.extSstRecord && globals.sstFirstRecord) {
-            out.append(book.strings.serializeExtSst(sstAt));
-            continue;
-        }
-        if (rewriteStrings && !book.strings.existedInFile() && i == globals.eofRecord) {
-            sstAt = static_cast<uint32_t>(out.size());
-            book.strings.appendTo(out, book.stream);
-            out.append(book.strings.serializeExtSst(sstAt));
-        }
-        if (sheetOfRecord[i] >= 0)
-            layout.boundSheetAt[static_cast<size_t>(sheetOfRecord[i])] = static_cast<uint32_t>(out.size());
-        out.append(book.stream.constData() + record.offset, kRecordHeaderSize + record.size);
-        if (!globals.fontRecords.empty() && i == globals.fontRecords.back())
-            out.append(book.formats.newFontRecords());
-        if (!globals.xfRecords.empty() && i == globals.xfRecords.back())
-            out.append(book.formats.newXfRecords());
-    }
-    return layout;
-}
-
-QByteArray assembleStream(WorkbookData& book)
-{
-    // One buffer for the whole stream, reserved generously (edited sheets may
-    // grow; pages the stream does not fill are never touched), so that no
-    // part of it is copied again on the way.
-    QByteArray out;
-    out.reserve(2 * book.stream.size() + book.strings.appendedSizeAtMost() + 65536);
-    const GlobalsLayout globalsLayout = writeGlobals(book, out);
-
-    const std::vector<SheetSlot>& sheets = book.sheets;
-    std::vector<size_t> order(sheets.size());
-    for (size_t i = 0; i < order.size(); ++i)
-        order[i] = i;
-    std::stable_sort(order.begin(), order.end(),
-                     [&](size_t a, size_t b) { return sheets[a].entry.position < sheets[b].entry.position; });
-
-    const QByteArray& stream = book.stream;
-    std::vector<uint32_t> newPosition(sheets.size(), 0);
-    uint32_t cursor = book.globals.end;
-    for (size_t k = 0; k < order.size(); ++k) {
-        const SheetSlot& slot = sheets[order[k]];
-        if (slot.entry.position < cursor)
-            throwDamaged(QStringLiteral("シート「%1」の位置が他のシートと重なっています").arg(slot.entry.name));
-        out.append(stream.constData() + cursor, slot.entry.position - cursor);
-        newPosition[order[k]] = static_cast<uint32_t>(out.size());
-        if (slot.edited) {
-            appendEditedSheet(out, stream, slot.cells);
-            cursor = slot.cells.end;
-        } else if (slot.scanned) {
-            appendMovedSheet(out, stream, slot.cells);
-            cursor = slot.cells.end;
-        } else {
-            const uint32_t next =
-                k + 1 < order.size() ? sheets[order[k + 1]].entry.position : static_cast<uint32_t>(stream.size());
-            out.append(stream.constData() + slot.entry.position, next - slot.entry.position);
-            cursor = next;
-        }
-    }
-    out.append(stream.constData() + cursor, stream.size() - cursor);
-    for (size_t s = 0; s < sheets.size(); ++s)
-        writeU32(out.data() + globalsLayout.boundSheetAt[s] + kRecordHeaderSize, newPosition[s]);
-    return out;
-}
-
-// Lends the new stream to the compound file's tree while it is written.
-class LentStream {
+// Lends the new stream's writer to the compound file's tree while it is written.
+class StreamSource {
 public:
-    LentStream(CompoundEntry& entry, QByteArray bytes) : m_entry(entry) { m_entry.data = std::move(bytes); }
-    ~LentStream() { m_entry.data = QByteArray(); }
-    LentStream(const LentStream&) = delete;
-    LentStream& operator=(const LentStream&) = delete;
+    StreamSource(CompoundEntry& entry, StreamWriter writer) : m_entry(entry) { m_entry.writer = std::move(writer); }
+    ~StreamSource() { m_entry.writer = nullptr; }
+    StreamSource(const StreamSource&) = delete;
+    StreamSource& operator=(const StreamSource&) = delete;
 
 private:
     CompoundEntry& m_entry;
 };
-
 }  // namespace
 
 void WorkbookData::writeTo(int fd)
 {
     // The save needs none of them, and the new stream is the largest thing the run holds.
     strings.releaseDecoded();
+    const PlannedStream planned(*this);
     CompoundEntry* entry = file.findRootStream(streamName);
-    LentStream lent(*entry, assembleStream(*this));
+    const StreamSource source(
+        *entry, [&planned](const std::function<void(const char*, size_t)>& write) { planned.writeTo(write); });
     file.writeTo(fd);
 }
 
