@@ -83,12 +83,20 @@ ReferenceData loadReferenceData(refdb::ReferenceDatabase database)
     return ReferenceData{std::move(database), std::move(variants), std::move(addresses)};
 }
 
-ReferenceLoader referenceFromFiles(const QString& databasePath, const QString& settingsPath)
+ReferenceLoader referenceFromFiles(const QString& databasePath, const QString& settingsPath,
+                                   std::unique_ptr<KeyedDatabase> keyedAtStart, DatabaseOpener openDatabase)
 {
-    return [databasePath, password = refdb::readDatabasePassword(settingsPath)]() mutable {
+    // A std::function must be copyable: the keyed database rides in a shared
+    // holder, and the loader, called once, moves it out.
+    auto keyed = std::make_shared<std::unique_ptr<KeyedDatabase>>(std::move(keyedAtStart));
+    return [databasePath, settingsPath, keyed, openDatabase = std::move(openDatabase),
+            password = refdb::readDatabasePassword(settingsPath)]() mutable {
         refdb::ReferenceDatabase database = [&] {
             const refdb::WipedAtScopeEnd wiped(password);  // the database is keyed: the password goes
-            return refdb::ReferenceDatabase::open(databasePath, password);
+            std::unique_ptr<KeyedDatabase> atStart = std::move(*keyed);
+            if (atStart && atStart->stillStandsFor(databasePath, settingsPath))
+                return std::move(*atStart).takeDatabase();
+            return openDatabase(databasePath, password);
         }();
         return loadReferenceData(std::move(database));
     };

@@ -7,6 +7,7 @@
 
 #include "engine/conversion_settings.h"
 #include "engine/conversion_statistics.h"
+#include "engine/keyed_database.h"
 #include "engine/prepared_addresses.h"
 #include "engine/preview_sink.h"
 #include "engine/row_review.h"
@@ -44,10 +45,16 @@ struct RunHooks {
     std::function<void()> beforeSave;
 };
 
+using DatabaseOpener = std::function<refdb::ReferenceDatabase(const QString& path, const QByteArray& password)>;
+
 // Reads the password of the settings file now (a missing one fails here, as
 // at the start of a run) and keeps it only inside the loader, which opens the
-// database at databasePath when the run asks for its tables.
-ReferenceLoader referenceFromFiles(const QString& databasePath, const QString& settingsPath);
+// database at databasePath when the run asks for its tables. The database
+// the start-up check keyed, if given, is taken instead while both files are
+// still the ones it was opened from; the password is then wiped unused.
+ReferenceLoader referenceFromFiles(const QString& databasePath, const QString& settingsPath,
+                                   std::unique_ptr<KeyedDatabase> keyedAtStart = nullptr,
+                                   DatabaseOpener openDatabase = &refdb::ReferenceDatabase::open);
 
 struct RunEnvironment {
     // The run's reference data: referenceFromFiles, or data the caller loaded

@@ -2,6 +2,8 @@
 
 #include "base/error.h"
 #include "engine/normalization.h"
+#include "refdb/database_password.h"
+#include "refdb/secret_memory.h"
 
 #include <QFileInfo>
 
@@ -31,6 +33,19 @@ std::optional<refdb::ReferenceDatabase> openServingDatabase(const QString& datab
         // Whatever went wrong, the user is told the same: the file is broken.
     }
     return std::nullopt;
+}
+
+std::unique_ptr<KeyedDatabase> keyServingDatabase(const QString& databasePath, const QString& settingsPath)
+{
+    // Taken first: a change while the database is opened counts as a change.
+    std::optional<FileState> settingsFile = fileStateOf(settingsPath);
+    std::optional<FileState> databaseFile = fileStateOf(databasePath);
+    QByteArray password = refdb::readDatabasePassword(settingsPath);
+    const refdb::WipedAtScopeEnd wiped(password);
+    std::optional<refdb::ReferenceDatabase> database = openServingDatabase(databasePath, password);
+    if (!database)
+        return nullptr;
+    return std::make_unique<KeyedDatabase>(std::move(*database), databaseFile, settingsFile);
 }
 
 }  // namespace nupera

@@ -3,6 +3,7 @@
 #include "base/program_title.h"
 #include "engine/book_run_workbook.h"
 #include "engine/conversion_run.h"
+#include "engine/keyed_database.h"
 #include "engine/sheet_read_ahead.h"
 #include "gui/settings/run_progress.h"
 #include "gui/shell/main_window.h"
@@ -77,8 +78,9 @@ void ヌペラ処理(c_n_gamen& mainWindow, const 変換設定& settings)
     QCoreApplication::processEvents();
 
     RunEnvironment environment;
-    OpenedTogether opened(
-        referenceFromFiles(mainWindow.environment().databasePath, mainWindow.environment().settingsPath), settings);
+    OpenedTogether opened(referenceFromFiles(mainWindow.environment().databasePath,
+                                             mainWindow.environment().settingsPath, mainWindow.takeKeyedDatabase()),
+                          settings);
     environment.loadReference = [&opened] { return opened.reference(); };
     environment.openWorkbook = [&opened](const QString&) { return opened.workbook(); };
     environment.preparedAddresses = opened.preparedAddresses();

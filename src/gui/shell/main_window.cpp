@@ -1,6 +1,7 @@
 #include "gui/shell/main_window.h"
 
 #include "base/program_title.h"
+#include "engine/keyed_database.h"
 #include "gui/settings/column_settings_panel.h"
 #include "gui/settings/run_command.h"
 #include "gui/shell/processing_window.h"
@@ -152,6 +153,10 @@ void c_n_gamen::gfnReleaseExcel()
     // The run's workbook is owned by the run and released by the unwinding
     // of its failure; nothing is left open here and no other program is touched.
 }
+
+void c_n_gamen::keepKeyedDatabase(std::unique_ptr<KeyedDatabase> database) { m_keyedDatabase = std::move(database); }
+
+std::unique_ptr<KeyedDatabase> c_n_gamen::takeKeyedDatabase() { return std::move(m_keyedDatabase); }
 
 void c_n_gamen::closeByProgram() { m_shutdown->closeAllWindows(); }
 

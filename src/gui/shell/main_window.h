@@ -22,6 +22,10 @@
 
 #include <memory>
 
+namespace nupera {
+class KeyedDatabase;
+}
+
 namespace nupera::ui {
 
 class ColumnSettingsPanel;
@@ -90,6 +94,11 @@ public:
     // Takes the close box off a window (flag 0) or gives it back (any other flag).
     void gfnEnableCloseButton(QWidget& window, int flag);
 
+    // The reference database the start-up check keyed, held until the first
+    // run takes it (a later run opens its own).
+    void keepKeyedDatabase(std::unique_ptr<KeyedDatabase> database);
+    std::unique_ptr<KeyedDatabase> takeKeyedDatabase();
+
     // The end by the program itself (after a failed run): every other window
     // closed, then this one, asking nothing.
     void closeByProgram();
@@ -108,6 +117,7 @@ private:
     std::unique_ptr<RunCommand> m_runCommand;
     std::unique_ptr<Shutdown> m_shutdown;
     std::unique_ptr<ProcessingWindow> m_processingWindow;
+    std::unique_ptr<KeyedDatabase> m_keyedDatabase;
 };
 
 }  // namespace nupera::ui

@@ -7,8 +7,6 @@
 #include "gui/widgets/message_box.h"
 #include "gui/widgets/picture_button.h"
 #include "gui/widgets/round_window.h"
-#include "refdb/database_password.h"
-#include "refdb/secret_memory.h"
 
 #include <exception>
 #include <stdexcept>
@@ -25,13 +23,15 @@ void refuse(const QString& message)
     throw Refused{};
 }
 
-void checkDatabaseServes(const DesktopEnvironment& environment)
+// The keyed database is kept for the first run, which then need not derive
+// the key again.
+void checkDatabaseServes(c_n_gamen& mainWindow)
 {
-    QByteArray password = refdb::readDatabasePassword(environment.settingsPath);
-    const refdb::WipedAtScopeEnd wiped(password);
-    // The database is closed again at once: the start keeps no connection.
-    if (!openServingDatabase(environment.databasePath, password))
+    const DesktopEnvironment& environment = mainWindow.environment();
+    std::unique_ptr<KeyedDatabase> keyed = keyServingDatabase(environment.databasePath, environment.settingsPath);
+    if (!keyed)
         refuse(databaseBrokenMessage(environment.databasePath));
+    mainWindow.keepKeyedDatabase(std::move(keyed));
 }
 
 void roundWorkButtons(c_n_gamen& mainWindow)
@@ -55,7 +55,7 @@ bool StartupSequence::run(c_n_gamen& mainWindow)
         if (auto missing = databaseFileMissingMessage(environment.databasePath, executableName()))
             refuse(*missing);
         gfnCheckExcelRunning(mainWindow);
-        checkDatabaseServes(environment);
+        checkDatabaseServes(mainWindow);
         gfnMsgBox(spreadsheetWarningMessage(), button_set::kNotice, programTitle());
         roundWorkButtons(mainWindow);
     } catch (const Refused&) {
