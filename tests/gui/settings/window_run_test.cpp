@@ -3,6 +3,7 @@
 // the preview shows, and a failed run that ends the program and leaves the
 // file as it was.
 
+#include "engine/database_start_check.h"
 #include "gui/settings/run_command.h"
 #include "gui/shell/processing_window.h"
 #include "gui/support/message_answerer.h"
@@ -152,6 +153,25 @@ private Q_SLOTS:
         QVERIFY(settings.writeToOtherColumn && settings.writePostalCode && settings.withHyphen &&
                 !settings.overwriteAddress && !settings.withoutPrefecture);
         m_window->grab().save(test::screenshotPath(QStringLiteral("main_window_after_run")));
+    }
+
+    // The first run takes the database the start-up check keyed; the next one
+    // in the same session opens its own.
+    void twoRunsInOneSessionTheFirstOnTheStartsDatabase()
+    {
+        m_window->keepKeyedDatabase(
+            keyServingDatabase(m_window->environment().databasePath, m_window->environment().settingsPath));
+        for (int run = 1; run <= 2; ++run) {
+            openWorkbook("make", 4);
+            chooseColumns();
+            test::MessageAnswerer answerer({{0, QString()}, {0, QStringLiteral("closing_report")}});
+            m_window->Command2->click();
+            QCOMPARE(answerer.pendingAnswers(), 0);
+            QVERIFY2(answerer.texts().at(1).startsWith(QStringLiteral("対象行として: 4 行\r\n")),
+                     qPrintable(answerer.texts().at(1)));
+            QCOMPARE(savedCells().value(QStringLiteral("1,4")).toArray().at(0).toString(), u(u"北海道乙町１－２"));
+            QVERIFY(m_window->takeKeyedDatabase() == nullptr);
+        }
     }
 
     void progressTextEveryFiftyRows()
