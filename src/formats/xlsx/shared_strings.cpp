@@ -125,6 +125,14 @@ qsizetype SharedStrings::indexOf(const QString& text)
     return index;
 }
 
+void SharedStrings::reserve(qsizetype texts)
+{
+    if (texts <= 0)
+        return;
+    m_texts.reserve(m_texts.size() + static_cast<size_t>(texts));
+    m_plain.reserve(m_plain.size() + texts);
+}
+
 QByteArray SharedStrings::written(const QString& mainNamespace) const
 {
     QByteArray items;

@@ -29,6 +29,9 @@ public:
 
     // The item a cell holding `text` refers to, appended when needed.
     qsizetype indexOf(const QString& text);
+    // Room for `texts` more items, so that a run writing one new text per
+    // row does not rehash the table again and again.
+    void reserve(qsizetype texts);
     // A cell starts or stops referring to an item: the part's `count` of
     // references follows.
     void addReference() { ++m_referenceChange; }

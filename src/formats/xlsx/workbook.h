@@ -54,7 +54,8 @@ public:
     void setTextFormat(int row, int column);
     // A hint of what a run will write into every row: each row that holds a
     // value makes room for its new cells now, once, instead of growing (and
-    // leaving half its room unused) at the first write.
+    // leaving half its room unused) at the first write, and the shared
+    // strings make room for a new text in each.
     void reserveForWrites(int textsPerRow, int newCellsPerRow);
 
     int fontColorIndex(int row, int column) const;

@@ -484,12 +484,18 @@ void Worksheet::setTextFormat(int row, int column)
 
 void Worksheet::reserveForWrites(int textsPerRow, int newCellsPerRow)
 {
-    newCellsPerRow = std::clamp(newCellsPerRow, 0, std::max(textsPerRow, 0));
-    if (newCellsPerRow == 0)
-        return;
-    for (Row& row : m_book->sheet(m_index).cells->rows)
-        if (row.valueCount > 0)
+    textsPerRow = std::max(textsPerRow, 0);
+    newCellsPerRow = std::clamp(newCellsPerRow, 0, textsPerRow);
+    std::vector<Row>& rows = m_book->sheet(m_index).cells->rows;
+    qsizetype rowsWithValues = 0;
+    for (Row& row : rows) {
+        if (row.valueCount == 0)
+            continue;
+        ++rowsWithValues;
+        if (newCellsPerRow > 0)
             row.cells.reserve(row.cells.size() + static_cast<size_t>(newCellsPerRow));
+    }
+    m_book->strings.reserve(rowsWithValues * textsPerRow);
 }
 
 namespace {
