@@ -78,6 +78,9 @@ struct SheetCells {
     // Cells an edit took out, by their bytes; and the cells it wrote, by position.
     std::vector<std::pair<qsizetype, qsizetype>> removedCells;
     std::optional<CellRange> editedRange;
+    // The row the last look-up found: a run visits rows in order, so the next
+    // look-up is most often this row or the one after it.
+    size_t lastRowFound = 0;
 };
 
 // Parses the part; a cell's type and value come from `t`, `<v>`, `<is>` and

@@ -22,9 +22,28 @@ void checkCell(int row, int column)
         throwCellOutOfRange(row, column);
 }
 
-std::vector<Row>::iterator rowAt(std::vector<Row>& rows, int number)
+// Whether `index` is where the first row numbered `number` or more lies.
+bool isLowerBound(const std::vector<Row>& rows, size_t index, int number)
 {
-    return std::lower_bound(rows.begin(), rows.end(), number, [](const Row& r, int n) { return r.number < n; });
+    if (index > rows.size())
+        return false;
+    const bool beforeIsLower = index == 0 || rows[index - 1].number < number;
+    return beforeIsLower && (index == rows.size() || rows[index].number >= number);
+}
+
+std::vector<Row>::iterator rowAt(SheetCells& sheet, int number)
+{
+    std::vector<Row>& rows = sheet.rows;
+    // Rows may have been added since: the remembered place is checked, never trusted.
+    for (const size_t candidate : {sheet.lastRowFound, sheet.lastRowFound + 1})
+        if (isLowerBound(rows, candidate, number)) {
+            sheet.lastRowFound = candidate;
+            return rows.begin() + static_cast<std::ptrdiff_t>(candidate);
+        }
+    const auto found =
+        std::lower_bound(rows.begin(), rows.end(), number, [](const Row& r, int n) { return r.number < n; });
+    sheet.lastRowFound = static_cast<size_t>(found - rows.begin());
+    return found;
 }
 
 std::vector<Cell>::iterator cellAt(std::vector<Cell>& cells, int column)
@@ -34,7 +53,7 @@ std::vector<Cell>::iterator cellAt(std::vector<Cell>& cells, int column)
 
 Cell* findCell(SheetCells& sheet, int row, int column)
 {
-    auto r = rowAt(sheet.rows, row);
+    auto r = rowAt(sheet, row);
     if (r == sheet.rows.end() || r->number != row)
         return nullptr;
     auto c = cellAt(r->cells, column);
@@ -45,7 +64,7 @@ Cell* findCell(SheetCells& sheet, int row, int column)
 // (when the row has one of its own), else the column's, else the default.
 qsizetype formatOfNewCell(SheetCells& sheet, int row, int column)
 {
-    auto r = rowAt(sheet.rows, row);
+    auto r = rowAt(sheet, row);
     if (r != sheet.rows.end() && r->number == row && r->customFormat)
         return r->style;
     for (const ColumnStyle& style : sheet.columnStyles)
@@ -145,7 +164,7 @@ void handOverSharedFormula(SheetCells& sheet, int row, const Cell& master)
     if (!range || formula.text.isEmpty())
         return;
     std::vector<std::pair<int, Cell*>> members;
-    for (auto r = rowAt(sheet.rows, range->first.row); r != sheet.rows.end() && r->number <= range->last.row; ++r)
+    for (auto r = rowAt(sheet, range->first.row); r != sheet.rows.end() && r->number <= range->last.row; ++r)
         for (Cell& cell : r->cells)
             if (&cell != &master && cell.column >= range->first.column && cell.column <= range->last.column &&
                 cell.formula && cell.formula->type == QLatin1String("shared") &&
@@ -167,7 +186,7 @@ void handOverSharedFormula(SheetCells& sheet, int row, const Cell& master)
                                 : cellReference(covering.first.row, covering.first.column) + ':' +
                                       cellReference(covering.last.row, covering.last.column));
     heir->formula->rewritten = true;
-    auto heirRowIt = rowAt(sheet.rows, heirRow);
+    auto heirRowIt = rowAt(sheet, heirRow);
     heirRowIt->changed = true;
 }
 
@@ -184,7 +203,7 @@ struct CellEdit {
 
     Row& sheetRow()
     {
-        auto at = rowAt(sheet().rows, row);
+        auto at = rowAt(sheet(), row);
         if (at == sheet().rows.end() || at->number != row) {
             Row created;
             created.number = row;
