@@ -78,7 +78,7 @@ QByteArray attributeKey(const QString& ns, const QString& local) { return (ns + 
 QByteArray childKey(const XmlElement& child, const QByteArray& bytes)
 {
     QByteArrayList attributes;
-    for (const XmlAttribute& attribute : child.start.attributes)
+    for (const XmlAttribute& attribute : child.start.attributes())
         attributes << attributeKey(attribute.ns, attribute.local) + '=' + attribute.value.toUtf8();
     std::sort(attributes.begin(), attributes.end());
     QByteArray key = child.start.name.local.toUtf8() + '{' + attributes.join(' ') + '}';
@@ -132,7 +132,7 @@ Styles::Xf Styles::readXf(const XmlElement& element, const QByteArray& bytes)
     xf.tagEnd = element.start.tagEnd - base;
     xf.numFmtId = intAttribute(element.start, QLatin1String("numFmtId"));
     xf.fontId = intAttribute(element.start, QLatin1String("fontId"));
-    for (const XmlAttribute& attribute : element.start.attributes)
+    for (const XmlAttribute& attribute : element.start.attributes())
         xf.attributes[attributeKey(attribute.ns, attribute.local)] = attribute.value.toUtf8();
     return xf;
 }

@@ -61,7 +61,7 @@ void readWorkbookPart(WorkbookData& book)
         return;
     for (const XmlElement* sheet : sheets->children_named(book.mainNamespace, QLatin1String("sheet"))) {
         QString id;
-        for (const XmlAttribute& attribute : sheet->start.attributes)
+        for (const XmlAttribute& attribute : sheet->start.attributes())
             if (isRelationshipsNamespace(attribute.ns) && attribute.local == QLatin1String("id"))
                 id = attribute.value;
         const std::optional<Relationship> target = book.workbookRelationships.byId(id);

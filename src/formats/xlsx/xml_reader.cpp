@@ -86,16 +86,8 @@ void XMLCALL onStart(void* data, const XML_Char* name, const XML_Char** attribut
         return;
     try {
         flushText(session);
-        XmlStart element;
+        XmlStart element(attributes);
         element.name = session.names.resolve(name);
-        size_t attributeCount = 0;
-        while (attributes[2 * attributeCount] != nullptr)
-            ++attributeCount;
-        element.attributes.reserve(attributeCount);
-        for (const XML_Char** attribute = attributes; *attribute != nullptr; attribute += 2) {
-            const XmlName attributeName = session.names.resolve(attribute[0]);
-            element.attributes.push_back({attributeName.ns, attributeName.local, QString::fromUtf8(attribute[1])});
-        }
         element.begin = static_cast<qsizetype>(XML_GetCurrentByteIndex(session.parser));
         const int count = XML_GetCurrentByteCount(session.parser);
         element.tagEnd = element.begin + count;
@@ -150,11 +142,55 @@ void XMLCALL onEntity(void* data, const XML_Char*, int, const XML_Char*, int, co
 
 }  // namespace
 
+XmlStart::XmlStart(const XmlStart& other)
+    : name(other.name),
+      begin(other.begin),
+      tagEnd(other.tagEnd),
+      selfClosing(other.selfClosing),
+      m_attributes(other.attributes()),
+      m_attributesRead(true)
+{
+}
+
+XmlStart& XmlStart::operator=(const XmlStart& other)
+{
+    if (this != &other) {
+        name = other.name;
+        begin = other.begin;
+        tagEnd = other.tagEnd;
+        selfClosing = other.selfClosing;
+        m_attributes = other.attributes();
+        m_attributesRead = true;
+        m_parserAttributes = nullptr;
+    }
+    return *this;
+}
+
+const std::vector<XmlAttribute>& XmlStart::attributes() const
+{
+    if (m_attributesRead)
+        return m_attributes;
+    for (const char* const* attribute = m_parserAttributes; attribute && *attribute; attribute += 2) {
+        const XmlName attributeName = splitName(QByteArrayView(attribute[0]));
+        m_attributes.push_back({attributeName.ns, attributeName.local, QString::fromUtf8(attribute[1])});
+    }
+    m_attributesRead = true;
+    return m_attributes;
+}
+
 QString XmlStart::attribute(QLatin1String local) const
 {
-    for (const XmlAttribute& attribute : attributes)
-        if (attribute.ns.isEmpty() && attribute.local == local)
-            return attribute.value;
+    if (m_attributesRead) {
+        for (const XmlAttribute& attribute : m_attributes)
+            if (attribute.ns.isEmpty() && attribute.local == local)
+                return attribute.value;
+        return QString();
+    }
+    // An attribute in no namespace is reported by its bare name, without a separator.
+    const QByteArrayView wanted(local.data(), local.size());
+    for (const char* const* attribute = m_parserAttributes; attribute && *attribute; attribute += 2)
+        if (QByteArrayView(attribute[0]) == wanted)
+            return QString::fromUtf8(attribute[1]);
     return QString();
 }
 

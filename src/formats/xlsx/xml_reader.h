@@ -27,15 +27,36 @@ struct XmlAttribute {
     QString value;
 };
 
-struct XmlStart {
+// Most elements of a sheet are read for one or two attributes, or none: the
+// attributes are read from the parser's own strings while the handler sees the
+// element, and made into texts only when all of them are asked for, or when
+// the element is kept (a copy outlives the parser's strings).
+class XmlStart {
+public:
     XmlName name;
-    std::vector<XmlAttribute> attributes;
     qsizetype begin = 0;   // the '<' of the start tag
     qsizetype tagEnd = 0;  // just past the start tag's '>'
     bool selfClosing = false;
 
+    XmlStart() = default;
+    // `parserAttributes`: name, value, …, null; they must outlive every use
+    // of this element and of elements moved from it, but not of copies.
+    explicit XmlStart(const char* const* parserAttributes) : m_parserAttributes(parserAttributes) {}
+    XmlStart(const XmlStart& other);
+    XmlStart& operator=(const XmlStart& other);
+    // A moved element keeps what it reads from, no longer lived than the original's.
+    XmlStart(XmlStart&& other) noexcept = default;
+    XmlStart& operator=(XmlStart&& other) noexcept = default;
+    ~XmlStart() = default;
+
     // The attribute's value, or a null QString when there is none.
     QString attribute(QLatin1String local) const;
+    const std::vector<XmlAttribute>& attributes() const;
+
+private:
+    const char* const* m_parserAttributes = nullptr;
+    mutable std::vector<XmlAttribute> m_attributes;
+    mutable bool m_attributesRead = false;
 };
 
 class XmlHandler {
