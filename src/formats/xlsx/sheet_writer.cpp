@@ -118,10 +118,21 @@ QByteArray rewrittenCellTag(const QByteArray& original, const Cell& cell, int ro
     return withoutAttribute(withoutAttribute(tag, "cm"), "vm");
 }
 
+// Room for the value's elements and the end tag, so that a cell is written
+// into one buffer: a save writes one for every edited cell.
+qsizetype cellContentRoom(const Cell& cell, const ElementNames& names)
+{
+    constexpr qsizetype kMarkup = 48;  // brackets, slashes, xml:space, a number's digits
+    constexpr qsizetype kUtf8BytesPerChar = 3;
+    const qsizetype elementNames = 2 * (names.v.size() + names.is.size() + names.t.size()) + names.c.size();
+    return elementNames + kMarkup + kUtf8BytesPerChar * cell.text.size();
+}
+
 QByteArray editedCell(const QByteArray& original, const Cell& cell, int row, const ElementNames& names)
 {
     QByteArray written = cell.begin >= 0 ? rewrittenCellTag(original, cell, row) : newCellTag(cell, row, names);
     const qsizetype tagSize = written.size();
+    written.reserve(tagSize + cellContentRoom(cell, names));
     appendValueContent(written, cell, names);
     if (written.size() == tagSize)
         return asEmptyElement(written);
