@@ -11,8 +11,8 @@
 #include "gui/workbook/workbook_fixtures.h"
 #include "gui/workbook/workbook_selection.h"
 #include "gui/workbook/xls_file_list.h"
+#include "run_database.h"
 #include "run_workbook.h"
-#include "test_database.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -39,11 +39,7 @@ private Q_SLOTS:
     void initTestCase()
     {
         QVERIFY(m_dir.isValid());
-        testing::TestDatabaseContent content;
-        content.variants = {{u(u"髙"), u(u"高")}};
-        content.addresses = {{u(u"甲町"), "0123456", u(u"乙町"), 1}, {u(u"高町"), "0440000", u(u"高町"), 0}};
-        testing::writeTestDatabase(m_dir.filePath(QStringLiteral("ref.MDB")), content);
-        testing::writeSettingsFile(m_dir.filePath(QStringLiteral("nupera.ini")));
+        test::writeRunDatabase(m_dir);
         python({QStringLiteral("make"), m_dir.filePath(QStringLiteral("住所録.xls"))});
         // The chooser's lists start at the working directory.
         m_startFolder = QDir::currentPath();
@@ -53,9 +49,7 @@ private Q_SLOTS:
 
     void fromTheChooserToTheClosingReport()
     {
-        DesktopEnvironment environment;
-        environment.databasePath = m_dir.filePath(QStringLiteral("ref.MDB"));
-        environment.settingsPath = m_dir.filePath(QStringLiteral("nupera.ini"));
+        const DesktopEnvironment environment = test::runEnvironment(m_dir);
         c_n_gamen window(environment);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));

@@ -16,8 +16,8 @@
 #include "gui/workbook/workbook_fixtures.h"
 #include "gui/workbook/workbook_selection.h"
 #include "gui/workbook/xls_file_list.h"
+#include "run_database.h"
 #include "run_workbook.h"
-#include "test_database.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -167,11 +167,7 @@ private Q_SLOTS:
     {
         QVERIFY2(test::underWindowManager(), "runs under under_window_manager.sh");
         QVERIFY(m_dir.isValid());
-        testing::TestDatabaseContent content;
-        content.variants = {{u(u"髙"), u(u"高")}};
-        content.addresses = {{u(u"甲町"), "0123456", u(u"乙町"), 1}, {u(u"高町"), "0440000", u(u"高町"), 0}};
-        testing::writeTestDatabase(m_dir.filePath(QStringLiteral("ref.MDB")), content);
-        testing::writeSettingsFile(m_dir.filePath(QStringLiteral("nupera.ini")));
+        test::writeRunDatabase(m_dir);
         test::runWorkbookScript({QStringLiteral("make-full"), m_dir.filePath(QStringLiteral("住所録.xls"))});
         m_startFolder = QDir::currentPath();
         QDir::setCurrent(m_dir.path());
@@ -190,9 +186,7 @@ private Q_SLOTS:
     {
         QFETCH(int, close);
         const UserClose closes[] = {altF4(), clickWhereACloseBoxWouldBe(), windowManagerCloseRequest()};
-        DesktopEnvironment environment;
-        environment.databasePath = m_dir.filePath(QStringLiteral("ref.MDB"));
-        environment.settingsPath = m_dir.filePath(QStringLiteral("nupera.ini"));
+        const DesktopEnvironment environment = test::runEnvironment(m_dir);
         c_n_gamen window(environment);
         QVERIFY(test::showOnDesktop(window));
         test::saveScreen(QStringLiteral("desktop_main_window"));

@@ -9,7 +9,7 @@
 #include "gui/support/message_answerer.h"
 #include "run_workbook.h"
 #include "settings_window_fixture.h"
-#include "test_database.h"
+#include "run_database.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -77,18 +77,12 @@ private Q_SLOTS:
     void initTestCase()
     {
         QVERIFY(m_dir.isValid());
-        testing::TestDatabaseContent content;
-        content.variants = {{u(u"髙"), u(u"高")}};
-        content.addresses = {{u(u"甲町"), "0123456", u(u"乙町"), 1}, {u(u"高町"), "0440000", u(u"高町"), 0}};
-        testing::writeTestDatabase(m_dir.filePath(QStringLiteral("ref.MDB")), content);
-        testing::writeSettingsFile(m_dir.filePath(QStringLiteral("nupera.ini")));
+        test::writeRunDatabase(m_dir);
     }
 
     void init()
     {
-        DesktopEnvironment environment;
-        environment.databasePath = m_dir.filePath(QStringLiteral("ref.MDB"));
-        environment.settingsPath = m_dir.filePath(QStringLiteral("nupera.ini"));
+        const DesktopEnvironment environment = test::runEnvironment(m_dir);
         m_window = std::make_unique<c_n_gamen>(environment);
         m_panel = &m_window->settingsPanel();
     }

@@ -15,8 +15,8 @@
 #include "gui/workbook/workbook_fixtures.h"
 #include "gui/workbook/workbook_selection.h"
 #include "gui/workbook/xls_file_list.h"
+#include "run_database.h"
 #include "run_workbook.h"
-#include "test_database.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -52,11 +52,7 @@ private Q_SLOTS:
     {
         QVERIFY2(test::underWindowManager(), "runs under under_window_manager.sh");
         QVERIFY(m_dir.isValid());
-        testing::TestDatabaseContent content;
-        content.variants = {{u(u"髙"), u(u"高")}};
-        content.addresses = {{u(u"甲町"), "0123456", u(u"乙町"), 1}, {u(u"高町"), "0440000", u(u"高町"), 0}};
-        testing::writeTestDatabase(m_dir.filePath(QStringLiteral("ref.MDB")), content);
-        testing::writeSettingsFile(m_dir.filePath(QStringLiteral("nupera.ini")));
+        test::writeRunDatabase(m_dir);
         test::runWorkbookScript({QStringLiteral("make-xlsx"), m_dir.filePath(kWorkbookName)});
         // Beside it, what the chooser lists too and what it leaves out.
         for (const QString& other : {QStringLiteral("予備.xlsm"), QStringLiteral("メモ.txt")}) {
@@ -70,9 +66,7 @@ private Q_SLOTS:
 
     void fromTheChooserToTheWorkbookReadBack()
     {
-        DesktopEnvironment environment;
-        environment.databasePath = m_dir.filePath(QStringLiteral("ref.MDB"));
-        environment.settingsPath = m_dir.filePath(QStringLiteral("nupera.ini"));
+        const DesktopEnvironment environment = test::runEnvironment(m_dir);
         c_n_gamen window(environment);
         QVERIFY(test::showOnDesktop(window));
 
