@@ -1,5 +1,7 @@
 #include "formats/xls/cell_text.h"
 
+#include "base/error.h"
+
 #include <QDate>
 
 #include <cmath>
@@ -180,6 +182,17 @@ QString errorText(uint8_t code)
     default:
         return {};
     }
+}
+
+void requireCellTextFits(int row, int column, const QString& text)
+{
+    if (text.size() > kMaxCellTextLength)
+        throw Error(
+            ErrorCode::CellTextTooLong,
+            QStringLiteral("%1 行 %2 列に書く文字列が長すぎます（%3 文字）。1 つのセルには 32767 文字までです。")
+                .arg(row)
+                .arg(column)
+                .arg(text.size()));
 }
 
 }  // namespace nupera::xls

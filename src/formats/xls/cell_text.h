@@ -29,4 +29,10 @@ QString dateText(double serial, bool dates1904, DateStyle style);
 // #N/A and the other error values by their code; empty for an unknown code.
 QString errorText(uint8_t code);
 
+// The longest text one cell holds, in UTF-16 units, in either format.
+constexpr int kMaxCellTextLength = 32767;
+
+// Refuses a text too long for a cell (CellTextTooLong), before anything is written.
+void requireCellTextFits(int row, int column, const QString& text);
+
 }  // namespace nupera::xls

@@ -1,6 +1,7 @@
 #include "formats/xls/workbook.h"
 
 #include "formats/xls/byte_io.h"
+#include "formats/xls/cell_text.h"
 #include "formats/xls/shared_formula.h"
 #include "formats/xls/workbook_data.h"
 #include "formats/xls/xls_errors.h"
@@ -10,7 +11,6 @@
 namespace nupera::xls {
 namespace {
 
-constexpr int kMaxCellTextLength = 32767;
 constexpr uint32_t kRowHasFormat = 0x00000080;
 
 void checkCell(int row, int column)
@@ -248,13 +248,7 @@ void Worksheet::setText(int row, int column, const QString& text)
         setEmpty(row, column);  // the automation empties a cell given the empty text
         return;
     }
-    if (text.size() > kMaxCellTextLength)
-        throw Error(
-            ErrorCode::CellTextTooLong,
-            QStringLiteral("%1 行 %2 列に書く文字列が長すぎます（%3 文字）。1 つのセルには 32767 文字までです。")
-                .arg(row)
-                .arg(column)
-                .arg(text.size()));
+    requireCellTextFits(row, column, text);
     edit.assign(CellKind::SharedString, 0, m_book->strings.indexOf(text), 0);
 }
 

@@ -14,8 +14,6 @@
 namespace nupera::xlsx {
 namespace {
 
-constexpr int kMaxCellTextLength = 32767;
-
 void checkCell(int row, int column)
 {
     if (row < 1 || row > kMaxRows || column < 1 || column > kMaxColumns)
@@ -420,13 +418,7 @@ void Worksheet::setText(int row, int column, const QString& text)
         setEmpty(row, column);  // the automation empties a cell given the empty text
         return;
     }
-    if (text.size() > kMaxCellTextLength)
-        throw Error(
-            ErrorCode::CellTextTooLong,
-            QStringLiteral("%1 行 %2 列に書く文字列が長すぎます（%3 文字）。1 つのセルには 32767 文字までです。")
-                .arg(row)
-                .arg(column)
-                .arg(text.size()));
+    xls::requireCellTextFits(row, column, text);
     const qsizetype index = m_book->strings.indexOf(text);
     m_book->strings.addReference();
     edit.assign(CellType::SharedString, static_cast<double>(index), QString());
