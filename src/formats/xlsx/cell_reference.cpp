@@ -38,24 +38,38 @@ std::optional<CellPosition> parseCellReference(QStringView text)
     return CellPosition{row, *column};
 }
 
+namespace {
+
+// Column letters and the digits of a positive row, written back to front
+// into the end of a buffer; returns where they begin. A save makes one for every edited cell.
+char* putReference(char* end, int row, int column)
+{
+    char* at = end;
+    for (; row > 0; row /= 10)
+        *--at = static_cast<char>('0' + row % 10);
+    for (int letters = 0; column > 0 && letters < 7; column = (column - 1) / 26, ++letters)
+        *--at = static_cast<char>('A' + (column - 1) % 26);
+    return at;
+}
+
+constexpr int kLongestReference = 20;  // seven letters and ten digits at most, whatever the numbers
+
+}  // namespace
+
 QByteArray columnLetters(int column)
 {
-    char reversed[8];
-    qsizetype count = 0;
-    for (; column > 0 && count < qsizetype(sizeof reversed); column = (column - 1) / 26)
-        reversed[count++] = static_cast<char>('A' + (column - 1) % 26);
-    QByteArray letters(count, Qt::Uninitialized);
-    for (qsizetype i = 0; i < count; ++i)
-        letters[i] = reversed[count - 1 - i];
-    return letters;
+    char buffer[kLongestReference];
+    const char* begin = putReference(buffer + sizeof buffer, 0, column);
+    return QByteArray(begin, buffer + sizeof buffer - begin);
 }
 
 QByteArray cellReference(int row, int column)
 {
-    // In one buffer: a save writes one for every edited cell.
-    QByteArray reference = columnLetters(column);
-    reference.reserve(reference.size() + 7);
-    return reference.append(QByteArray::number(row));
+    if (row <= 0)
+        return columnLetters(column) + QByteArray::number(row);  // only a damaged file's row numbers
+    char buffer[kLongestReference];
+    const char* begin = putReference(buffer + sizeof buffer, row, column);
+    return QByteArray(begin, buffer + sizeof buffer - begin);
 }
 
 std::optional<CellRange> parseRange(QStringView text)
