@@ -1,8 +1,8 @@
 #include "formats/xlsx/shared_strings.h"
 
-#include "formats/xlsx/byte_splice.h"
 #include "formats/xlsx/namespaces.h"
 #include "formats/xlsx/package_parts.h"
+#include "formats/xlsx/shared_string_items.h"
 #include "formats/xlsx/start_tag.h"
 #include "formats/xlsx/xlsx_errors.h"
 #include "formats/xlsx/xml_reader.h"
@@ -15,12 +15,11 @@ namespace {
 
 class ItemReader final : public XmlHandler {
 public:
-    std::vector<QString>& texts;
-    QHash<QString, qsizetype>& plain;
+    ItemTexts& items;
     XmlStart root;
     qsizetype rootEndBegin = 0;
 
-    ItemReader(std::vector<QString>& texts, QHash<QString, qsizetype>& plain) : texts(texts), plain(plain) {}
+    explicit ItemReader(ItemTexts& items) : items(items) {}
 
     void start(const XmlStart& element) override
     {
@@ -51,10 +50,7 @@ public:
         }
         if (m_depth == 1 && name.local == QLatin1String("si")) {
             m_inItem = false;
-            const QString text = decodeXstring(m_item);
-            if (!m_rich && !plain.contains(text))
-                plain.insert(text, static_cast<qsizetype>(texts.size()));
-            texts.push_back(text);
+            items.append(decodeXstring(m_item), !m_rich);
         } else if (name.local == QLatin1String("rPh") || name.local == QLatin1String("phoneticPr")) {
             if (m_skipping > 0)
                 --m_skipping;
@@ -89,10 +85,10 @@ qint64 countAttribute(const XmlStart& start, QLatin1String name)
 
 void SharedStrings::parse(const QByteArray& bytes, const QString& partName)
 {
-    ItemReader reader(m_texts, m_plain);
+    ItemReader reader(m_items);
     parseXml(bytes, reader, partName);
     m_bytes = bytes;
-    m_firstNew = m_texts.size();
+    m_firstNew = m_items.size();
     m_rootBegin = reader.root.begin;
     m_rootTagEnd = reader.root.tagEnd;
     m_rootTag = bytes.mid(m_rootBegin, m_rootTagEnd - m_rootBegin);
@@ -111,60 +107,43 @@ QString SharedStrings::text(qsizetype index) const
     // later edit appends at that number.
     if (index < 0 || index >= size())
         throwDamaged(QStringLiteral("共有文字列の番号 %1（共有文字列は %2 個）").arg(index).arg(size()));
-    return m_texts[static_cast<size_t>(index)];
+    return m_items.at(index);
 }
 
-qsizetype SharedStrings::indexOf(const QString& text)
-{
-    const auto found = m_plain.constFind(text);
-    if (found != m_plain.constEnd())
-        return *found;
-    const auto index = static_cast<qsizetype>(m_texts.size());
-    m_texts.push_back(text);
-    m_plain.insert(text, index);
-    return index;
-}
+qsizetype SharedStrings::indexOf(const QString& text) { return m_items.findOrAppendPlain(text); }
 
-void SharedStrings::reserve(qsizetype texts)
-{
-    if (texts <= 0)
-        return;
-    m_texts.reserve(m_texts.size() + static_cast<size_t>(texts));
-    m_plain.reserve(m_plain.size() + texts);
-}
+void SharedStrings::reserve(qsizetype texts) { m_items.reserve(texts); }
 
 QByteArray SharedStrings::written(const QString& mainNamespace) const
 {
-    QByteArray items;
-    const QByteArray si = qualified(m_prefix, "si");
-    const QByteArray t = qualified(m_prefix, "t");
-    // Appended in place: a run can add a new item for every row.
-    for (size_t i = m_firstNew; i < m_texts.size(); ++i) {
-        const QString stored = encodeXstring(m_texts[i]);
-        items.append('<').append(si).append("><").append(t);
-        items.append(needsSpacePreserved(stored) ? " xml:space=\"preserve\">" : ">");
-        items.append(escapeXml(stored)).append("</").append(t).append("></").append(si).append('>');
-    }
-    const qint64 unique = static_cast<qint64>(m_texts.size());
-    if (!existed())
-        return "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<sst xmlns=\"" + mainNamespace.toUtf8() +
+    const qint64 unique = m_items.size();
+    QByteArray part;
+    if (!existed()) {
+        part = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<sst xmlns=\"" + mainNamespace.toUtf8() +
                "\" count=\"" + QByteArray::number(m_referenceChange) + "\" uniqueCount=\"" +
-               QByteArray::number(unique) + "\">" + items + "</sst>";
-    ByteSplice splice;
+               QByteArray::number(unique) + "\">";
+        appendPlainItems(part, m_items, m_firstNew, m_prefix);
+        return part.append("</sst>");
+    }
     QByteArray tag = m_rootTag;
     if (m_count >= 0)
         tag = withAttribute(tag, "count", QByteArray::number(std::max<qint64>(0, m_count + m_referenceChange)));
     if (m_uniqueCount >= 0)
         tag = withAttribute(tag, "uniqueCount", QByteArray::number(unique));
+    // The items are appended in place, into the one buffer of the whole part.
+    const QByteArrayView original(m_bytes);
+    part.reserve(m_bytes.size() + tag.size());
+    part.append(original.first(m_rootBegin));
     if (m_rootEndBegin == m_rootBegin) {
         // `<sst …/>`: no item yet
-        const QByteArray name = qualified(m_prefix, m_rootLocal.toUtf8().constData());
-        splice.replace(m_rootBegin, m_rootTagEnd, tag.left(tag.size() - 2) + '>' + items + "</" + name + '>');
-    } else {
-        splice.replace(m_rootBegin, m_rootTagEnd, tag);
-        splice.insert(m_rootEndBegin, items);
+        part.append(QByteArrayView(tag).chopped(2)).append('>');
+        appendPlainItems(part, m_items, m_firstNew, m_prefix);
+        part.append("</").append(qualified(m_prefix, m_rootLocal.toUtf8().constData())).append('>');
+        return part.append(original.sliced(m_rootTagEnd));
     }
-    return splice.apply(m_bytes);
+    part.append(tag).append(original.sliced(m_rootTagEnd, m_rootEndBegin - m_rootTagEnd));
+    appendPlainItems(part, m_items, m_firstNew, m_prefix);
+    return part.append(original.sliced(m_rootEndBegin));
 }
 
 }  // namespace nupera::xlsx

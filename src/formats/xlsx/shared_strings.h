@@ -5,13 +5,11 @@
 // item, or finds a plain item with the same text. Rich items are never reused
 // for a written text: their runs' own colours would override the cell's.
 
+#include "formats/xlsx/item_texts.h"
 #include "formats/xlsx/xml_reader.h"
 
 #include <QByteArray>
-#include <QHash>
 #include <QString>
-
-#include <vector>
 
 namespace nupera::xlsx {
 
@@ -23,9 +21,9 @@ public:
 
     // The text of item `index`; an index past the table is damage.
     QString text(qsizetype index) const;
-    qsizetype size() const { return static_cast<qsizetype>(m_texts.size()); }
+    qsizetype size() const { return m_items.size(); }
     // The items the part held, before any this session appended.
-    qsizetype readCount() const { return static_cast<qsizetype>(m_firstNew); }
+    qsizetype readCount() const { return m_firstNew; }
 
     // The item a cell holding `text` refers to, appended when needed.
     qsizetype indexOf(const QString& text);
@@ -37,7 +35,7 @@ public:
     void addReference() { ++m_referenceChange; }
     void removeReference() { --m_referenceChange; }
 
-    bool isChanged() const { return m_firstNew < m_texts.size() || (m_count >= 0 && m_referenceChange != 0); }
+    bool isChanged() const { return m_firstNew < m_items.size() || (m_count >= 0 && m_referenceChange != 0); }
     // The part with the appended items and updated counts; a new part when
     // the package had none (`mainNamespace` is the workbook's).
     QByteArray written(const QString& mainNamespace) const;
@@ -45,9 +43,8 @@ public:
 
 private:
     QByteArray m_bytes;
-    std::vector<QString> m_texts;
-    QHash<QString, qsizetype> m_plain;  // plain items by text
-    size_t m_firstNew = 0;
+    ItemTexts m_items;
+    qsizetype m_firstNew = 0;
     qint64 m_referenceChange = 0;
     // Where the part is spliced: the root's start tag and end.
     QByteArray m_rootTag;

@@ -1,0 +1,59 @@
+#pragma once
+
+// The texts of the shared string items in their order, with the plain items
+// found by their text. A run looks a text up for every cell it writes, and
+// most of its texts are new: each slot keeps part of its text's hash, so
+// that a probe compares texts only when that part matches, and eight bytes a
+// slot keep the table small in the cache and in memory.
+
+#include <QString>
+#include <QStringView>
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace nupera::xlsx {
+
+class ItemTexts {
+public:
+    ItemTexts();
+
+    qsizetype size() const { return static_cast<qsizetype>(m_texts.size()); }
+    // index must lie within 0 … size() - 1.
+    const QString& at(qsizetype index) const { return m_texts[static_cast<std::size_t>(index)]; }
+
+    // A plain item is found by its text from now on, unless an earlier plain
+    // item has the same text: the first one stays. A rich item never is.
+    void append(const QString& text, bool plain);
+    // The first plain item with exactly this text, or -1.
+    qsizetype findPlain(QStringView text) const;
+    // The same, with the text appended as a new plain item when there is none.
+    qsizetype findOrAppendPlain(const QString& text);
+    // Room for `more` items, so that a run appending one for each row does
+    // not grow the table again and again.
+    void reserve(qsizetype more);
+
+private:
+    struct Slot {
+        std::uint32_t hashTag = 0;  // the hash's high half: its low bits are the slot's place
+        std::uint32_t item = 0;     // the item's index + 1; 0 for an empty slot
+    };
+
+    std::uint64_t hashOf(QStringView text) const;
+    // The slot holding an equal plain text, or the empty slot where it goes.
+    std::size_t slotFor(QStringView text, std::uint64_t hash) const;
+    void pushText(const QString& text);
+    // The item just pushed goes into the slot slotFor gave.
+    void holdLastAsPlain(std::size_t slot, std::uint64_t hash);
+    void makeRoomFor(std::size_t plainItems);
+
+    std::vector<QString> m_texts;
+    std::vector<Slot> m_slots;  // open addressing, a power of two long, at most half in use
+    std::size_t m_plainItems = 0;
+    // Random for each process, as Qt's own hashes are: a file cannot be made
+    // of texts that all fall into the same few slots.
+    std::size_t m_seed;
+};
+
+}  // namespace nupera::xlsx
