@@ -159,12 +159,15 @@ const QString& RowConverter::postalCodeTextOf(const refdb::AddressRecord& record
 {
     if (!m_withHyphen)
         return record.postalCode;  // shared with the record: no copy for every row
-    const QStringView code(record.postalCode);
-    m_postalCodeText.resize(0);  // keeps the buffer unless the workbook shares it
-    m_postalCodeText.append(code.left(3));
-    m_postalCodeText.append(QChar(u'-'));
-    m_postalCodeText.append(code.mid(3, 4));
-    return m_postalCodeText;
+    if (m_postalCodeTexts.empty())
+        m_postalCodeTexts.resize(m_addresses.recordCount());
+    QString& text = m_postalCodeTexts[m_addresses.numberOf(record)];
+    if (text.isNull()) {
+        const QStringView code(record.postalCode);
+        text.reserve(code.size() + 1);
+        text.append(code.left(3)).append(QChar(u'-')).append(code.mid(3, 4));
+    }
+    return text;
 }
 
 void RowConverter::mirror(int row, int column, const QString& text, Rgb color)

@@ -15,6 +15,7 @@
 
 #include <optional>
 #include <utility>
+#include <vector>
 
 namespace nupera {
 
@@ -75,9 +76,9 @@ private:
     PreparedAddresses* m_prepared;
     変換統計 m_statistics;
     int m_widestText = 0;
-    // The postal code text of the current row. One buffer serves every row:
-    // it is copied only when the workbook keeps a text it did not have.
-    QString m_postalCodeText;
+    // The postal code text of each record, by its number, made when first
+    // written: a sheet is handed a code in the same buffer every time.
+    std::vector<QString> m_postalCodeTexts;
     RowReviewSink* m_review = nullptr;
     const MatchDepthClassifier* m_depth = nullptr;
 };

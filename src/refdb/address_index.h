@@ -67,6 +67,10 @@ public:
                                                  PrefixSearchCounts* counts = nullptr) const;
 
     qsizetype size() const { return qsizetype(m_entries.size()); }
+    // Records are numbered 0 … recordCount() - 1, for what a run keeps for
+    // each of them beside the index; record must be one of this index's.
+    std::size_t recordCount() const { return m_records.size(); }
+    std::size_t numberOf(const AddressRecord& record) const { return std::size_t(&record - m_records.data()); }
     void reserve(qsizetype records);
 
     AddressIndexParts parts() const;

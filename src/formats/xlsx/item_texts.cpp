@@ -16,6 +16,11 @@ constexpr std::size_t kMostItems = std::numeric_limits<std::uint32_t>::max() - 1
 
 std::uint32_t hashTagOf(std::uint64_t hash) { return static_cast<std::uint32_t>(hash >> 32); }
 
+std::size_t placeHash(const QChar* data)
+{
+    return static_cast<std::size_t>((reinterpret_cast<std::uintptr_t>(data) >> 3) * 0x9E3779B97F4A7C15ULL);
+}
+
 }  // namespace
 
 ItemTexts::ItemTexts() : m_seed(QHashSeed::globalSeed()) {}
@@ -70,11 +75,15 @@ void ItemTexts::append(const QString& text, bool plain)
 
 qsizetype ItemTexts::findOrAppendPlain(const QString& text)
 {
+    if (const qsizetype placed = findByPlace(text); placed >= 0)
+        return placed;
     makeRoomFor(m_plainItems + 1);
     const std::uint64_t hash = hashOf(text);
     const std::size_t slot = slotFor(text, hash);
-    if (m_slots[slot].item != 0)
-        return static_cast<qsizetype>(m_slots[slot].item) - 1;
+    if (const std::uint32_t item = m_slots[slot].item; item != 0) {
+        notePlace(text, item - 1);
+        return static_cast<qsizetype>(item) - 1;
+    }
     pushText(text);
     holdLastAsPlain(slot, hash);
     return size() - 1;
@@ -108,6 +117,49 @@ void ItemTexts::makeRoomFor(std::size_t plainItems)
             i = (i + 1) & mask;
         m_slots[i] = slot;
     }
+}
+
+qsizetype ItemTexts::findByPlace(const QString& text) const
+{
+    if (m_places.empty() || text.isEmpty())
+        return -1;
+    const std::size_t mask = m_places.size() - 1;
+    for (std::size_t i = placeHash(text.constData()) & mask;; i = (i + 1) & mask) {
+        const Place& place = m_places[i];
+        if (place.data == nullptr)
+            return -1;
+        if (place.data == text.constData() && place.size == static_cast<std::size_t>(text.size()))
+            return place.item;
+    }
+}
+
+void ItemTexts::notePlace(const QString& text, std::uint32_t item)
+{
+    const QString& held = m_texts[item];
+    // Only a buffer the item holds stays where it is and as it is; a text
+    // merely equal to the item, or data the item does not own, may not.
+    if (held.constData() != text.constData() || held.capacity() == 0 || held.isEmpty() ||
+        static_cast<std::size_t>(held.size()) > std::numeric_limits<std::uint32_t>::max())
+        return;
+    if ((m_placesHeld + 1) * 2 > m_places.size()) {
+        std::vector<Place> old = std::move(m_places);
+        m_places.assign(std::max(kFirstSlotCount, old.size() * 2), Place{});
+        m_placesHeld = 0;
+        for (const Place& place : old)
+            if (place.data != nullptr)
+                holdPlace(place);
+    }
+    holdPlace(Place{held.constData(), static_cast<std::uint32_t>(held.size()), item});
+}
+
+void ItemTexts::holdPlace(const Place& place)
+{
+    const std::size_t mask = m_places.size() - 1;
+    std::size_t i = placeHash(place.data) & mask;
+    while (m_places[i].data != nullptr)
+        i = (i + 1) & mask;
+    m_places[i] = place;
+    ++m_placesHeld;
 }
 
 }  // namespace nupera::xlsx

@@ -4,7 +4,10 @@
 // found by their text. A run looks a text up for every cell it writes, and
 // most of its texts are new: each slot keeps part of its text's hash, so
 // that a probe compares texts only when that part matches, and eight bytes a
-// slot keep the table small in the cache and in memory.
+// slot keep the table small in the cache and in memory. A text handed over
+// again in the very buffer an item holds (a run gives each postal code in
+// one buffer of its own, row after row) is found by where it lies, without
+// hashing or comparing it.
 
 #include <QString>
 #include <QStringView>
@@ -40,6 +43,12 @@ private:
         std::uint32_t item = 0;     // the item's index + 1; 0 for an empty slot
     };
 
+    struct Place {
+        const QChar* data = nullptr;  // null for an empty place
+        std::uint32_t size = 0;
+        std::uint32_t item = 0;
+    };
+
     std::uint64_t hashOf(QStringView text) const;
     // The slot holding an equal plain text, or the empty slot where it goes.
     std::size_t slotFor(QStringView text, std::uint64_t hash) const;
@@ -47,10 +56,19 @@ private:
     // The item just pushed goes into the slot slotFor gave.
     void holdLastAsPlain(std::size_t slot, std::uint64_t hash);
     void makeRoomFor(std::size_t plainItems);
+    // -1 unless the text lies where an item found by its place lies.
+    qsizetype findByPlace(const QString& text) const;
+    // Item `item` was found for a text in the item's own buffer.
+    void notePlace(const QString& text, std::uint32_t item);
+    void holdPlace(const Place& place);
 
     std::vector<QString> m_texts;
     std::vector<Slot> m_slots;  // open addressing, a power of two long, at most half in use
     std::size_t m_plainItems = 0;
+    // Places of items in the buffers they hold, which stay as long as the
+    // items do: open addressing, a power of two long, at most half in use.
+    std::vector<Place> m_places;
+    std::size_t m_placesHeld = 0;
     // Random for each process, as Qt's own hashes are: a file cannot be made
     // of texts that all fall into the same few slots.
     std::size_t m_seed;

@@ -71,6 +71,30 @@ TEST(XlsxItemTexts, ItemsStayFoundAsTheTableGrowsWithOrWithoutRoomMadeAhead)
     }
 }
 
+TEST(XlsxItemTexts, ATextHandedOverAgainInTheSameBufferFindsItsItemAndAChangedOneDoesNot)
+{
+    ItemTexts items;
+    std::vector<QString> codes;
+    for (int i = 0; i < 3000; ++i)
+        codes.push_back(QStringLiteral("%1-%2").arg(i % 1000, 3, 10, QChar(u'0')).arg(i, 4, 10, QChar(u'0')));
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        for (int i = 0; i < 3000; ++i)
+            ASSERT_EQ(items.findOrAppendPlain(codes[std::size_t(i)]), i);
+    }
+    // Its own buffer, equal to an item's text.
+    EXPECT_EQ(items.findOrAppendPlain(QString(codes[7].constData(), codes[7].size())), 7);
+
+    QString code = codes[42];
+    EXPECT_EQ(items.findOrAppendPlain(code), 42);
+    code[0] = u'9';  // the item keeps the old text; the code has a buffer of its own now
+    EXPECT_EQ(items.findOrAppendPlain(code), 3000);
+    EXPECT_EQ(items.findOrAppendPlain(code), 3000);
+    EXPECT_EQ(items.at(42), codes[42]);
+    code.chop(1);
+    EXPECT_EQ(items.findOrAppendPlain(code), 3001);
+}
+
 TEST(XlsxSharedStrings, AppendedTextsAreWrittenAsTheyAreOrEscapedAndReadBackTheSame)
 {
     const struct {
