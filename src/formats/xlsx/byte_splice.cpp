@@ -5,16 +5,35 @@
 #include <algorithm>
 
 namespace nupera::xlsx {
-
-void ByteSplice::replace(qsizetype begin, qsizetype end, QByteArray bytes)
+void ByteSplice::replace(qsizetype begin, qsizetype end, const QByteArray& bytes)
 {
-    m_edits.push_back({begin, end, std::move(bytes), m_edits.size()});
+    constexpr qsizetype kSharedFrom = 4096;
+    if (bytes.size() >= kSharedFrom) {
+        m_blocks.push_back(bytes);
+        m_lastBlockShared = true;
+        m_edits.push_back({begin, end, m_blocks.size() - 1, 0, bytes.size()});
+        return;
+    }
+    if (m_blocks.empty() || m_lastBlockShared) {
+        m_blocks.emplace_back();
+        m_lastBlockShared = false;
+    }
+    QByteArray& block = m_blocks.back();
+    m_edits.push_back({begin, end, m_blocks.size() - 1, block.size(), bytes.size()});
+    block.append(bytes);
 }
 
-void ByteSplice::appendChild(const XmlStart& start, qsizetype endBegin, QByteArray content)
+void ByteSplice::squeeze()
+{
+    if (!m_blocks.empty() && !m_lastBlockShared)
+        m_blocks.back().squeeze();
+    m_edits.shrink_to_fit();
+}
+
+void ByteSplice::appendChild(const XmlStart& start, qsizetype endBegin, const QByteArray& content)
 {
     if (endBegin != start.begin) {
-        insert(endBegin, std::move(content));
+        insert(endBegin, content);
         return;
     }
     // `<x …/>`: the start tag's "/>" becomes ">", the content and the end tag follow.
@@ -26,68 +45,111 @@ void ByteSplice::appendChild(const XmlStart& start, qsizetype endBegin, QByteArr
 QByteArray ByteSplice::apply(const QByteArray& original) const { return SplicedBytes(original, *this).all(); }
 
 SplicedBytes::SplicedBytes(QByteArray original, ByteSplice splice)
-    : m_original(std::move(original)),
-      m_splice(std::move(splice))
+    : SplicedBytes(std::move(original), [&] {
+          std::vector<ByteSplice> one;
+          one.push_back(std::move(splice));
+          return one;
+      }())
 {
-    for (const ByteSplice::Edit& edit : m_splice.m_edits)
-        m_ordered.push_back(&edit);
-    std::sort(m_ordered.begin(), m_ordered.end(), [](const ByteSplice::Edit* a, const ByteSplice::Edit* b) {
-        return a->begin != b->begin ? a->begin < b->begin : a->order < b->order;
-    });
-    m_size = m_original.size();
-    for (const ByteSplice::Edit* edit : m_ordered)
-        m_size += edit->bytes.size() - (edit->end - edit->begin);
 }
 
-void SplicedBytes::rewind()
+SplicedBytes::SplicedBytes(QByteArray original, std::vector<ByteSplice> splices) : m_original(std::move(original))
 {
-    m_at = 0;
-    m_nextEdit = 0;
-    m_piece = {};
-}
-
-QByteArrayView SplicedBytes::nextPiece()
-{
-    if (m_nextEdit < m_ordered.size()) {
-        const ByteSplice::Edit& edit = *m_ordered[m_nextEdit];
-        if (m_at < edit.begin) {
-            const QByteArrayView before = QByteArrayView(m_original).sliced(m_at, edit.begin - m_at);
-            m_at = edit.begin;
-            return before;
-        }
-        ++m_nextEdit;
-        m_at = std::max(m_at, edit.end);
-        return edit.bytes;
+    // Edits at one offset keep the order they were made in. A sheet's come
+    // mostly in order already, and its splices one after another.
+    auto earlier = [](const ByteSplice::Edit& a, const ByteSplice::Edit& b) { return a.begin < b.begin; };
+    for (ByteSplice& splice : splices)
+        if (!std::is_sorted(splice.m_edits.begin(), splice.m_edits.end(), earlier))
+            std::stable_sort(splice.m_edits.begin(), splice.m_edits.end(), earlier);
+    const ByteSplice::Edit* last = nullptr;
+    bool inOrder = true;
+    for (const ByteSplice& splice : splices) {
+        if (splice.m_edits.empty())
+            continue;
+        inOrder = inOrder && (last == nullptr || last->begin <= splice.m_edits.front().begin);
+        last = &splice.m_edits.back();
     }
-    const QByteArrayView rest = QByteArrayView(m_original).sliced(m_at);
-    m_at = m_original.size();
-    return rest;
+    if (!inOrder) {
+        ByteSplice merged = std::move(splices.front());
+        for (size_t i = 1; i < splices.size(); ++i) {
+            const size_t firstBlock = merged.m_blocks.size();
+            for (QByteArray& block : splices[i].m_blocks)
+                merged.m_blocks.push_back(std::move(block));
+            for (ByteSplice::Edit edit : splices[i].m_edits) {
+                edit.block += firstBlock;
+                merged.m_edits.push_back(edit);
+            }
+            splices[i] = {};
+        }
+        std::stable_sort(merged.m_edits.begin(), merged.m_edits.end(), earlier);
+        splices.clear();
+        splices.push_back(std::move(merged));
+    }
+    place(splices);
+    m_size = (m_pieces.empty() ? 0 : m_pieces.back().resultAt + m_pieces.back().size) +
+             std::max<qint64>(0, m_original.size() - m_originalAt);
 }
 
-qint64 SplicedBytes::read(char* into, qint64 most)
+void SplicedBytes::place(std::vector<ByteSplice>& splices)
+{
+    size_t count = 0;
+    for (const ByteSplice& splice : splices)
+        count += splice.m_edits.size();
+    m_pieces.reserve(count);
+    qint64 resultAt = 0;
+    for (ByteSplice& splice : splices) {
+        const size_t firstBlock = m_editBytes.size();
+        for (QByteArray& block : splice.m_blocks)
+            m_editBytes.push_back(std::move(block));  // moving keeps the bytes where they are
+        for (const ByteSplice::Edit& edit : splice.m_edits) {
+            // The original up to the edit, unless an edit before already covers it.
+            resultAt += std::max<qint64>(0, edit.begin - m_originalAt);
+            m_originalAt = std::max<qint64>(m_originalAt, edit.end);
+            m_pieces.push_back({resultAt, m_originalAt, m_editBytes[firstBlock + edit.block].constData() + edit.bytesAt,
+                                edit.bytesSize});
+            resultAt += edit.bytesSize;
+        }
+        splice = {};
+    }
+}
+
+qsizetype SplicedBytes::pieceBefore(qint64 at) const
+{
+    const auto after = std::upper_bound(m_pieces.begin(), m_pieces.end(), at,
+                                        [](qint64 offset, const Piece& piece) { return offset < piece.resultAt; });
+    return after - m_pieces.begin() - 1;
+}
+
+qint64 SplicedBytes::readAt(qint64 at, char* into, qint64 most) const
 {
     qint64 filled = 0;
-    while (filled < most) {
-        if (m_piece.isEmpty()) {
-            if (m_at >= m_original.size() && m_nextEdit >= m_ordered.size())
-                break;
-            m_piece = nextPiece();
-            continue;
+    const qsizetype pieces = static_cast<qsizetype>(m_pieces.size());
+    // An edit's bytes, then the original up to the next edit, and so on.
+    for (qsizetype piece = pieceBefore(at); filled < most && at < m_size;) {
+        const char* from = nullptr;
+        qint64 left = 0;  // bytes from `from` up to the next piece
+        if (piece >= 0 && at < m_pieces[piece].resultAt + m_pieces[piece].size) {
+            from = m_pieces[piece].bytes + (at - m_pieces[piece].resultAt);
+            left = m_pieces[piece].resultAt + m_pieces[piece].size - at;
+        } else {
+            const qint64 gapAt = piece >= 0 ? m_pieces[piece].resultAt + m_pieces[piece].size : 0;
+            const qint64 originalAt = (piece >= 0 ? m_pieces[piece].originalAfter : 0) + (at - gapAt);
+            from = m_original.constData() + originalAt;
+            left = (piece + 1 < pieces ? m_pieces[piece + 1].resultAt : m_size) - at;
+            ++piece;
         }
-        const qsizetype taken = static_cast<qsizetype>(std::min<qint64>(m_piece.size(), most - filled));
-        std::copy_n(m_piece.data(), taken, into + filled);
-        m_piece = m_piece.sliced(taken);
+        const qint64 taken = std::min(left, most - filled);
+        std::copy_n(from, taken, into + filled);
         filled += taken;
+        at += taken;
     }
     return filled;
 }
 
-QByteArray SplicedBytes::all()
+QByteArray SplicedBytes::all() const
 {
-    rewind();
     QByteArray result(static_cast<qsizetype>(m_size), Qt::Uninitialized);
-    const qint64 filled = read(result.data(), m_size);
-    result.truncate(static_cast<qsizetype>(filled));
+    result.truncate(static_cast<qsizetype>(readAt(0, result.data(), m_size)));
     return result;
 }
 

@@ -4,8 +4,8 @@
 // every edit is given in the offsets of the part as it was read. Edits do not
 // overlap; insertions at one offset keep the order they were made in.
 
+#include "formats/xlsx/entry_source.h"
 #include "formats/xlsx/xml_reader.h"
-#include "formats/xlsx/zip_package.h"
 
 #include <QByteArray>
 
@@ -15,52 +15,62 @@ namespace nupera::xlsx {
 
 class ByteSplice {
 public:
-    void replace(qsizetype begin, qsizetype end, QByteArray bytes);
-    void insert(qsizetype at, QByteArray bytes) { replace(at, at, std::move(bytes)); }
+    void replace(qsizetype begin, qsizetype end, const QByteArray& bytes);
+    void insert(qsizetype at, const QByteArray& bytes) { replace(at, at, bytes); }
     // `content` as the element's last child; an empty element `<x …/>`
     // becomes `<x …>content</x>`.
-    void appendChild(const XmlStart& start, qsizetype endBegin, QByteArray content);
+    void appendChild(const XmlStart& start, qsizetype endBegin, const QByteArray& content);
 
     bool isEmpty() const { return m_edits.empty(); }
+    // Gives back the room kept for more edits: a sheet's stay until it is saved.
+    void squeeze();
     QByteArray apply(const QByteArray& original) const;
 
 private:
     friend class SplicedBytes;
     struct Edit {
         qsizetype begin, end;
-        QByteArray bytes;
-        size_t order;
+        size_t block;  // of m_blocks
+        qsizetype bytesAt, bytesSize;
     };
-    std::vector<Edit> m_edits;
+    std::vector<Edit> m_edits;  // in the order they were made
+    // The edits' bytes: small ones one after another in a block, since a
+    // sheet's save makes one for every written cell and one buffer holds
+    // them in far less memory; a large one is its own block, shared, not copied.
+    std::vector<QByteArray> m_blocks;
+    bool m_lastBlockShared = false;
 };
 
-// The original with the edits, read piece by piece: a large part is
-// deflated as it is made, never held a second time whole.
-class SplicedBytes final : public EntryStream {
+// The original with the edits, read from any offset: a large part is
+// deflated in pieces as it is made, never held a second time whole.
+class SplicedBytes final : public EntrySource {
 public:
     SplicedBytes(QByteArray original, ByteSplice splice);
-    // Moving keeps the edits where they are; a copy would point into the original's.
-    SplicedBytes(SplicedBytes&&) = default;
-    SplicedBytes(const SplicedBytes&) = delete;
-    SplicedBytes& operator=(const SplicedBytes&) = delete;
+    // The edits of several splices, as if one had made them all in this order.
+    SplicedBytes(QByteArray original, std::vector<ByteSplice> splices);
 
     qint64 size() const override { return m_size; }
-    void rewind() override;
-    qint64 read(char* into, qint64 most) override;
-    QByteArray all();
+    qint64 readAt(qint64 at, char* into, qint64 most) const override;
+    QByteArray all() const;
 
 private:
-    // The next piece: original bytes up to the next edit, or an edit's bytes.
-    QByteArrayView nextPiece();
+    // An edit's bytes, where they begin in the result, and where the
+    // original resumes after them.
+    struct Piece {
+        qint64 resultAt, originalAfter;
+        const char* bytes;
+        qint64 size;
+    };
+    // The edits of splices in order of their offsets, each after the pieces so far.
+    void place(std::vector<ByteSplice>& splices);
+    // The piece whose bytes begin last at or before `at`, -1 for none.
+    qsizetype pieceBefore(qint64 at) const;
 
     QByteArray m_original;
-    ByteSplice m_splice;
-    std::vector<const ByteSplice::Edit*> m_ordered;
+    std::vector<QByteArray> m_editBytes;  // the pieces point into these
+    std::vector<Piece> m_pieces;          // in the order they are read
     qint64 m_size = 0;
-    // Where reading stands: in the original, the next edit, and within the current piece.
-    qsizetype m_at = 0;
-    size_t m_nextEdit = 0;
-    QByteArrayView m_piece;
+    qint64 m_originalAt = 0;  // where the original resumes after the last piece
 };
 
 }  // namespace nupera::xlsx

@@ -2,6 +2,7 @@
 
 #include "formats/xlsx/byte_splice.h"
 #include "formats/xlsx/package_parts.h"
+#include "formats/xlsx/parallel_tasks.h"
 #include "formats/xlsx/start_tag.h"
 #include "formats/xlsx/xml_text.h"
 
@@ -270,46 +271,91 @@ QByteArray dimensionTag(const QByteArray& original, const SheetCells& sheet)
     return withAttribute(tag, "ref", ref);
 }
 
-}  // namespace
-
-SplicedBytes writeSheet(const QByteArray& original, const SheetCells& sheet)
-{
-    const ElementNames names(sheet.prefix);
-    ByteSplice splice;
-    const bool anyNewRow =
-        std::any_of(sheet.rows.begin(), sheet.rows.end(), [](const Row& row) { return row.begin < 0; });
-    for (const auto& [begin, end] : sheet.removedCells)
-        splice.replace(begin, end, {});
+// What the writing of each row needs to know of the others.
+struct SheetPlan {
+    explicit SheetPlan(const SheetCells& sheet)
+        : names(sheet.prefix),
+          anyNewRow(std::any_of(sheet.rows.begin(), sheet.rows.end(), [](const Row& row) { return row.begin < 0; })),
+          nextOriginal(sheet.rows.size(), -1)
+    {
+        for (size_t i = sheet.rows.size(); i-- > 1;)
+            nextOriginal[i - 1] = sheet.rows[i].begin >= 0 ? sheet.rows[i].begin : nextOriginal[i];
+    }
+    ElementNames names;
+    bool anyNewRow;
     // A new row goes before the next original row; -1: after the last.
-    std::vector<qsizetype> nextOriginal(sheet.rows.size(), -1);
-    for (size_t i = sheet.rows.size(); i-- > 1;)
-        nextOriginal[i - 1] = sheet.rows[i].begin >= 0 ? sheet.rows[i].begin : nextOriginal[i];
-    QByteArray tail;  // rows after the last original one
-    for (size_t i = 0; i < sheet.rows.size(); ++i) {
+    std::vector<qsizetype> nextOriginal;
+};
+
+// The edits of rows [first, end), and in `tail` the new rows among them
+// that come after the last original one.
+ByteSplice writeRows(const QByteArray& original, const SheetCells& sheet, const SheetPlan& plan, size_t first,
+                     size_t end, QByteArray& tail)
+{
+    ByteSplice splice;
+    for (size_t i = first; i < end; ++i) {
         const Row& row = sheet.rows[i];
         if (row.begin < 0) {
-            if (nextOriginal[i] < 0)
-                tail += newRow(original, row, names);
+            if (plan.nextOriginal[i] < 0)
+                tail += newRow(original, row, plan.names);
             else
-                splice.insert(nextOriginal[i], newRow(original, row, names));
+                splice.insert(plan.nextOriginal[i], newRow(original, row, plan.names));
         } else if (row.changed) {
-            writeEditedRow(original, row, names, anyNewRow, splice);
-        } else if (anyNewRow && !row.hasReference) {
+            writeEditedRow(original, row, plan.names, plan.anyNewRow, splice);
+        } else if (plan.anyNewRow && !row.hasReference) {
             splice.replace(row.begin, row.tagEnd, rowTag(original, row, true));
         }
     }
-    if (!tail.isEmpty()) {
-        if (sheet.sheetDataEndBegin == sheet.sheetDataBegin) {  // `<sheetData/>`
-            const QByteArray tag = original.mid(sheet.sheetDataBegin, sheet.sheetDataTagEnd - sheet.sheetDataBegin);
-            splice.replace(sheet.sheetDataBegin, sheet.sheetDataTagEnd,
-                           asOpenTag(tag) + tail + "</" + qualified(names.prefix, "sheetData") + '>');
-        } else {
-            splice.insert(sheet.sheetDataEndBegin, tail);
-        }
+    splice.squeeze();
+    return splice;
+}
+
+QByteArray joined(const std::vector<QByteArray>& pieces)
+{
+    QByteArray whole;
+    for (const QByteArray& piece : pieces)
+        whole += piece;
+    return whole;
+}
+
+ByteSplice writeTail(const QByteArray& original, const SheetCells& sheet, const QByteArray& tail)
+{
+    ByteSplice splice;
+    if (tail.isEmpty())
+        return splice;
+    if (sheet.sheetDataEndBegin == sheet.sheetDataBegin) {  // `<sheetData/>`
+        const QByteArray tag = original.mid(sheet.sheetDataBegin, sheet.sheetDataTagEnd - sheet.sheetDataBegin);
+        splice.replace(sheet.sheetDataBegin, sheet.sheetDataTagEnd,
+                       asOpenTag(tag) + tail + "</" + qualified(sheet.prefix, "sheetData") + '>');
+    } else {
+        splice.insert(sheet.sheetDataEndBegin, tail);
     }
+    return splice;
+}
+
+}  // namespace
+
+SplicedBytes writeSheet(const QByteArray& original, const SheetCells& sheet, const RowTasks& rowTasks)
+{
+    const SheetPlan plan(sheet);
+    const size_t rows = sheet.rows.size();
+    const size_t perTask = std::max<size_t>(rowTasks.rowsPerTask, 1);
+    const size_t tasks = original.size() < rowTasks.from ? 1 : std::max<size_t>(1, (rows + perTask - 1) / perTask);
+    // The splices in the order a single pass makes its edits: the removed
+    // cells, the rows a task at a time, the rows after the last, and the
+    // dimension, which no other edit meets.
+    std::vector<ByteSplice> splices(tasks + 2);
+    for (const auto& [begin, end] : sheet.removedCells)
+        splices.front().replace(begin, end, {});
+    std::vector<QByteArray> tails(tasks);
+    runTasks(tasks, rowTasks.threads, [&](size_t task) {
+        splices[task + 1] =
+            writeRows(original, sheet, plan, task * rows / tasks, (task + 1) * rows / tasks, tails[task]);
+    });
+    splices.back() = writeTail(original, sheet, joined(tails));
     if (sheet.dimensionBegin >= 0 && sheet.dimensionEnd > sheet.dimensionBegin)
-        splice.replace(sheet.dimensionBegin, sheet.dimensionEnd, dimensionTag(original, sheet));
-    return SplicedBytes(original, std::move(splice));
+        splices.front().replace(sheet.dimensionBegin, sheet.dimensionEnd, dimensionTag(original, sheet));
+    return SplicedBytes(original, std::move(splices));
 }
 
 }  // namespace nupera::xlsx

@@ -6,6 +6,7 @@
 #include "formats/xlsx/xlsx_errors.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace nupera::xlsx {
 namespace {
@@ -120,6 +121,35 @@ void checkSharedStringReferences(const SheetCells& cells, const SharedStrings& s
                                  .arg(strings.readCount()));
 }
 
+// The entries a save writes anew, each made once: a worksheet comes
+// before the whole parts, and a part named twice is written as it came first.
+class NewEntries {
+public:
+    void add(const QString& name, std::unique_ptr<EntrySource> source)
+    {
+        if (m_keys.insert(partKey(name)).second)
+            m_sources.emplace_back(name, std::move(source));
+    }
+
+    // Deflated; the sources, the largest buffers of a save, go as soon as that is done.
+    std::map<QString, DeflatedEntry> deflated() &&
+    {
+        std::vector<const EntrySource*> sources;
+        for (const auto& [name, source] : m_sources)
+            sources.push_back(source.get());
+        std::vector<DeflatedEntry> entries = deflateEntries(sources);
+        std::map<QString, DeflatedEntry> byName;
+        for (size_t i = 0; i < entries.size(); ++i)
+            byName.emplace(m_sources[i].first, std::move(entries[i]));
+        m_sources.clear();
+        return byName;
+    }
+
+private:
+    std::vector<std::pair<QString, std::unique_ptr<EntrySource>>> m_sources;
+    std::set<QString> m_keys;
+};
+
 }  // namespace
 
 std::unique_ptr<WorkbookData> WorkbookData::parse(const QByteArray& fileBytes, const QString& path, bool fromBytes)
@@ -187,13 +217,12 @@ QByteArray WorkbookData::write() const
     std::map<QString, QByteArray> written;
     std::set<QString> removed;
     CellsBySheet formulasRemoved;
-    std::vector<std::unique_ptr<SplicedBytes>> sheetBytes;
-    std::map<QString, EntryStream*> streamed;
+    NewEntries sources;
+    // The whole parts are made before the sheets' edits: what they need for
+    // a moment is then free again for the edits, and the save's peak is lower.
     for (const SheetPart& part : sheets) {
         if (!part.edited)
             continue;
-        sheetBytes.push_back(std::make_unique<SplicedBytes>(writeSheet(part.bytes, *part.cells)));
-        streamed[part.partName] = sheetBytes.back().get();
         for (const CellPosition& cell : part.formulasRemoved)
             formulasRemoved.insert({part.sheetId, {cell.row, cell.column}});
     }
@@ -242,7 +271,14 @@ QByteArray WorkbookData::write() const
         written[workbookRelationshipsPart] = relationshipsBytes;
     if (!typesBytes.isNull())
         written[contentTypesName] = typesBytes;
-    return package->rewrite(written, removed, streamed);
+    for (const SheetPart& part : sheets) {
+        if (!part.edited)
+            continue;
+        sources.add(part.partName, std::make_unique<SplicedBytes>(writeSheet(part.bytes, *part.cells)));
+    }
+    for (auto& [name, bytes] : written)
+        sources.add(name, std::make_unique<BytesSource>(std::exchange(bytes, {})));
+    return package->rewrite(std::move(sources).deflated(), removed);
 }
 
 }  // namespace nupera::xlsx

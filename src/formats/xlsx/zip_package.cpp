@@ -5,7 +5,6 @@
 #include <zip.h>
 
 #include <algorithm>
-#include <climits>
 #include <ctime>
 #include <vector>
 
@@ -65,40 +64,59 @@ BufferArchive openBuffer(const QByteArray& bytes)
     return opened;
 }
 
-// libzip reads a streamed entry through this: it says what a buffer
-// source says of its bytes (stored, unencrypted, made now), so the entry is
-// written as a buffer's would be.
-struct StreamSource {
-    explicit StreamSource(EntryStream& stream) : stream(stream) { zip_error_init(&error); }
-    ~StreamSource() { zip_error_fini(&error); }
-    StreamSource(const StreamSource&) = delete;
-    StreamSource& operator=(const StreamSource&) = delete;
+// libzip copies a deflated entry through this as it copies an untouched
+// one: the stat gives the method, both sizes and the CRC, so nothing is
+// deflated again.
+struct DeflatedSource {
+    explicit DeflatedSource(const DeflatedEntry& entry) : entry(entry) { zip_error_init(&error); }
+    ~DeflatedSource() { zip_error_fini(&error); }
+    DeflatedSource(const DeflatedSource&) = delete;
+    DeflatedSource& operator=(const DeflatedSource&) = delete;
 
-    EntryStream& stream;
+    zip_int64_t read(char* into, zip_uint64_t most)
+    {
+        zip_uint64_t filled = 0;
+        for (; filled < most && piece < entry.pieces.size(); offset = 0, ++piece) {
+            const QByteArray& bytes = entry.pieces[piece];
+            const auto taken = std::min<zip_uint64_t>(static_cast<zip_uint64_t>(bytes.size() - offset), most - filled);
+            std::copy_n(bytes.constData() + offset, taken, into + filled);
+            filled += taken;
+            offset += static_cast<qsizetype>(taken);
+            if (offset < bytes.size())
+                break;
+        }
+        return static_cast<zip_int64_t>(filled);
+    }
+
+    const DeflatedEntry& entry;
     zip_error_t error;
     time_t made = time(nullptr);
+    size_t piece = 0;  // where reading stands
+    qsizetype offset = 0;
 };
 
-zip_int64_t readStream(void* userdata, void* data, zip_uint64_t length, zip_source_cmd_t command)
+zip_int64_t readDeflated(void* userdata, void* data, zip_uint64_t length, zip_source_cmd_t command)
 {
-    auto& source = *static_cast<StreamSource*>(userdata);
+    auto& source = *static_cast<DeflatedSource*>(userdata);
     switch (command) {
     case ZIP_SOURCE_OPEN:
-        source.stream.rewind();
+        source.piece = 0;
+        source.offset = 0;
         return 0;
     case ZIP_SOURCE_READ:
-        return source.stream.read(static_cast<char*>(data),
-                                  static_cast<qint64>(std::min<zip_uint64_t>(length, INT64_MAX)));
+        return source.read(static_cast<char*>(data), length);
     case ZIP_SOURCE_CLOSE:
     case ZIP_SOURCE_FREE:
         return 0;
     case ZIP_SOURCE_STAT: {
         auto* stat = static_cast<zip_stat_t*>(data);
         zip_stat_init(stat);
-        stat->valid =
-            ZIP_STAT_SIZE | ZIP_STAT_COMP_SIZE | ZIP_STAT_COMP_METHOD | ZIP_STAT_ENCRYPTION_METHOD | ZIP_STAT_MTIME;
-        stat->size = stat->comp_size = static_cast<zip_uint64_t>(source.stream.size());
-        stat->comp_method = ZIP_CM_STORE;
+        stat->valid = ZIP_STAT_SIZE | ZIP_STAT_COMP_SIZE | ZIP_STAT_COMP_METHOD | ZIP_STAT_CRC |
+                      ZIP_STAT_ENCRYPTION_METHOD | ZIP_STAT_MTIME;
+        stat->size = static_cast<zip_uint64_t>(source.entry.size);
+        stat->comp_size = static_cast<zip_uint64_t>(source.entry.compressedSize());
+        stat->comp_method = ZIP_CM_DEFLATE;
+        stat->crc = source.entry.crc;
         stat->encryption_method = ZIP_EM_NONE;
         stat->mtime = source.made;
         return sizeof(zip_stat_t);
@@ -206,13 +224,12 @@ QByteArray ZipPackage::read(const QString& partName) const
     return bytes;
 }
 
-QByteArray ZipPackage::rewrite(const std::map<QString, QByteArray>& written, const std::set<QString>& removed,
-                               const std::map<QString, EntryStream*>& streamed) const
+QByteArray ZipPackage::rewrite(const std::map<QString, DeflatedEntry>& written, const std::set<QString>& removed) const
 {
     // A new archive, entry by entry in the old order: an untouched entry is
     // copied as its compressed bytes (ZIP_FL_COMPRESSED), with its method.
     // Declared first: the archive reads them until it is closed or discarded.
-    std::vector<std::unique_ptr<StreamSource>> streamSources;
+    std::vector<std::unique_ptr<DeflatedSource>> deflatedSources;
     zip_error_t error;
     zip_error_init(&error);
     BufferArchive target;
@@ -236,12 +253,9 @@ QByteArray ZipPackage::rewrite(const std::map<QString, QByteArray>& written, con
     std::set<QString> removedKeys, writtenKeys;
     for (const QString& name : removed)
         removedKeys.insert(partKey(name));
-    std::map<QString, const QByteArray*> writtenByKey;
-    for (const auto& [name, bytes] : written)
-        writtenByKey[partKey(name)] = &bytes;
-    std::map<QString, EntryStream*> streamedByKey;
-    for (const auto& [name, stream] : streamed)
-        streamedByKey[partKey(name)] = stream;
+    std::map<QString, const DeflatedEntry*> writtenByKey;
+    for (const auto& [name, entry] : written)
+        writtenByKey[partKey(name)] = &entry;
     auto addSource = [&](const char* name, zip_source_t* source) {
         if (source == nullptr)
             fail();
@@ -250,15 +264,11 @@ QByteArray ZipPackage::rewrite(const std::map<QString, QByteArray>& written, con
             zip_source_free(source);
             fail();
         }
-        if (zip_set_file_compression(archive, static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE, 6) < 0)
-            fail();
+        return static_cast<zip_uint64_t>(index);
     };
-    auto addBytes = [&](const char* name, const QByteArray& bytes) {
-        addSource(name, zip_source_buffer(archive, bytes.constData(), static_cast<zip_uint64_t>(bytes.size()), 0));
-    };
-    auto addStream = [&](const char* name, EntryStream& stream) {
-        streamSources.push_back(std::make_unique<StreamSource>(stream));
-        addSource(name, zip_source_function(archive, readStream, streamSources.back().get()));
+    auto addDeflated = [&](const char* name, const DeflatedEntry& entry) {
+        deflatedSources.push_back(std::make_unique<DeflatedSource>(entry));
+        addSource(name, zip_source_function(archive, readDeflated, deflatedSources.back().get()));
     };
     const zip_int64_t count = zip_get_num_entries(original, 0);
     for (zip_int64_t i = 0; i < count; ++i) {
@@ -268,39 +278,26 @@ QByteArray ZipPackage::rewrite(const std::map<QString, QByteArray>& written, con
         const QString key = partKey(QString::fromUtf8(name));
         if (removedKeys.count(key))
             continue;
-        if (const auto stream = streamedByKey.find(key); stream != streamedByKey.end()) {
-            addStream(name, *stream->second);
-            writtenKeys.insert(key);
-            continue;
-        }
-        const auto replaced = writtenByKey.find(key);
-        if (replaced != writtenByKey.end()) {
-            addBytes(name, *replaced->second);
+        if (const auto replaced = writtenByKey.find(key); replaced != writtenByKey.end()) {
+            addDeflated(name, *replaced->second);
             writtenKeys.insert(key);
             continue;
         }
         zip_stat_t stat;
         if (zip_stat_index(original, static_cast<zip_uint64_t>(i), 0, &stat) < 0)
             fail();
-        zip_source_t* source =
-            zip_source_zip(archive, original, static_cast<zip_uint64_t>(i), ZIP_FL_COMPRESSED, 0, -1);
-        if (source == nullptr)
-            fail();
-        const zip_int64_t index = zip_file_add(archive, name, source, ZIP_FL_ENC_UTF_8);
-        if (index < 0) {
-            zip_source_free(source);
-            fail();
-        }
-        if (zip_set_file_compression(archive, static_cast<zip_uint64_t>(index), stat.comp_method, 0) < 0)
+        const zip_uint64_t index =
+            addSource(name, zip_source_zip(archive, original, static_cast<zip_uint64_t>(i), ZIP_FL_COMPRESSED, 0, -1));
+        if (zip_set_file_compression(archive, index, stat.comp_method, 0) < 0)
             fail();
     }
-    for (const auto& [name, bytes] : written) {
+    for (const auto& [name, entry] : written) {
         if (writtenKeys.count(partKey(name)))
             continue;
         QString entryName = name;
         while (entryName.startsWith(u'/'))
             entryName.remove(0, 1);
-        addBytes(entryName.toUtf8().constData(), bytes);
+        addDeflated(entryName.toUtf8().constData(), entry);
     }
     if (zip_close(archive) < 0)
         fail();

@@ -5,6 +5,8 @@
 // filling memory. Saving rewrites the archive in memory: every entry the edit
 // did not replace keeps its compressed bytes as they were.
 
+#include "formats/xlsx/chunked_deflate.h"
+
 #include <QByteArray>
 #include <QHash>
 #include <QString>
@@ -22,17 +24,6 @@ namespace nupera::xlsx {
 // slashes, case folded (part names are case-insensitive).
 QString partKey(const QString& partName);
 
-// An entry's new bytes made as they are read, for a part too large to be
-// held a second time whole: the worksheet of a run.
-class EntryStream {
-public:
-    virtual ~EntryStream() = default;
-    virtual qint64 size() const = 0;
-    // Back to the first byte; read() then gives the next ones, 0 at the end.
-    virtual void rewind() = 0;
-    virtual qint64 read(char* into, qint64 most) = 0;
-};
-
 class ZipPackage {
 public:
     // Throws NotCompoundFile-free errors only: WorkbookDamaged for a broken
@@ -47,11 +38,10 @@ public:
     // WorkbookTooLarge past the caps.
     QByteArray read(const QString& partName) const;
 
-    // Replaced or added entries (deflated), given whole or (entries the
-    // package holds) as streams, and removed ones; everything else is copied with its compressed bytes
-    // unchanged. Returns the new archive.
-    QByteArray rewrite(const std::map<QString, QByteArray>& written, const std::set<QString>& removed,
-                       const std::map<QString, EntryStream*>& streamed = {}) const;
+    // Replaced or added entries, deflated already, and removed ones;
+    // everything else is copied with its compressed bytes unchanged.
+    // Returns the new archive.
+    QByteArray rewrite(const std::map<QString, DeflatedEntry>& written, const std::set<QString>& removed) const;
 
 private:
     QByteArray m_bytes;

@@ -35,36 +35,44 @@ std::vector<SpliceCase> spliceCases()
              s.insert(5, "c");
          },
          "<row>abc<c>1</c><c>2</c></row>"},
+        {"an insertion made before a replacement at its offset goes before it",
+         [](ByteSplice& s) {
+             s.insert(5, "a");
+             s.replace(5, 13, "<c>x</c>");
+             s.insert(13, "b");
+         },
+         "<row>a<c>x</c>b<c>2</c></row>"},
         {"the whole part replaced", [](ByteSplice& s) { s.replace(0, kOriginal.size(), "<row/>"); }, "<row/>"},
     };
 }
 
-QByteArray readInPieces(SplicedBytes& bytes, qint64 piece)
+// From `from` to the end, in pieces of this size.
+QByteArray readInPieces(const SplicedBytes& bytes, qint64 from, qint64 piece)
 {
     QByteArray read;
     QByteArray buffer(piece, '\0');
-    for (qint64 got; (got = bytes.read(buffer.data(), piece)) > 0;)
+    for (qint64 got; (got = bytes.readAt(from, buffer.data(), piece)) > 0; from += got)
         read.append(buffer.constData(), got);
     return read;
 }
 
-// libzip reads a streamed part in pieces of its own size, and rereads it
-// from the start when it opens it again: every piece size gives the bytes
-// that the splice applied at once gives.
-TEST(SplicedBytes, ReadInAnyPiecesGivesTheAppliedBytesAndTheirSize)
+// The chunks of a large part are read side by side, each from where it
+// begins, in pieces of the reader's size: from every offset and in every
+// piece size, the bytes are those the splice applied at once gives.
+TEST(SplicedBytes, ReadFromAnyOffsetInAnyPiecesGivesTheAppliedBytesAndTheirSize)
 {
     for (const SpliceCase& spliceCase : spliceCases()) {
         SCOPED_TRACE(spliceCase.name);
         ByteSplice splice;
         spliceCase.edit(splice);
         EXPECT_EQ(splice.apply(kOriginal), spliceCase.expected);
-        SplicedBytes bytes(kOriginal, splice);
-        EXPECT_EQ(bytes.size(), spliceCase.expected.size());
-        for (qint64 piece : {1, 3, 7, 1 << 16}) {
-            SCOPED_TRACE(piece);
-            bytes.rewind();
-            EXPECT_EQ(readInPieces(bytes, piece), spliceCase.expected);
-        }
+        const SplicedBytes bytes(kOriginal, splice);
+        ASSERT_EQ(bytes.size(), spliceCase.expected.size());
+        for (qint64 from = 0; from <= bytes.size(); ++from)
+            for (qint64 piece : {1, 3, 7, 1 << 16}) {
+                SCOPED_TRACE(testing::Message() << "from " << from << ", pieces of " << piece);
+                EXPECT_EQ(readInPieces(bytes, from, piece), spliceCase.expected.mid(from));
+            }
     }
 }
 

@@ -116,6 +116,67 @@ TEST(XlsxEdit, LargeUntouchedEntriesBeforeTheEditedOnesAreCopiedAsTheyWere)
     EXPECT_EQ(Workbook::openFromBytes(book->savedBytes())->worksheet(kSheet).fontColorIndex(1, 1), 10);
 }
 
+quint32 le32(const QByteArray& bytes, qsizetype at)
+{
+    quint32 value = 0;
+    for (int i = 3; i >= 0; --i)
+        value = value << 8 | static_cast<quint8>(bytes[at + i]);
+    return value;
+}
+quint16 le16(const QByteArray& bytes, qsizetype at) { return static_cast<quint16>(le32(bytes, at) & 0xffff); }
+
+// CRC-32 and sizes of every entry as the central directory and as its local
+// header give them, which readers that stream the file believe.
+struct RecordedEntry {
+    quint32 crc, compressed, size;
+    quint32 localCrc, localCompressed, localSize;
+};
+std::map<QString, RecordedEntry> recordedEntries(const QByteArray& zip)
+{
+    std::map<QString, RecordedEntry> entries;
+    const qsizetype end = zip.lastIndexOf(QByteArray("PK\x05\x06", 4));
+    qsizetype at = le32(zip, end + 16);
+    for (int i = 0, count = le16(zip, end + 10); i < count; ++i) {
+        const QString name = QString::fromUtf8(zip.mid(at + 46, le16(zip, at + 28)));
+        const qsizetype local = le32(zip, at + 42);
+        entries[name] = {le32(zip, at + 16),    le32(zip, at + 20),    le32(zip, at + 24),
+                         le32(zip, local + 14), le32(zip, local + 18), le32(zip, local + 22)};
+        at += 46 + le16(zip, at + 28) + le16(zip, at + 30) + le16(zip, at + 32);
+    }
+    return entries;
+}
+
+// A sheet of megabytes is deflated in chunks side by side: the entry must
+// still say its CRC and sizes rightly in both places, and inflate to every edit.
+TEST(XlsxEdit, ALargeSheetDeflatedInChunksHoldsEveryEditWithItsCrcAndSizes)
+{
+    WorkbookParts parts;
+    for (int row = 1; row <= 40000; ++row)
+        parts.sheetData += "<row r=\"" + QByteArray::number(row) + "\"><c r=\"A" + QByteArray::number(row) + "\"><v>" +
+                           QByteArray::number(row * 37) + "</v></c></row>";
+    ASSERT_GT(parts.sheetData.size(), 1 << 20);
+    const auto book = Workbook::openFromBytes(parts.zip());
+    for (int row = 1; row <= 40001; row += 3)
+        book->worksheet(kSheet).setText(row, 2, QStringLiteral("北海道 %1").arg(row));
+    const QByteArray saved = book->savedBytes();
+
+    const auto entries = entriesOf(saved);  // inflated, and checked against its CRC
+    for (const auto& [name, recorded] : recordedEntries(saved)) {
+        SCOPED_TRACE(name.toStdString());
+        EXPECT_EQ(recorded.localCrc, recorded.crc);
+        EXPECT_EQ(recorded.localCompressed, recorded.compressed);
+        EXPECT_EQ(recorded.localSize, recorded.size);
+        EXPECT_EQ(recorded.size, static_cast<quint32>(entries.at(name).data.size()));
+        EXPECT_EQ(recorded.compressed, static_cast<quint32>(entries.at(name).raw.size()));
+    }
+    const auto again = Workbook::openFromBytes(saved);
+    Worksheet& sheet = again->worksheet(kSheet);
+    for (int row = 1; row <= 40001; ++row) {
+        ASSERT_EQ(sheet.displayText(row, 2), row % 3 == 1 ? QStringLiteral("北海道 %1").arg(row) : QString()) << row;
+        ASSERT_EQ(sheet.displayText(row, 1), row <= 40000 ? QString::number(row * 37) : QString()) << row;
+    }
+}
+
 TEST(XlsxEdit, ATextOfAnotherCellIsAppendedNotRewrittenAndRichItemsAreNotReused)
 {
     WorkbookParts parts;

@@ -1,0 +1,98 @@
+#include "formats/xlsx/parallel_tasks.h"
+
+#include <algorithm>
+#include <atomic>
+#include <exception>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+namespace nupera::xlsx {
+namespace {
+
+constexpr unsigned kMostThreads = 16;
+
+// The tasks still to hand out, and the lowest one that failed so far.
+class TaskQueue {
+public:
+    TaskQueue(size_t count, const std::function<void(size_t)>& task)
+        : m_task(task),
+          m_errors(count),
+          m_failedFrom(count)
+    {
+    }
+
+    void work()
+    {
+        for (size_t index; (index = m_next.fetch_add(1)) < m_errors.size();) {
+            if (index > m_failedFrom.load())
+                continue;
+            try {
+                m_task(index);
+            } catch (...) {
+                m_errors[index] = std::current_exception();
+                noteFailure(index);
+            }
+        }
+    }
+
+    void rethrowFirstFailure() const
+    {
+        const size_t failed = m_failedFrom.load();
+        if (failed < m_errors.size())
+            std::rethrow_exception(m_errors[failed]);
+    }
+
+private:
+    void noteFailure(size_t index)
+    {
+        size_t lowest = m_failedFrom.load();
+        while (index < lowest && !m_failedFrom.compare_exchange_weak(lowest, index)) {
+        }
+    }
+
+    const std::function<void(size_t)>& m_task;
+    std::vector<std::exception_ptr> m_errors;
+    std::atomic<size_t> m_next{0};
+    std::atomic<size_t> m_failedFrom;
+};
+
+// Joins every thread it started, also when starting one fails.
+class ThreadGroup {
+public:
+    ThreadGroup() = default;
+    ThreadGroup(const ThreadGroup&) = delete;
+    ThreadGroup& operator=(const ThreadGroup&) = delete;
+    ~ThreadGroup()
+    {
+        for (std::thread& thread : m_threads)
+            thread.join();
+    }
+    void start(const std::function<void()>& work) { m_threads.emplace_back(work); }
+
+private:
+    std::vector<std::thread> m_threads;
+};
+
+}  // namespace
+
+unsigned workerThreads() { return std::clamp(std::thread::hardware_concurrency(), 1u, kMostThreads); }
+
+void runTasks(size_t count, unsigned threads, const std::function<void(size_t)>& task)
+{
+    TaskQueue queue(count, task);
+    {
+        ThreadGroup helpers;
+        const size_t extra = std::min<size_t>(std::max(threads, 1u), count) - (count > 0 ? 1 : 0);
+        try {
+            for (size_t i = 0; i < extra; ++i)
+                helpers.start([&queue] { queue.work(); });
+        } catch (const std::system_error&) {
+            // Fewer threads than asked for: the ones there share the work.
+        }
+        queue.work();
+    }
+    queue.rethrowFirstFailure();
+}
+
+}  // namespace nupera::xlsx

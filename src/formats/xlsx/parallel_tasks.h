@@ -1,0 +1,22 @@
+#pragma once
+
+// Numbered pieces of one job run on several threads, for the large parts of
+// a save. The result never depends on how many threads ran: each task writes
+// only its own slot, and a failure is reported as a serial loop over the
+// tasks would have reported it.
+
+#include <cstddef>
+#include <functional>
+
+namespace nupera::xlsx {
+
+// Threads worth starting for one job: the machine's cores, at most 16.
+unsigned workerThreads();
+
+// Runs task(0) … task(count - 1) on up to `threads` threads, the caller's
+// among them. When tasks throw, the exception of the lowest-numbered one
+// is rethrown, after every running task has ended; tasks after it may be
+// skipped, as a serial loop would never have reached them.
+void runTasks(size_t count, unsigned threads, const std::function<void(size_t)>& task);
+
+}  // namespace nupera::xlsx

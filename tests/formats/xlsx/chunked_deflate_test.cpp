@@ -1,0 +1,150 @@
+// A large part is deflated in chunks side by side and saved as one entry:
+// the chunks in order must inflate to the part, with its CRC and size, the
+// same bytes for any number of threads, and a failure on a thread must be
+// the one a single thread would have met first.
+
+#include "base/error.h"
+#include "formats/xlsx/chunked_deflate.h"
+#include "formats/xlsx/parallel_tasks.h"
+
+#include <zlib.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+
+namespace nupera::xlsx {
+namespace {
+
+QByteArray joined(const DeflatedEntry& entry)
+{
+    QByteArray whole;
+    for (const QByteArray& piece : entry.pieces)
+        whole += piece;
+    return whole;
+}
+
+QByteArray inflatedRaw(const QByteArray& deflated, qint64 size)
+{
+    z_stream stream{};
+    EXPECT_EQ(inflateInit2(&stream, -15), Z_OK);
+    QByteArray out(static_cast<qsizetype>(size) + 1, '\0');
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(deflated.constData()));
+    stream.avail_in = static_cast<uInt>(deflated.size());
+    stream.next_out = reinterpret_cast<Bytef*>(out.data());
+    stream.avail_out = static_cast<uInt>(out.size());
+    const int status = inflate(&stream, Z_FINISH);
+    EXPECT_EQ(status, Z_STREAM_END) << "the stream must end, once, after the last chunk";
+    EXPECT_EQ(stream.avail_in, 0u) << "nothing after the end of the stream";
+    out.truncate(static_cast<qsizetype>(stream.total_out));
+    inflateEnd(&stream);
+    return out;
+}
+
+// Rows of XML, repetitive enough to reach back across chunk boundaries.
+QByteArray sheetLike(qint64 size)
+{
+    QByteArray bytes;
+    for (int row = 1; bytes.size() < size; ++row)
+        bytes += "<row r=\"" + QByteArray::number(row) + "\"><c r=\"B" + QByteArray::number(row) + "\" t=\"s\"><v>" +
+                 QByteArray::number(row % 97) + "</v></c></row>";
+    return bytes.left(static_cast<qsizetype>(size));
+}
+
+TEST(ChunkedDeflate, ChunksInflateToThePartWithItsCrcAndSizeForAnyThreadCount)
+{
+    const DeflateLayout small{1000, 2000, 1};
+    const struct {
+        const char* name;
+        qint64 size;
+    } cases[] = {
+        {"empty", 0},
+        {"one byte", 1},
+        {"below the chunked size: one chunk", 1999},
+        {"exactly two chunks", 2000},
+        {"one byte into a last chunk", 3001},
+        {"many chunks", 50000},
+    };
+    for (const auto& part : cases) {
+        SCOPED_TRACE(part.name);
+        const BytesSource source(sheetLike(part.size));
+        const QByteArray bytes = sheetLike(part.size);
+        const std::vector<DeflatedEntry> one = deflateEntries({&source}, small);
+        ASSERT_EQ(one.size(), 1u);
+        EXPECT_EQ(one[0].size, part.size);
+        EXPECT_EQ(one[0].crc, crc32_z(0, reinterpret_cast<const Bytef*>(bytes.constData()), bytes.size()));
+        EXPECT_EQ(one[0].compressedSize(), joined(one[0]).size());
+        EXPECT_EQ(inflatedRaw(joined(one[0]), part.size), bytes);
+        for (unsigned threads : {2u, 7u}) {
+            DeflateLayout layout = small;
+            layout.threads = threads;
+            const std::vector<DeflatedEntry> many = deflateEntries({&source}, layout);
+            EXPECT_EQ(joined(many[0]), joined(one[0])) << threads << " threads";
+            EXPECT_EQ(many[0].crc, one[0].crc);
+        }
+    }
+}
+
+// A part read from another thread that fails past a given offset, the way
+// an edit's bytes could not be made.
+class FailingSource final : public EntrySource {
+public:
+    FailingSource(qint64 size, qint64 failFrom, QString message)
+        : m_bytes(sheetLike(size)),
+          m_failFrom(failFrom),
+          m_message(std::move(message))
+    {
+    }
+    qint64 size() const override { return m_bytes.size(); }
+    qint64 readAt(qint64 at, char* into, qint64 most) const override
+    {
+        if (at + most > m_failFrom)
+            throw Error(ErrorCode::WorkbookSaveFailed, m_message);
+        return BytesSource(m_bytes).readAt(at, into, most);
+    }
+
+private:
+    QByteArray m_bytes;
+    qint64 m_failFrom;
+    QString m_message;
+};
+
+TEST(ChunkedDeflate, AFailureOnAThreadIsTheOneASingleThreadMeetsFirst)
+{
+    const FailingSource first(40000, 30000, QStringLiteral("一つ目"));
+    const FailingSource second(40000, 0, QStringLiteral("二つ目"));
+    const BytesSource sound(sheetLike(40000));
+    for (unsigned threads : {1u, 8u}) {
+        SCOPED_TRACE(threads);
+        try {
+            deflateEntries({&sound, &first, &second}, DeflateLayout{1000, 2000, threads});
+            FAIL() << "no error";
+        } catch (const Error& error) {
+            EXPECT_EQ(error.code(), ErrorCode::WorkbookSaveFailed);
+            EXPECT_EQ(error.description(), QStringLiteral("一つ目"));
+        }
+    }
+}
+
+TEST(ParallelTasks, EveryTaskRunsOnceAndTheLowestFailureIsRethrown)
+{
+    for (unsigned threads : {1u, 3u, 16u}) {
+        SCOPED_TRACE(threads);
+        std::vector<std::atomic<int>> runs(100);
+        runTasks(runs.size(), threads, [&](size_t i) { ++runs[i]; });
+        for (const std::atomic<int>& count : runs)
+            EXPECT_EQ(count.load(), 1);
+        try {
+            runTasks(100, threads, [](size_t i) {
+                if (i == 90 || i == 40)
+                    throw std::runtime_error(std::to_string(i));
+            });
+            FAIL() << "no error";
+        } catch (const std::runtime_error& error) {
+            EXPECT_STREQ(error.what(), "40");
+        }
+    }
+}
+
+}  // namespace
+}  // namespace nupera::xlsx

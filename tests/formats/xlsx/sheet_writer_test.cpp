@@ -1,0 +1,86 @@
+// A large sheet's edits are made a range of rows at a time: the bytes must
+// be those of one pass over all rows, whatever the ranges and threads,
+// with new rows between ranges and after the last, and a removed cell.
+
+#include "formats/xlsx/sheet_writer.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+
+namespace nupera::xlsx {
+namespace {
+
+// Original rows 1, 3, 5, …: a new row can go between any two.
+QByteArray sheetWithOddRows(int rows)
+{
+    QByteArray data;
+    for (int row = 1; row <= 2 * rows; row += 2)
+        data += "<row r=\"" + QByteArray::number(row) + "\" spans=\"1:3\"><c r=\"A" + QByteArray::number(row) +
+                "\"><v>" + QByteArray::number(row) + "</v></c><c r=\"C" + QByteArray::number(row) +
+                "\"><v>1</v></c></row>";
+    return "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><dimension ref=\"A1:C" +
+           QByteArray::number(2 * rows - 1) + "\"/><sheetData>" + data + "</sheetData></worksheet>";
+}
+
+Cell newTextCell(int column, const QString& text)
+{
+    Cell cell;
+    cell.column = column;
+    cell.type = CellType::InlineString;
+    cell.text = text;
+    cell.valueChanged = true;
+    return cell;
+}
+
+// Every third row's first cell rewritten, a cell added to every fifth, the
+// last cell of row 7 removed, and new rows after every 100th row and past the end.
+SheetCells edited(SheetCells sheet)
+{
+    std::vector<Row> rows;
+    for (size_t i = 0; i < sheet.rows.size(); ++i) {
+        Row& row = sheet.rows[i];
+        if (i % 3 == 0) {
+            row.cells[0].type = CellType::InlineString;
+            row.cells[0].text = QStringLiteral("北海道札幌市 %1").arg(i);
+            row.cells[0].valueChanged = row.changed = true;
+        }
+        if (i % 5 == 0) {
+            row.cells.push_back(newTextCell(4, QStringLiteral("〒%1").arg(i)));
+            row.changed = true;
+        }
+        if (row.number == 7) {
+            sheet.removedCells.push_back({row.cells.back().begin, row.cells.back().end});
+            row.cells.pop_back();
+            row.changed = true;
+        }
+        const int number = row.number;
+        rows.push_back(std::move(row));
+        if (i % 100 == 99 || i + 1 == sheet.rows.size()) {
+            Row added;
+            added.number = number + 1;
+            added.changed = true;
+            added.cells.push_back(newTextCell(2, QStringLiteral("新しい行 %1").arg(number + 1)));
+            rows.push_back(std::move(added));
+        }
+    }
+    sheet.rows = std::move(rows);
+    sheet.editedRange = CellRange{{1, 1}, {sheet.rows.back().number, 4}};
+    return sheet;
+}
+
+TEST(SheetWriter, RowsWrittenInRangesOnThreadsGiveTheBytesOfOnePass)
+{
+    const QByteArray original = sheetWithOddRows(3000);
+    const SheetCells sheet = edited(parseSheetCells(original, QStringLiteral("xl/worksheets/sheet1.xml")));
+    const QByteArray onePass = writeSheet(original, sheet, RowTasks{SIZE_MAX, LLONG_MAX, 1}).all();
+    ASSERT_TRUE(onePass.contains("<c r=\"A7\" t=\"inlineStr\"><is><t>北海道札幌市 3</t></is></c></row>"));
+    ASSERT_TRUE(onePass.contains("<row r=\"6000\"><c r=\"B6000\" t=\"inlineStr\">"));
+    for (const RowTasks& tasks : {RowTasks{1, 0, 1}, RowTasks{7, 0, 4}, RowTasks{100, 0, 3}, RowTasks{101, 0, 16}}) {
+        SCOPED_TRACE(testing::Message() << tasks.rowsPerTask << " rows a task on " << tasks.threads << " threads");
+        EXPECT_EQ(writeSheet(original, sheet, tasks).all(), onePass);
+    }
+}
+
+}  // namespace
+}  // namespace nupera::xlsx
