@@ -1,5 +1,6 @@
 #include "refdb/address_snapshot.h"
 
+#include <QHashFunctions>
 #include <QtEndian>
 
 #include <algorithm>
@@ -235,6 +236,35 @@ std::vector<AddressRecord> takeRecords(ByteReader& reader, const Header& header,
     return records;
 }
 
+// The encoder writes each key once (the index keeps only the first of a
+// repeated key), and copies of one key would all fall into one run of the
+// index's slots: building its lookup tables would take time growing with the
+// square of their number, minutes for a few MiB. The set probed here is
+// seeded anew in each process, so that no file can make its keys collide.
+bool hasRepeatedKey(const AddressIndexParts& parts)
+{
+    const auto keyAt = [&parts](quint32 i) {
+        const quint32 start = i == 0 ? 0 : parts.keyEnds[i - 1];
+        return QStringView(parts.keys).sliced(start, parts.keyEnds[i] - start);
+    };
+    std::size_t slotCount = 1;
+    while (slotCount < 2 * parts.keyEnds.size())
+        slotCount *= 2;
+    std::vector<quint32> slots(slotCount, 0);  // a key's number + 1; 0 is a free slot
+    const std::size_t mask = slotCount - 1;
+    const std::size_t seed = QHashSeed::globalSeed();
+    for (quint32 i = 0; i < quint32(parts.keyEnds.size()); ++i) {
+        const QStringView key = keyAt(i);
+        std::size_t slot = qHash(key, seed) & mask;
+        for (; slots[slot] != 0; slot = (slot + 1) & mask) {
+            if (keyAt(slots[slot] - 1) == key)
+                return true;
+        }
+        slots[slot] = i + 1;
+    }
+    return false;
+}
+
 // Each distinct text once, numbered in sorted order, where neighbours share most.
 std::map<QString, quint32> numberTexts(const std::vector<AddressRecord>& records)
 {
@@ -328,6 +358,8 @@ std::optional<AddressIndex> decodeAddressSnapshot(QByteArrayView bytes, const Sn
         parts.keyRecords.push_back(reader.takeNumber(header.records, "キーのレコードの番号が範囲を超えています"));
     }
     parts.keys = keys.finish();
+    if (hasRepeatedKey(parts))
+        throw damagedSnapshot("同じキーが二つ以上あります");
     parts.records = takeRecords(reader, header, takeTexts(reader, header));
     if (!reader.atEnd())
         throw damagedSnapshot("後ろに余分なバイトがあります");

@@ -153,6 +153,43 @@ TEST(AddressSnapshot, NoChangedByteLeadsOutsideTheBytes)
     }
 }
 
+// A snapshot of these keys, each naming the one record. The index keeps only
+// the first of a repeated key, so only parts put together by hand repeat one.
+QByteArray snapshotOfKeys(const std::vector<QString>& keys)
+{
+    AddressIndexParts parts;
+    for (const QString& key : keys) {
+        parts.keys += key;
+        parts.keyEnds.push_back(quint32(parts.keys.size()));
+        parts.keyRecords.push_back(0);
+    }
+    parts.records = {{QStringLiteral("0600000"), QStringLiteral("札幌市中央区"), 0}};
+    return encodeAddressSnapshot(*AddressIndex::fromParts(std::move(parts)), kStamp);
+}
+
+// Found while fuzzing: many copies of one key took minutes to decode (every copy
+// falls into the same run of the index's slots), so a repeated key is refused,
+// wherever its copies stand.
+TEST(AddressSnapshot, ARepeatedKeyIsRefused)
+{
+    struct Case {
+        const char* what;
+        std::vector<QString> keys;
+    };
+    const Case cases[] = {
+        {"one key twice", {QStringLiteral("甲町"), QStringLiteral("甲町")}},
+        {"a key again after others",
+         {QStringLiteral("甲町"), QStringLiteral("乙町"), QStringLiteral("甲"), QStringLiteral("甲町")}},
+        {"the empty key twice", {QString(), QStringLiteral("甲町"), QString()}},
+        {"a long key twice", {QString(70, QChar(u'長')), QString(70, QChar(u'長'))}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(failureOf([&] { decodeAddressSnapshot(snapshotOfKeys(c.keys), kStamp); }), ErrorCode::DatabaseDamaged)
+            << c.what;
+    EXPECT_TRUE(
+        decodeAddressSnapshot(snapshotOfKeys({QStringLiteral("甲町"), QStringLiteral("甲"), QString()}), kStamp));
+}
+
 class AddressSnapshotTable : public ::testing::Test {
 protected:
     QString path() const { return m_dir.filePath(QStringLiteral("ref.MDB")); }
