@@ -15,3 +15,5 @@ bash tests/fuzz/run_fuzz.sh 60 1 xls_reader_fuzzer
 bash tests/fuzz/run_fuzz.sh 30 1 xls_edit_fuzzer
 bash tests/fuzz/run_fuzz.sh 45 1 xlsx_reader_fuzzer
 bash tests/fuzz/run_fuzz.sh 30 1 xlsx_edit_fuzzer
+# And of the address snapshot fuzzer (the index as the reference database stores it).
+bash tests/fuzz/run_fuzz.sh 20 1 address_snapshot_fuzzer

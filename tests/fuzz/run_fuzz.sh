@@ -1,27 +1,34 @@
 #!/usr/bin/env bash
-# Builds a workbook fuzzer with clang into BUILD-fuzz and runs it, seeded from
-# the corpus of real workbooks.
+# Builds a fuzzer with clang into BUILD-fuzz and runs it, seeded from the corpus
+# of real workbooks (the address snapshot fuzzer: from its own seeds).
 #
 #   tests/fuzz/run_fuzz.sh [SECONDS] [WORKERS] [TARGET]
 #       (default 60 s, 1 worker, xls_reader_fuzzer; the others are xls_edit_fuzzer,
-#        xlsx_reader_fuzzer and xlsx_edit_fuzzer)
+#        xlsx_reader_fuzzer, xlsx_edit_fuzzer and address_snapshot_fuzzer)
 #
 # New inputs collect in BUILD-fuzz/fuzz-corpus-TARGET; a crash, leak, timeout or
 # out-of-memory leaves its reproducer in BUILD-fuzz/fuzz-artifacts/TARGET-TIME and makes the
 # script fail. Save reproducers under tests/fuzz/regressions/ as NAME.xls
-# (tests/fuzz/regressions-xlsx/ as NAME.xlsx for the .xlsx fuzzers).
+# (tests/fuzz/regressions-xlsx/ as NAME.xlsx for the .xlsx fuzzers; the address
+# snapshot fuzzer's findings go into the table of tests/refdb/address_snapshot_test.cpp).
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 seconds=${1:-60}
 workers=${2:-1}
 target=${3:-xls_reader_fuzzer}
 build=${NUPERA_FUZZ_BUILD_DIR:-BUILD-fuzz}
-# The .xlsx fuzzers start from the .xlsx corpus and their own regressions.
+# The .xlsx fuzzers start from the .xlsx corpus and their own regressions; the
+# address snapshot fuzzer from snapshots written by snapshot_seed_writer.
 case "$target" in
   xlsx_*) format=xlsx regressions=tests/fuzz/regressions-xlsx ;;
+  address_snapshot_*) format=snapshot regressions=tests/fuzz/seeds-snapshot ;;
   *) format=xls regressions=tests/fuzz/regressions ;;
 esac
-corpus=${NUPERA_CORPUS_DIR:-$(cd .. && pwd)/shared/corpus/$format}
+if [ "$format" = snapshot ]; then
+  corpus=
+else
+  corpus=${NUPERA_CORPUS_DIR:-$(cd .. && pwd)/shared/corpus/$format}
+fi
 
 CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DNUPERA_BUILD_FUZZERS=ON >/dev/null
@@ -33,7 +40,7 @@ artifacts="$build/fuzz-artifacts/$target-$(date +%Y%m%d-%H%M%S)"
 work_corpus="$build/fuzz-corpus-$target"
 mkdir -p "$work_corpus" "$artifacts"
 seeds=()
-if [ -d "$corpus" ]; then
+if [ -n "$corpus" ] && [ -d "$corpus" ]; then
   seeds+=("$corpus")
 fi
 if compgen -G "$regressions/*.$format" >/dev/null; then

@@ -10,6 +10,7 @@
 #include "refdb/reference_database.h"
 #include "test_database.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtEndian>
@@ -188,6 +189,25 @@ TEST(AddressSnapshot, ARepeatedKeyIsRefused)
             << c.what;
     EXPECT_TRUE(
         decodeAddressSnapshot(snapshotOfKeys({QStringLiteral("甲町"), QStringLiteral("甲"), QString()}), kStamp));
+}
+
+// The snapshot fuzzer starts from these: a seed of another layout would be
+// passed over, and the fuzzer would never reach the body.
+TEST(AddressSnapshot, TheFuzzerSeedsAreSnapshotsOfThisLayout)
+{
+    const QDir seeds(QStringLiteral(NUPERA_SNAPSHOT_SEEDS_DIR));
+    const QStringList names = seeds.entryList({QStringLiteral("*.snapshot")}, QDir::Files);
+    ASSERT_FALSE(names.isEmpty());
+    for (const QString& name : names) {
+        QFile file(seeds.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << name.toStdString();
+        const QByteArray bytes = file.readAll();
+        ASSERT_GE(bytes.size(), 32) << name.toStdString();
+        const SnapshotStamp own{qFromLittleEndian<qint64>(bytes.constData() + 16),
+                                qFromLittleEndian<qint64>(bytes.constData() + 24)};
+        EXPECT_TRUE(decodeAddressSnapshot(bytes, own))
+            << name.toStdString() << ": write it anew with snapshot_seed_writer (tests/fuzz)";
+    }
 }
 
 class AddressSnapshotTable : public ::testing::Test {
