@@ -8,6 +8,7 @@
 #include "refdb/address_table_loader.h"
 #include "refdb/database_connection.h"
 #include "refdb/reference_database.h"
+#include "sample_address_index.h"
 #include "test_database.h"
 
 #include <QDir>
@@ -23,29 +24,11 @@ namespace nupera::refdb {
 namespace {
 
 using nupera::testing::kTestPassword;
+using nupera::testing::sampleAddressIndex;
 using nupera::testing::TestAddress;
 using nupera::testing::TestDatabaseContent;
 
 constexpr SnapshotStamp kStamp{7, 42};
-
-// Keys that share a start with the key before them and keys that do not,
-// a key as long as the one before and a shorter one, an empty key, a key past
-// the prefixes hashed in one pass, records shared by several keys, and flags
-// of every sign and size.
-AddressIndex sampleIndex()
-{
-    AddressIndex index;
-    index.addInTableOrder(u"札幌市中央区", QStringLiteral("0600000"), QStringLiteral("札幌市中央区"), 0);
-    index.addInTableOrder(u"札幌市中央区旭ケ丘", QStringLiteral("0640941"), QStringLiteral("札幌市中央区旭ケ丘"), 0);
-    index.addInTableOrder(u"札幌市中央区旭ヶ丘", QStringLiteral("0640941"), QStringLiteral("札幌市中央区旭ケ丘"), 0);
-    index.addInTableOrder(u"札幌市", QStringLiteral("0600000"), QStringLiteral("札幌市中央区"), 0);
-    index.addInTableOrder(u"虻田郡虻田町", QStringLiteral("0495600"), QStringLiteral("虻田郡洞爺湖町"), 1);
-    index.addInTableOrder(u"", QStringLiteral("0000000"), QStringLiteral("空"), -1);
-    index.addInTableOrder(QString(70, QChar(u'長')), QStringLiteral("0999999"), QStringLiteral("長い"),
-                          qint64(1) << 40);
-    index.addInTableOrder(u"虻田郡虻田町", QStringLiteral("0000001"), QStringLiteral("後の行"), 0);
-    return index;
-}
 
 std::vector<QString> keysOf(const AddressIndexParts& parts)
 {
@@ -70,7 +53,7 @@ ErrorCode failureOf(const std::function<void()>& action)
 
 TEST(AddressSnapshot, GivesBackTheIndexItWasMadeFrom)
 {
-    for (const AddressIndex& index : {sampleIndex(), AddressIndex()}) {
+    for (const AddressIndex& index : {sampleAddressIndex(), AddressIndex()}) {
         const std::optional<AddressIndex> decoded = decodeAddressSnapshot(encodeAddressSnapshot(index, kStamp), kStamp);
         ASSERT_TRUE(decoded);
         EXPECT_EQ(decoded->parts(), index.parts());
@@ -80,7 +63,7 @@ TEST(AddressSnapshot, GivesBackTheIndexItWasMadeFrom)
         }
     }
     const std::optional<AddressIndex> decoded =
-        decodeAddressSnapshot(encodeAddressSnapshot(sampleIndex(), kStamp), kStamp);
+        decodeAddressSnapshot(encodeAddressSnapshot(sampleAddressIndex(), kStamp), kStamp);
     const std::optional<PrefixMatch> match = decoded->findLongestPrefix(u"虻田郡虻田町字高砂町", 2);
     ASSERT_TRUE(match);
     EXPECT_EQ(match->length, 6);
@@ -90,7 +73,7 @@ TEST(AddressSnapshot, GivesBackTheIndexItWasMadeFrom)
 
 TEST(AddressSnapshot, OneOfAnotherTableOrLayoutIsPassedOver)
 {
-    const QByteArray bytes = encodeAddressSnapshot(sampleIndex(), kStamp);
+    const QByteArray bytes = encodeAddressSnapshot(sampleAddressIndex(), kStamp);
     EXPECT_FALSE(decodeAddressSnapshot(bytes, {kStamp.schemaVersion + 1, kStamp.largestRowid}));
     EXPECT_FALSE(decodeAddressSnapshot(bytes, {kStamp.schemaVersion, kStamp.largestRowid + 1}));
     QByteArray otherVersion = bytes;
@@ -100,7 +83,7 @@ TEST(AddressSnapshot, OneOfAnotherTableOrLayoutIsPassedOver)
 
 TEST(AddressSnapshot, DamagedBytesAreRefused)
 {
-    const QByteArray good = encodeAddressSnapshot(sampleIndex(), kStamp);
+    const QByteArray good = encodeAddressSnapshot(sampleAddressIndex(), kStamp);
     const auto withCount = [&good](int offset, quint32 value) {
         QByteArray bytes = good;
         qToLittleEndian<quint32>(value, bytes.data() + offset);
@@ -135,7 +118,7 @@ TEST(AddressSnapshot, DamagedBytesAreRefused)
 // or refused as damaged: no read past the end, no other failure.
 TEST(AddressSnapshot, NoChangedByteLeadsOutsideTheBytes)
 {
-    const QByteArray good = encodeAddressSnapshot(sampleIndex(), kStamp);
+    const QByteArray good = encodeAddressSnapshot(sampleAddressIndex(), kStamp);
     const auto readOrRefused = [](const QByteArray& bytes) {
         try {
             decodeAddressSnapshot(bytes, kStamp);
