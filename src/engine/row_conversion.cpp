@@ -9,10 +9,6 @@
 namespace nupera {
 namespace {
 
-// Keys longer than this are searched from their first kLongKeyStart characters.
-constexpr qsizetype kLongestSearchedKey = 41;
-constexpr qsizetype kLongKeyStart = 27;
-constexpr qsizetype kShortestSearchedKey = 2;
 constexpr int kPreviewRows = 5;
 constexpr int kWidestTextLimit = 32767;
 
@@ -37,12 +33,14 @@ RowConverter::RowConverter(const 変換設定& settings, SheetAccess& sheet, con
       m_variants(variants),
       m_addresses(addresses),
       m_preview(preview),
-      m_prepared(prepared)
+      m_prepared(prepared),
+      m_searched(variants, addresses)
 {
 }
 
 bool RowConverter::行変換(int row)
 {
+    const SearchedRow* searched = m_prepared ? m_searched.find(*m_prepared, row) : nullptr;
     const std::optional<PreparedAddress> prepared = m_prepared ? m_prepared->take(row) : std::nullopt;
     const QString cellText = prepared ? prepared->cellText : m_sheet.valueText(row, m_columns.address);
     if (cellText.isEmpty()) {
@@ -52,9 +50,10 @@ bool RowConverter::行変換(int row)
     }
     ++m_statistics.targetRows;
     const NormalizedAddress normalized =
-        prepared ? NormalizedAddress{m_variants.apply(prepared->restSource), prepared->restSource}
-                 : normalizeAddress(cellText, m_variants);
-    const std::optional<refdb::PrefixMatch> match = findLongestPrefix(normalized.key);
+        prepared
+            ? NormalizedAddress{searched ? searched->key : m_variants.apply(prepared->restSource), prepared->restSource}
+            : normalizeAddress(cellText, m_variants);
+    const std::optional<refdb::PrefixMatch> match = searched ? searched->match : findLongestPrefix(normalized.key);
     if (!match) {
         ++m_statistics.unsupportedRows;
         writeNotFound(row, cellText);
@@ -68,10 +67,8 @@ bool RowConverter::行変換(int row)
 
 std::optional<refdb::PrefixMatch> RowConverter::findLongestPrefix(const QString& key) const
 {
-    const qsizetype start = key.size() > kLongestSearchedKey ? kLongKeyStart : key.size();
-    if (start < kShortestSearchedKey)
-        return std::nullopt;
-    return m_addresses.findLongestPrefix(QStringView(key).first(start), kShortestSearchedKey);
+    const std::optional<QStringView> part = searchedPartOf(key);
+    return part ? m_addresses.findLongestPrefix(*part, kShortestSearchedKey) : std::nullopt;
 }
 
 void RowConverter::writeNotFound(int row, const QString& cellText)

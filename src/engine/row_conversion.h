@@ -9,6 +9,7 @@
 #include "engine/prepared_addresses.h"
 #include "engine/preview_sink.h"
 #include "engine/row_review.h"
+#include "engine/searched_rows.h"
 #include "engine/sheet_access.h"
 #include "engine/variant_map.h"
 #include "refdb/address_index.h"
@@ -74,6 +75,7 @@ private:
     const refdb::AddressIndex& m_addresses;
     PreviewSink& m_preview;
     PreparedAddresses* m_prepared;
+    SearchedRows m_searched;  // of the rows in m_prepared
     変換統計 m_statistics;
     int m_widestText = 0;
     // The postal code text of each record, by its number, made when first

@@ -1,5 +1,7 @@
 #include "refdb/address_index.h"
 
+#include "refdb/address_hash.h"
+
 #include <algorithm>
 #include <array>
 #include <bit>
@@ -9,31 +11,12 @@
 #include <QHashFunctions>
 
 namespace nupera::refdb {
+using namespace address_hash;
+
 namespace {
 
-constexpr std::uint64_t kHashStart = 0xcbf29ce484222325ULL;  // FNV-1a
-constexpr std::uint64_t kHashFactor = 0x100000001b3ULL;
 constexpr std::size_t kFirstSlotCount = 64;
-constexpr int kFilterBits = 20;  // 128 KiB
-constexpr std::size_t kFilterWords = (std::size_t(1) << kFilterBits) / 64;
 constexpr int kRegionBits = 12;  // regions of the slots that fillSlots sorts the inserts by
-
-// The filter takes the hash's top bits; the slots take its low bits.
-std::size_t filterBit(std::uint64_t hash) { return std::size_t(hash >> (64 - kFilterBits)); }
-
-std::uint64_t hashStep(std::uint64_t hash, char16_t unit) { return (hash ^ unit) * kHashFactor; }
-
-// Spreads the bits, so that the low bits that pick a slot depend on all.
-std::uint64_t finish(std::uint64_t hash, qsizetype length)
-{
-    hash ^= std::uint64_t(length);
-    hash ^= hash >> 33;
-    hash *= 0xff51afd7ed558ccdULL;
-    hash ^= hash >> 33;
-    return hash;
-}
-
-std::uint32_t hashTagOf(std::uint64_t hash) { return std::uint32_t(hash >> 32); }
 
 // At most half the slots in use, so that a probe ends soon at an empty one.
 std::size_t slotCountFor(std::size_t keys)
@@ -42,14 +25,6 @@ std::size_t slotCountFor(std::size_t keys)
     while (slots < keys * 2)
         slots *= 2;
     return slots;
-}
-
-std::uint64_t hashOf(QStringView text)
-{
-    std::uint64_t hash = kHashStart;
-    for (QChar c : text)
-        hash = hashStep(hash, c.unicode());
-    return finish(hash, text.size());
 }
 
 }  // namespace
@@ -182,10 +157,10 @@ std::optional<PrefixMatch> AddressIndex::findLongestPrefix(QStringView text, qsi
             return PrefixMatch{record, length};
     }
     std::array<std::uint64_t, kLongestHashedPrefix + 1> running{};
-    std::uint64_t hash = kHashStart;
+    std::uint64_t hash = kStart;
     running[0] = hash;
     for (qsizetype length = 1; length <= longest; ++length) {
-        hash = hashStep(hash, text.at(length - 1).unicode());
+        hash = step(hash, text.at(length - 1).unicode());
         running[std::size_t(length)] = hash;
     }
     for (qsizetype length = longest; length >= minLength; --length) {
@@ -217,7 +192,7 @@ qint32 AddressIndex::findEntry(QStringView key, std::uint64_t hash, PrefixSearch
         const Slot& slot = m_slots[i];
         if (slot.entry < 0)
             return -1;
-        if (slot.hashTag != hashTagOf(hash))
+        if (slot.hashTag != tagOf(hash))
             continue;
         if (counts)
             ++counts->keysCompared;
@@ -232,7 +207,7 @@ void AddressIndex::insertSlot(std::uint64_t hash, qint32 entry)
     std::size_t i = std::size_t(hash) & mask;
     while (m_slots[i].entry >= 0)
         i = (i + 1) & mask;
-    m_slots[i] = Slot{hashTagOf(hash), entry};
+    m_slots[i] = Slot{tagOf(hash), entry};
 }
 
 void AddressIndex::grow()

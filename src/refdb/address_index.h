@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <unordered_map>
 #include <vector>
 
@@ -66,6 +67,12 @@ public:
     std::optional<PrefixMatch> findLongestPrefix(QStringView text, qsizetype minLength,
                                                  PrefixSearchCounts* counts = nullptr) const;
 
+    // The same as findLongestPrefix for each text, for several texts at once:
+    // each step of the searches is begun for every text before any of them
+    // waits on memory for it. matches is as long as texts.
+    void findLongestPrefixes(std::span<const QStringView> texts, qsizetype minLength,
+                             std::span<std::optional<PrefixMatch>> matches) const;
+
     qsizetype size() const { return qsizetype(m_entries.size()); }
     // Records are numbered 0 … recordCount() - 1, for what a run keeps for
     // each of them beside the index; record must be one of this index's.
@@ -97,6 +104,13 @@ private:
 
     static constexpr qsizetype kLengthBits = 64;
     static constexpr qsizetype kLongestHashedPrefix = 64;
+
+    struct Search;
+    void beginSearch(QStringView text, qsizetype minLength, Search& search) const;
+    void filterCandidates(Search& search) const;
+    void probeSlots(Search& search) const;
+    void fetchEntries(const Search& search) const;
+    std::optional<PrefixMatch> endSearch(QStringView text, qsizetype minLength, const Search& search) const;
 
     const AddressRecord* lookup(QStringView key, std::uint64_t hash, PrefixSearchCounts* counts = nullptr) const;
     qint32 findEntry(QStringView key, std::uint64_t hash, PrefixSearchCounts* counts = nullptr) const;

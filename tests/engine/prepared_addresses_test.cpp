@@ -15,20 +15,23 @@ QString u(const char16_t* text) { return QString::fromUtf16(text); }
 
 constexpr int kAddress = 2;
 constexpr int kPostal = 4;
-constexpr int kRows = 8;
+constexpr int kBlockRows = 8;
+constexpr int kRows = 5 * kBlockRows;  // rows the run searches ahead in several batches
 
-// Every outcome a row can have, in one sheet: found with and without a
-// merger, blanks, half-width text and quotes, the variant, nothing found,
-// empty and a number.
+// Every outcome a row can have, in each block of rows: found with and
+// without a merger, blanks, half-width text and quotes, the variant,
+// nothing found, empty and a number.
 void fill(FakeSheet& sheet)
 {
-    sheet.putText(1, kAddress, u(u"北海道甲町1-2"));
-    sheet.putText(2, kAddress, u(u" 札幌市中央区\u3000北1条"));
-    sheet.putText(3, kAddress, u(u"ｻｯﾎﾟﾛ\"市\"1"));
-    sheet.putText(4, kAddress, u(u"髙町髙1"));
-    sheet.putText(5, kAddress, u(u"旭川市1"));
-    sheet.put(7, kAddress, FakeKind::Number, "12");
-    sheet.putText(kRows, kAddress, u(u"北海道札幌市"));
+    for (int block = 0; block < kRows; block += kBlockRows) {
+        sheet.putText(block + 1, kAddress, u(u"北海道甲町1-2"));
+        sheet.putText(block + 2, kAddress, u(u" 札幌市中央区\u3000北1条"));
+        sheet.putText(block + 3, kAddress, u(u"ｻｯﾎﾟﾛ\"市\"1"));
+        sheet.putText(block + 4, kAddress, u(u"髙町髙1"));
+        sheet.putText(block + 5, kAddress, u(u"旭川市1"));
+        sheet.put(block + 7, kAddress, FakeKind::Number, "12");
+        sheet.putText(block + 8, kAddress, u(u"北海道札幌市"));
+    }
 }
 
 class PreparedAddressesTest : public ::testing::Test {

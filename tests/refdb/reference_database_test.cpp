@@ -14,7 +14,9 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 #include <random>
+#include <span>
 
 namespace nupera::refdb {
 namespace {
@@ -223,7 +225,8 @@ TEST_F(ReferenceDatabaseTest, AddressIndexAgreesWithTheQueryOnTheTable)
 
 // The one-pass prefix search must find what trying every prefix, longest
 // first, finds: also for texts and keys longer than the prefixes it hashes
-// in one pass, and for a repeated key.
+// in one pass, and for a repeated key; and so must the search of several
+// texts at once, whatever the batch they fall into.
 TEST(AddressIndex, LongestPrefixAgreesWithTryingEveryPrefix)
 {
     std::mt19937 random(2008);
@@ -243,10 +246,11 @@ TEST(AddressIndex, LongestPrefixAgreesWithTryingEveryPrefix)
     index.addInTableOrder(keys[5], QStringLiteral("later"), QStringLiteral("later"), 0);
     EXPECT_EQ(index.find(keys[5])->postalCode, QString::number(5));
 
+    std::map<qsizetype, std::vector<std::pair<QString, std::optional<PrefixMatch>>>> byMinLength;
     for (int t = 0; t < 3000; ++t) {
         const QString text = t % 7 == 0 ? keys[std::size_t(t) % keys.size()] + randomText(int(random() % 20))
                                         : randomText(1 + int(random() % 90));
-        const qsizetype minLength = 1 + qsizetype(random() % 3);
+        const qsizetype minLength = qsizetype(random() % 4);
         std::optional<PrefixMatch> expected;
         for (qsizetype length = text.size(); length >= minLength && !expected; --length) {
             if (const AddressRecord* record = index.find(QStringView(text).first(length)))
@@ -258,7 +262,31 @@ TEST(AddressIndex, LongestPrefixAgreesWithTryingEveryPrefix)
             EXPECT_EQ(found->length, expected->length) << text.toStdString();
             EXPECT_EQ(found->record, expected->record);
         }
+        byMinLength[minLength].emplace_back(text, found);
     }
+
+    for (const auto& [minLength, searched] : byMinLength) {
+        std::vector<QStringView> texts;
+        for (const auto& [text, found] : searched)
+            texts.emplace_back(text);
+        for (const std::size_t count : {texts.size(), std::size_t(1), std::size_t(17)}) {
+            std::vector<std::optional<PrefixMatch>> matches(count);
+            index.findLongestPrefixes(std::span(texts).first(count), minLength, matches);
+            for (std::size_t i = 0; i < count; ++i) {
+                const std::optional<PrefixMatch>& found = searched[i].second;
+                ASSERT_EQ(matches[i].has_value(), found.has_value()) << texts[i].toString().toStdString();
+                if (found) {
+                    EXPECT_EQ(matches[i]->length, found->length) << texts[i].toString().toStdString();
+                    EXPECT_EQ(matches[i]->record, found->record);
+                }
+            }
+        }
+    }
+    // An empty index finds nothing, and says so for every text.
+    const std::vector<QStringView> one{keys.front()};
+    std::optional<PrefixMatch> none = PrefixMatch{};
+    AddressIndex().findLongestPrefixes(one, 0, std::span(&none, 1));
+    EXPECT_FALSE(none.has_value());
 }
 
 TEST_F(ReferenceDatabaseTest, RecordWithAnEmptyResultFieldIsDamaged)

@@ -1,0 +1,52 @@
+#include "engine/searched_rows.h"
+
+namespace nupera {
+namespace {
+
+constexpr qsizetype kLongestSearchedKey = 41;
+constexpr qsizetype kLongKeyStart = 27;
+
+}  // namespace
+
+std::optional<QStringView> searchedPartOf(const QString& key)
+{
+    const qsizetype start = key.size() > kLongestSearchedKey ? kLongKeyStart : key.size();
+    if (start < kShortestSearchedKey)
+        return std::nullopt;
+    return QStringView(key).first(start);
+}
+
+const SearchedRow* SearchedRows::find(const PreparedAddresses& prepared, int row)
+{
+    if (m_firstRow == 0 || row < m_firstRow || row >= m_firstRow + kBatchRows)
+        searchFrom(prepared, row);
+    const std::optional<SearchedRow>& searched = m_rows[std::size_t(row - m_firstRow)];
+    return searched ? &*searched : nullptr;
+}
+
+void SearchedRows::searchFrom(const PreparedAddresses& prepared, int firstRow)
+{
+    m_firstRow = firstRow;
+    std::array<QStringView, kBatchRows> parts;
+    std::array<std::size_t, kBatchRows> slotOf;
+    std::size_t count = 0;
+    for (std::size_t i = 0; i < m_rows.size(); ++i) {
+        m_rows[i].reset();
+        const PreparedAddress* address = prepared.find(firstRow + int(i));
+        if (address == nullptr || address->cellText.isEmpty())
+            continue;
+        SearchedRow& searched = m_rows[i].emplace();
+        searched.key = m_variants.apply(address->restSource);
+        if (const std::optional<QStringView> part = searchedPartOf(searched.key)) {
+            parts[count] = *part;
+            slotOf[count++] = i;
+        }
+    }
+    std::array<std::optional<refdb::PrefixMatch>, kBatchRows> matches;
+    m_addresses.findLongestPrefixes(std::span(parts).first(count), kShortestSearchedKey,
+                                    std::span(matches).first(count));
+    for (std::size_t k = 0; k < count; ++k)
+        m_rows[slotOf[k]]->match = matches[k];
+}
+
+}  // namespace nupera
