@@ -12,6 +12,12 @@ void ArrayFormulaRanges::add(const CellRange& range)
     m_byColumn.clear();
 }
 
+void ArrayFormulaRanges::add(const ArrayFormulaRanges& more)
+{
+    m_ranges.insert(m_ranges.end(), more.m_ranges.begin(), more.m_ranges.end());
+    m_byColumn.clear();
+}
+
 const CellRange* ArrayFormulaRanges::covering(int row, int column)
 {
     if (m_ranges.empty())

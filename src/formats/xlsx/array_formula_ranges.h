@@ -15,6 +15,9 @@ namespace nupera::xlsx {
 class ArrayFormulaRanges {
 public:
     void add(const CellRange& range);
+    // Those of another piece of the same sheet, after these.
+    void add(const ArrayFormulaRanges& more);
+    const std::vector<CellRange>& ranges() const { return m_ranges; }
     // The range that holds the cell; nullptr when none does.
     const CellRange* covering(int row, int column);
 

@@ -83,8 +83,17 @@ struct SheetCells {
     size_t lastRowFound = 0;
 };
 
+// How a large worksheet is read: its rows cut into pieces of about
+// `pieceBytes` (none when not above 0), parsed on up to `threads` threads at
+// once (0: as many as workerThreads() says). Only the time it takes
+// depends on them: the cells, and the error a damaged part gives, do not.
+struct SheetParsing {
+    qsizetype pieceBytes = qsizetype(1) << 20;
+    int threads = 0;
+};
+
 // Parses the part; a cell's type and value come from `t`, `<v>`, `<is>` and
 // `<f>`, with booleans, numbers and errors as written.
-SheetCells parseSheetCells(const QByteArray& bytes, const QString& partName);
+SheetCells parseSheetCells(const QByteArray& bytes, const QString& partName, const SheetParsing& parsing = {});
 
 }  // namespace nupera::xlsx

@@ -53,8 +53,33 @@ struct ParserFree {
     void operator()(XML_Parser parser) const { XML_ParserFree(parser); }
 };
 
+// Where the joined pieces' bytes lie in the part.
+class PieceMap {
+public:
+    explicit PieceMap(const std::vector<XmlPiece>& pieces)
+    {
+        qsizetype joined = 0;
+        for (const XmlPiece& piece : pieces) {
+            m_starts.push_back({joined, piece.at});
+            joined += piece.bytes.size();
+        }
+    }
+
+    qsizetype inPart(qsizetype joined) const
+    {
+        auto piece = m_starts.rbegin();
+        while (piece + 1 != m_starts.rend() && piece->first > joined)
+            ++piece;
+        return piece->second + (joined - piece->first);
+    }
+
+private:
+    std::vector<std::pair<qsizetype, qsizetype>> m_starts;  // in the joined bytes, in the part
+};
+
 struct Session {
     XML_Parser parser;
+    const PieceMap& pieces;
     XmlHandler& handler;
     std::vector<std::pair<qsizetype, qsizetype>> open;  // start tag begin and length
     QString refused;
@@ -88,7 +113,7 @@ void XMLCALL onStart(void* data, const XML_Char* name, const XML_Char** attribut
         flushText(session);
         XmlStart element(attributes);
         element.name = session.names.resolve(name);
-        element.begin = static_cast<qsizetype>(XML_GetCurrentByteIndex(session.parser));
+        element.begin = session.pieces.inPart(static_cast<qsizetype>(XML_GetCurrentByteIndex(session.parser)));
         const int count = XML_GetCurrentByteCount(session.parser);
         element.tagEnd = element.begin + count;
         session.open.emplace_back(element.begin, count);
@@ -109,7 +134,7 @@ void XMLCALL onEnd(void* data, const XML_Char* name)
         const auto [startBegin, startLength] = session.open.back();
         session.open.pop_back();
         const int count = XML_GetCurrentByteCount(session.parser);
-        qsizetype begin = static_cast<qsizetype>(XML_GetCurrentByteIndex(session.parser));
+        qsizetype begin = session.pieces.inPart(static_cast<qsizetype>(XML_GetCurrentByteIndex(session.parser)));
         qsizetype end = begin + count;
         if (count == 0) {  // an empty element <x/>: its start tag is all of it
             begin = startBegin;
@@ -196,18 +221,29 @@ QString XmlStart::attribute(QLatin1String local) const
 
 void parseXml(const QByteArray& bytes, XmlHandler& handler, const QString& partName)
 {
+    parseXmlPieces({XmlPiece{QByteArrayView(bytes), 0}}, handler, partName);
+}
+
+void parseXmlPieces(const std::vector<XmlPiece>& pieces, XmlHandler& handler, const QString& partName)
+{
     std::unique_ptr<XML_ParserStruct, ParserFree> parser(XML_ParserCreateNS(nullptr, kSeparator));
     if (!parser)
         throw std::bad_alloc();
     XML_SetReturnNSTriplet(parser.get(), 1);
     XML_SetParamEntityParsing(parser.get(), XML_PARAM_ENTITY_PARSING_NEVER);
-    Session session{parser.get(), handler, {}, {}, {}, {}, {}};
+    const PieceMap map(pieces);
+    Session session{parser.get(), map, handler, {}, {}, {}, {}, {}};
     XML_SetUserData(parser.get(), &session);
     XML_SetElementHandler(parser.get(), onStart, onEnd);
     XML_SetCharacterDataHandler(parser.get(), onText);
     XML_SetStartDoctypeDeclHandler(parser.get(), onDoctype);
     XML_SetEntityDeclHandler(parser.get(), onEntity);
-    const XML_Status status = XML_Parse(parser.get(), bytes.constData(), static_cast<int>(bytes.size()), XML_TRUE);
+    XML_Status status = pieces.empty() ? XML_Parse(parser.get(), nullptr, 0, XML_TRUE) : XML_STATUS_OK;
+    for (size_t i = 0; i < pieces.size() && status == XML_STATUS_OK; ++i) {
+        const bool last = i + 1 == pieces.size();
+        status = XML_Parse(parser.get(), pieces[i].bytes.data(), static_cast<int>(pieces[i].bytes.size()),
+                           last ? XML_TRUE : XML_FALSE);
+    }
     if (session.failure)
         std::rethrow_exception(session.failure);
     if (!session.refused.isEmpty())

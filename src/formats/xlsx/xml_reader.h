@@ -6,6 +6,7 @@
 // predefined ones: nothing expands, nothing is fetched.
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 
 #include <utility>
@@ -72,6 +73,16 @@ public:
 // Parses the whole part; WorkbookDamaged on malformed XML or any DTD, naming
 // the part.
 void parseXml(const QByteArray& bytes, XmlHandler& handler, const QString& partName);
+
+// Stretches of bytes parsed one after the other as one document, so that a
+// part can be read in pieces (or with a stretch left out) without copying it.
+// What lies in a piece is reported at `at` plus its place in the piece. An
+// error names the line of the joined stretches, not of the part.
+struct XmlPiece {
+    QByteArrayView bytes;
+    qsizetype at = 0;
+};
+void parseXmlPieces(const std::vector<XmlPiece>& pieces, XmlHandler& handler, const QString& partName);
 
 // A small part as a tree, for the parts that are read whole.
 struct XmlElement {

@@ -1,7 +1,10 @@
 // Reading: cell texts as the .xls engine gives them, rows and cells without
 // their r, the used range, the parts found through relationships, namespaces
-// by URI whatever their prefix, and strict Open XML.
+// by URI whatever their prefix, strict Open XML, and a large sheet read in
+// pieces exactly as it reads whole.
 
+#include "formats/xlsx/sheet_cells.h"
+#include "formats/xlsx/sheet_in_pieces.h"
 #include "formats/xlsx/workbook.h"
 #include "package_builder.h"
 
@@ -161,6 +164,206 @@ TEST(XlsxRead, StrictOpenXmlIsRead)
     }
     const auto book = Workbook::openFromBytes(zipOf(list));
     EXPECT_EQ(book->worksheet(QStringLiteral("Sheet1")).displayText(1, 1), QStringLiteral("釧路市"));
+}
+
+// --- A sheet read in pieces -------------------------------------------------
+
+const QString kSheetPart = QStringLiteral("/xl/worksheets/sheet1.xml");
+constexpr SheetParsing kWhole{0, 1};
+
+QByteArray worksheetOf(const QByteArray& sheetData, const QByteArray& sheetDataTag = "<sheetData>",
+                       const QByteArray& root = QByteArray("<worksheet xmlns=\"") + kMain + "\">")
+{
+    const auto nameOf = [](const QByteArray& tag) {
+        qsizetype end = 1;
+        while (end < tag.size() && tag[end] != ' ' && tag[end] != '>')
+            ++end;
+        return tag.mid(1, end - 1);
+    };
+    const QByteArray rootName = nameOf(root);
+    const QByteArray dataName = nameOf(sheetDataTag);
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n" + root +
+           "<dimension ref=\"A1\"/><cols><col min=\"2\" max=\"3\" style=\"4\"/></cols>" + sheetDataTag + sheetData +
+           "</" + dataName + "><mergeCells count=\"1\"><mergeCell ref=\"A1:B1\"/></mergeCells></" + rootName + ">";
+}
+
+void expectSameFormula(const Formula* got, const Formula* wanted)
+{
+    ASSERT_EQ(got == nullptr, wanted == nullptr);
+    if (wanted == nullptr)
+        return;
+    EXPECT_EQ(got->text, wanted->text);
+    EXPECT_EQ(got->type, wanted->type);
+    EXPECT_EQ(got->ref, wanted->ref);
+    EXPECT_EQ(got->sharedIndex, wanted->sharedIndex);
+    EXPECT_EQ(got->begin, wanted->begin);
+    EXPECT_EQ(got->end, wanted->end);
+}
+
+void expectSameCell(const Cell& got, const Cell& wanted)
+{
+    EXPECT_EQ(got.column, wanted.column);
+    EXPECT_EQ(got.type, wanted.type);
+    EXPECT_EQ(got.hasReference, wanted.hasReference);
+    EXPECT_EQ(got.tagLength, wanted.tagLength);
+    EXPECT_EQ(got.style, wanted.style);
+    EXPECT_EQ(got.number, wanted.number);
+    EXPECT_EQ(got.text, wanted.text);
+    EXPECT_EQ(got.begin, wanted.begin);
+    EXPECT_EQ(got.end, wanted.end);
+    expectSameFormula(got.formula.get(), wanted.formula.get());
+}
+
+void expectSameRow(const Row& got, const Row& wanted)
+{
+    SCOPED_TRACE(testing::Message() << "row " << wanted.number);
+    EXPECT_EQ(got.number, wanted.number);
+    EXPECT_EQ(got.begin, wanted.begin);
+    EXPECT_EQ(got.tagEnd, wanted.tagEnd);
+    EXPECT_EQ(got.endBegin, wanted.endBegin);
+    EXPECT_EQ(got.end, wanted.end);
+    EXPECT_EQ(got.cellsEnd, wanted.cellsEnd);
+    EXPECT_EQ(got.hasReference, wanted.hasReference);
+    EXPECT_EQ(got.customFormat, wanted.customFormat);
+    EXPECT_EQ(got.style, wanted.style);
+    EXPECT_EQ(got.valueCount, wanted.valueCount);
+    ASSERT_EQ(got.cells.size(), wanted.cells.size());
+    for (size_t i = 0; i < wanted.cells.size(); ++i)
+        expectSameCell(got.cells[i], wanted.cells[i]);
+}
+
+void expectSameSheet(const SheetCells& got, const SheetCells& wanted)
+{
+    EXPECT_EQ(got.prefix, wanted.prefix);
+    EXPECT_EQ(got.dimensionBegin, wanted.dimensionBegin);
+    EXPECT_EQ(got.dimensionEnd, wanted.dimensionEnd);
+    EXPECT_EQ(got.sheetDataBegin, wanted.sheetDataBegin);
+    EXPECT_EQ(got.sheetDataTagEnd, wanted.sheetDataTagEnd);
+    EXPECT_EQ(got.sheetDataEndBegin, wanted.sheetDataEndBegin);
+    EXPECT_EQ(got.shareGroupSizes, wanted.shareGroupSizes);
+    EXPECT_EQ(got.highestStyle, wanted.highestStyle);
+    ASSERT_EQ(got.columnStyles.size(), wanted.columnStyles.size());
+    for (size_t i = 0; i < wanted.columnStyles.size(); ++i) {
+        EXPECT_EQ(got.columnStyles[i].first, wanted.columnStyles[i].first);
+        EXPECT_EQ(got.columnStyles[i].last, wanted.columnStyles[i].last);
+        EXPECT_EQ(got.columnStyles[i].style, wanted.columnStyles[i].style);
+    }
+    const std::vector<CellRange>& gotRanges = got.arrayFormulas.ranges();
+    const std::vector<CellRange>& wantedRanges = wanted.arrayFormulas.ranges();
+    ASSERT_EQ(gotRanges.size(), wantedRanges.size());
+    for (size_t i = 0; i < wantedRanges.size(); ++i) {
+        EXPECT_EQ(gotRanges[i].first.row, wantedRanges[i].first.row);
+        EXPECT_EQ(gotRanges[i].first.column, wantedRanges[i].first.column);
+        EXPECT_EQ(gotRanges[i].last.row, wantedRanges[i].last.row);
+        EXPECT_EQ(gotRanges[i].last.column, wantedRanges[i].last.column);
+    }
+    ASSERT_EQ(got.rows.size(), wanted.rows.size());
+    for (size_t i = 0; i < wanted.rows.size(); ++i)
+        expectSameRow(got.rows[i], wanted.rows[i]);
+}
+
+// Rows of every kind of cell, and the cells of each shared formula and
+// array formula spread over many rows, so that pieces cut through them.
+QByteArray manyKindsOfRows(int count)
+{
+    QByteArray rows = "\r\n  ";
+    for (int r = 1; r <= count; ++r) {
+        const QByteArray n = QByteArray::number(r);
+        rows +=
+            r % 7 == 3 ? "<row>" : "<row r=\"" + n + "\" s=\"" + QByteArray::number(r % 5) + "\" customFormat=\"1\">";
+        rows += "<c r=\"A" + n + "\" t=\"inlineStr\"><is><t xml:space=\"preserve\"> &#21271;&#28023;道\r\n" + n +
+                "_x000D_</t><rPh sb=\"0\" eb=\"1\"><t>ホ</t></rPh></is></c>";
+        rows += "<c t=\"s\" s=\"" + QByteArray::number(r % 9) + "\"><v>" + QByteArray::number(r % 4) + "</v></c>";
+        rows +=
+            "<c r=\"D" + n + "\"><f t=\"shared\" si=\"" + QByteArray::number(r / 40) + "\"" +
+            (r % 40 == 0 ? " ref=\"D" + n + ":D" + QByteArray::number(r + 39) + "\">B" + n + "*2" : QByteArray(">")) +
+            "</f><v>" + QByteArray::number(r * 2.5) + "</v></c>";
+        if (r % 11 == 0)
+            rows += "<c r=\"E" + n + "\"><f t=\"array\" ref=\"E" + n + ":F" + QByteArray::number(r + 1) +
+                    "\">SUM(A1:A2)</f><v>1</v></c>";
+        rows += "<c r=\"G" + n + "\" t=\"b\"><v>" + QByteArray::number(r % 2) + "</v></c>";
+        rows += "<c r=\"H" + n + "\" t=\"e\"><v>#N/A</v></c><c r=\"I" + n + "\" t=\"d\"><v>2008-01-0" +
+                QByteArray::number(r % 9 + 1) + "</v></c><c r=\"J" + n +
+                "\" t=\"str\"><f>\"a\"&amp;\"b\"</f><v>ab</v></c>";
+        rows += "<c r=\"K" + n + "\" x:note=\"1\" s=\"12\"/>";
+        if (r % 13 == 0)
+            rows += "<extLst><ext uri=\"u\"/></extLst>";
+        rows += "</row>\n";
+    }
+    return rows;
+}
+
+TEST(XlsxReadInPieces, ALargeSheetReadsInPiecesAsItReadsWholeOnAnyNumberOfThreads)
+{
+    const QByteArray bytes = worksheetOf(manyKindsOfRows(300), "<sheetData xmlns:x=\"urn:note\">");
+    const SheetCells whole = parseSheetCells(bytes, kSheetPart, kWhole);
+    ASSERT_EQ(whole.rows.size(), 300u);
+    for (const qsizetype pieceBytes : {qsizetype(1), qsizetype(700), qsizetype(20000)}) {
+        for (const int threads : {1, 5}) {
+            SCOPED_TRACE(testing::Message() << pieceBytes << " bytes a piece, " << threads << " threads");
+            const std::optional<SheetCells> pieces = parseSheetInPieces(bytes, kSheetPart, {pieceBytes, threads});
+            ASSERT_TRUE(pieces.has_value());
+            expectSameSheet(*pieces, whole);
+        }
+    }
+}
+
+struct PieceCase {
+    const char* why;
+    QByteArray sheetData;  // the rows, cut before every row tag
+    QByteArray sheetDataTag = "<sheetData>";
+    QByteArray root = QByteArray("<worksheet xmlns=\"") + kMain + "\">";
+    QByteArray declaration = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
+};
+
+TEST(XlsxReadInPieces, WhatPiecesCouldReadOtherwiseIsReadWholeWithTheWholePartsResultOrError)
+{
+    const QByteArray rows = R"(<row r="1"><c r="A1"><v>1</v></c></row><row r="2"><c r="A2"><v>2</v></c></row>)";
+    const QByteArray prefixed = QByteArray("<x:worksheet xmlns:x=\"") + kMain + "\">";
+    const std::vector<PieceCase> cases = {
+        {"a comment between rows", rows + "<!-- <row r=\"3\"> --><row r=\"4\"/>"},
+        {"CDATA in a value", rows + "<row r=\"3\"><c r=\"A3\"><v><![CDATA[3]]></v></c></row>"},
+        {"a processing instruction", rows + "<?note <row r=\"3\"/>?><row r=\"4\"/>"},
+        {"an element named row inside a cell", rows + "<row r=\"3\"><c r=\"A3\"><is><row r=\"9\"/></is></c></row>"},
+        {"a row without r where a piece begins", rows + "<row spans=' r=1'><c><v>3</v></c></row>"},
+        {"a col inside sheetData", rows + "<col min=\"1\" max=\"1\" style=\"7\"/><row r=\"3\"/>"},
+        {"rows out of order across pieces", rows + "<row r=\"2\"/>"},
+        {"a row number that is no number", rows + "<row r=\"x\"/>"},
+        {"a number that is no number", rows + "<row r=\"3\"><c r=\"A3\"><v>abc</v></c></row>"},
+        {"a cell reference out of order", rows + "<row r=\"3\"><c r=\"B3\"/><c r=\"A3\"/></row>"},
+        {"malformed XML in a later piece", rows + "<row r=\"3\"><c r=\"A3\"><v>1</c></row>"},
+        {"an entity the part never declared", rows + "<row r=\"3\"><c r=\"A3\"><v>&bad;</v></c></row>"},
+        {"an undeclared prefix in a piece", rows + "<row r=\"3\"><c r=\"A3\" y:a=\"1\"/></row>"},
+        {"a second sheetData", rows + "</sheetData><sheetData><row r=\"3\"/>"},
+        {"a prefixed main namespace", "<x:row r=\"1\"/><x:row r=\"2\"/><x:row r=\"3\"/>", "<x:sheetData>", prefixed},
+        {"sheetData in another namespace", rows + rows, "<sheetData xmlns=\"urn:other\">"},
+        {"another encoding", rows + "<row r=\"3\"><c r=\"A3\" t=\"inlineStr\"><is><t>\xE9</t></is></c></row>",
+         "<sheetData>", QByteArray("<worksheet xmlns=\"") + kMain + "\">",
+         "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>"},
+        {"a DTD", rows + rows, "<sheetData>", QByteArray("<worksheet xmlns=\"") + kMain + "\">",
+         "<!DOCTYPE worksheet [<!ENTITY e \"x\">]>"},
+    };
+    for (const PieceCase& c : cases) {
+        SCOPED_TRACE(c.why);
+        QByteArray bytes = worksheetOf(c.sheetData, c.sheetDataTag, c.root);
+        bytes.replace(bytes.left(bytes.indexOf("?>") + 2), c.declaration);
+        EXPECT_FALSE(parseSheetInPieces(bytes, kSheetPart, {1, 3}).has_value());
+        std::optional<SheetCells> whole;
+        QString wholeError;
+        try {
+            whole = parseSheetCells(bytes, kSheetPart, kWhole);
+        } catch (const Error& error) {
+            wholeError = error.description();
+        }
+        try {
+            const SheetCells read = parseSheetCells(bytes, kSheetPart, {1, 3});
+            ASSERT_TRUE(whole.has_value()) << "whole: " << wholeError.toStdString();
+            expectSameSheet(read, *whole);
+        } catch (const Error& error) {
+            EXPECT_EQ(error.description(), wholeError);
+            EXPECT_EQ(error.code(), ErrorCode::WorkbookDamaged);
+        }
+    }
 }
 
 }  // namespace
