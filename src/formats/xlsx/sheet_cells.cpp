@@ -7,9 +7,9 @@
 namespace nupera::xlsx {
 namespace {
 
-SheetCells parseWhole(const QByteArray& bytes, const QString& partName)
+SheetCells parseWhole(const QByteArray& bytes, const QString& partName, int roomPerRow)
 {
-    SheetReader reader(partName);
+    SheetReader reader(partName, roomPerRow);
     parseXml(bytes, reader, partName);
     if (reader.sheet.sheetDataBegin < 0)
         throwDamaged(QStringLiteral("%1 に sheetData がありません").arg(partName));
@@ -22,7 +22,7 @@ SheetCells parseSheetCells(const QByteArray& bytes, const QString& partName, con
 {
     if (std::optional<SheetCells> cells = parseSheetInPieces(bytes, partName, parsing))
         return std::move(*cells);
-    return parseWhole(bytes, partName);
+    return parseWhole(bytes, partName, parsing.roomPerRow);
 }
 
 }  // namespace nupera::xlsx

@@ -87,9 +87,12 @@ struct SheetCells {
 // `pieceBytes` (none when not above 0), parsed on up to `threads` threads at
 // once (0: as many as workerThreads() says). Only the time it takes
 // depends on them: the cells, and the error a damaged part gives, do not.
+// Each row with a value gets room for `roomPerRow` more cells, so that an
+// edit adding them moves no row's cells.
 struct SheetParsing {
     qsizetype pieceBytes = qsizetype(1) << 20;
     int threads = 0;
+    int roomPerRow = 0;
 };
 
 // Parses the part; a cell's type and value come from `t`, `<v>`, `<is>` and

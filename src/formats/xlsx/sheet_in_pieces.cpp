@@ -57,11 +57,11 @@ std::optional<SheetReader> readOutsideRows(QByteArrayView part, const SheetDataS
 // One piece's rows; nothing when the piece is not whole rows as the part's
 // own parse would read them.
 std::optional<SheetCells> readPiece(QByteArrayView piece, qsizetype at, const PieceFrame& frame, bool first,
-                                    const QString& partName)
+                                    const QString& partName, int roomPerRow)
 {
     if (holdsUnsplittableMarkup(piece))
         return std::nullopt;
-    SheetReader reader(partName);
+    SheetReader reader(partName, roomPerRow);
     try {
         parseXmlPieces({XmlPiece{QByteArrayView(frame.head), frame.headAt}, XmlPiece{piece, at},
                         XmlPiece{QByteArrayView(frame.tail), at + piece.size()}},
@@ -134,7 +134,8 @@ std::optional<SheetCells> parseSheetInPieces(const QByteArray& bytes, const QStr
         if (givenUp)
             return;
         const qsizetype end = i + 1 < starts.size() ? starts[i + 1] : span->endBegin;
-        pieces[i] = readPiece(part.sliced(starts[i], end - starts[i]), starts[i], frame, i == 0, partName);
+        pieces[i] =
+            readPiece(part.sliced(starts[i], end - starts[i]), starts[i], frame, i == 0, partName, parsing.roomPerRow);
         if (!pieces[i])
             givenUp = true;
     });

@@ -6,17 +6,36 @@
 #include "formats/xlsx/xml_text.h"
 
 #include <climits>
+#include <iterator>
 
 namespace nupera::xlsx {
 namespace {
 
-bool isTrue(const QString& value) { return value == QLatin1String("1") || value == QLatin1String("true"); }
+bool isTrue(QStringView value) { return value == QLatin1String("1") || value == QLatin1String("true"); }
 
 qsizetype indexAttribute(const XmlStart& start, QLatin1String name)
 {
     bool ok = false;
-    const qsizetype value = start.attribute(name).toLongLong(&ok);
+    const qsizetype value = start.attributeValue(name).view().toLongLong(&ok);
     return ok && value >= 0 ? value : 0;
+}
+
+SheetReader::ValueType valueTypeOf(QStringView t)
+{
+    using Type = SheetReader::ValueType;
+    if (t == QLatin1String("inlineStr"))
+        return Type::InlineString;
+    if (t == QLatin1String("s"))
+        return Type::SharedString;
+    if (t == QLatin1String("str"))
+        return Type::FormulaString;
+    if (t == QLatin1String("b"))
+        return Type::Boolean;
+    if (t == QLatin1String("e"))
+        return Type::Error;
+    if (t == QLatin1String("d"))
+        return Type::Date;
+    return Type::Number;
 }
 
 }  // namespace
@@ -25,7 +44,8 @@ void SheetReader::start(const XmlStart& element)
 {
     ++m_depth;
     const QString& local = element.name.local;
-    const bool main = isMainNamespace(element.name.ns);
+    // Only the sheet's own elements, at most three deep, go by namespace.
+    const bool main = m_depth <= 3 && isMainNamespace(element.name.ns);
     if (m_depth == 1) {
         sheet.prefix = element.name.prefix;
         rootBegin = element.begin;
@@ -70,7 +90,7 @@ void SheetReader::end(const XmlName& name, qsizetype begin, qsizetype end)
         m_row->end = end;
         if (m_row->cellsEnd < 0)
             m_row->cellsEnd = begin == m_row->begin ? -1 : begin;
-        m_row = nullptr;
+        finishRow();
     } else if (m_cell && m_depth == 4) {
         finishCell(end);
     } else if (m_cell && m_depth == 5) {
@@ -114,32 +134,41 @@ void SheetReader::readColumn(const XmlStart& element)
 void SheetReader::startRow(const XmlStart& element)
 {
     Row row;
-    const QString reference = element.attribute(QLatin1String("r"));
+    const AttributeValue reference = element.attributeValue(QLatin1String("r"));
     row.hasReference = !reference.isNull();
     const int previous = sheet.rows.empty() ? 0 : sheet.rows.back().number;
     bool ok = true;
-    row.number = row.hasReference ? reference.toInt(&ok) : previous + 1;
+    row.number = row.hasReference ? reference.view().toInt(&ok) : previous + 1;
     if (!ok || row.number <= previous || row.number > kMaxRows)
-        throwDamaged(QStringLiteral("%1 の行番号「%2」").arg(m_partName, reference));
+        throwDamaged(QStringLiteral("%1 の行番号「%2」").arg(m_partName, reference.toString()));
     row.begin = element.begin;
     row.tagEnd = element.tagEnd;
-    row.customFormat = isTrue(element.attribute(QLatin1String("customFormat")));
+    row.customFormat = isTrue(element.attributeValue(QLatin1String("customFormat")).view());
     row.style = indexAttribute(element, QLatin1String("s"));
     noteStyle(row.style);
     sheet.rows.push_back(std::move(row));
     m_row = &sheet.rows.back();
 }
 
+void SheetReader::finishRow()
+{
+    const size_t room = m_row->valueCount > 0 ? static_cast<size_t>(m_roomPerRow) : 0;
+    m_row->cells.reserve(m_rowCells.size() + room);
+    std::move(m_rowCells.begin(), m_rowCells.end(), std::back_inserter(m_row->cells));
+    m_rowCells.clear();
+    m_row = nullptr;
+}
+
 void SheetReader::startCell(const XmlStart& element)
 {
     Cell cell;
-    const QString reference = element.attribute(QLatin1String("r"));
+    const AttributeValue reference = element.attributeValue(QLatin1String("r"));
     cell.hasReference = !reference.isNull();
-    const int previous = m_row->cells.empty() ? 0 : m_row->cells.back().column;
+    const int previous = m_rowCells.empty() ? 0 : m_rowCells.back().column;
     if (cell.hasReference) {
-        const std::optional<CellPosition> position = parseCellReference(reference);
+        const std::optional<CellPosition> position = parseCellReference(reference.view());
         if (!position || position->column <= previous)
-            throwDamaged(QStringLiteral("%1 のセル番地「%2」").arg(m_partName, reference));
+            throwDamaged(QStringLiteral("%1 のセル番地「%2」").arg(m_partName, reference.toString()));
         cell.column = position->column;
     } else {
         cell.column = previous + 1;
@@ -150,13 +179,13 @@ void SheetReader::startCell(const XmlStart& element)
     noteStyle(cell.style);
     cell.begin = element.begin;
     cell.tagLength = static_cast<int32_t>(element.tagEnd - element.begin);
-    m_type = element.attribute(QLatin1String("t"));
+    m_type = valueTypeOf(element.attributeValue(QLatin1String("t")).view());
     m_value = QString();
     m_inlineText.clear();
     m_hasInline = false;
     m_formula.reset();
-    m_row->cells.push_back(std::move(cell));
-    m_cell = &m_row->cells.back();
+    m_rowCells.push_back(std::move(cell));
+    m_cell = &m_rowCells.back();
 }
 
 void SheetReader::startFormula(const XmlStart& element)
@@ -184,28 +213,28 @@ void SheetReader::finishCell(qsizetype end)
     if (m_formula)
         cell.formula = std::make_unique<Formula>(std::move(*m_formula));
     const bool hasValue = !m_value.isNull() && !m_value.isEmpty();
-    if (m_type == QLatin1String("inlineStr")) {
+    if (m_type == ValueType::InlineString) {
         cell.type = CellType::InlineString;
         cell.text = decodeXstring(m_inlineText);
     } else if (!hasValue) {
         cell.type = CellType::Blank;
-    } else if (m_type == QLatin1String("s")) {
+    } else if (m_type == ValueType::SharedString) {
         bool ok = false;
         const qint64 index = m_value.trimmed().toLongLong(&ok);
         if (!ok || index < 0 || index > INT32_MAX)
             throwDamaged(QStringLiteral("%1 の共有文字列の番号「%2」").arg(m_partName, m_value));
         cell.number = static_cast<double>(index);
         cell.type = CellType::SharedString;
-    } else if (m_type == QLatin1String("str")) {
+    } else if (m_type == ValueType::FormulaString) {
         cell.type = CellType::FormulaString;
         cell.text = decodeXstring(m_value);
-    } else if (m_type == QLatin1String("b")) {
+    } else if (m_type == ValueType::Boolean) {
         cell.type = CellType::Boolean;
         cell.number = isTrue(m_value.trimmed()) ? 1 : 0;
-    } else if (m_type == QLatin1String("e")) {
+    } else if (m_type == ValueType::Error) {
         cell.type = CellType::Error;
         cell.text = m_value.trimmed();
-    } else if (m_type == QLatin1String("d")) {
+    } else if (m_type == ValueType::Date) {
         cell.type = CellType::Date;
         cell.text = m_value.trimmed();
     } else {

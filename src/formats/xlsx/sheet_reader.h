@@ -11,12 +11,21 @@
 
 #include <algorithm>
 #include <optional>
+#include <vector>
 
 namespace nupera::xlsx {
 
 class SheetReader final : public XmlHandler {
 public:
-    explicit SheetReader(const QString& partName) : m_partName(partName) {}
+    // What a cell's t says its value is.
+    enum class ValueType { Number, InlineString, SharedString, FormulaString, Boolean, Error, Date };
+
+    // Each row with a value gets room for `roomPerRow` cells beyond its own.
+    explicit SheetReader(const QString& partName, int roomPerRow = 0)
+        : m_partName(partName),
+          m_roomPerRow(std::max(roomPerRow, 0))
+    {
+    }
     SheetCells sheet;
     // The root's start tag, in the part.
     qsizetype rootBegin = -1, rootTagEnd = -1;
@@ -29,6 +38,7 @@ private:
     void noteStyle(qsizetype style) { sheet.highestStyle = std::max(sheet.highestStyle, style); }
     void readColumn(const XmlStart& element);
     void startRow(const XmlStart& element);
+    void finishRow();
     void startCell(const XmlStart& element);
     void startFormula(const XmlStart& element);
     void finishCell(qsizetype end);
@@ -36,9 +46,13 @@ private:
     QString m_partName;
     int m_depth = 0;
     bool m_inSheetData = false;
+    int m_roomPerRow = 0;
     Row* m_row = nullptr;  // into sheet.rows; stable while its cells are read
+    // The open row's cells, moved into it whole at its end: its vector is
+    // then made once, with the room asked for.
+    std::vector<Cell> m_rowCells;
     Cell* m_cell = nullptr;
-    QString m_type;
+    ValueType m_type = ValueType::Number;
     QString m_value;
     QString m_valueText;
     QString m_inlineText;

@@ -180,12 +180,14 @@ std::unique_ptr<WorkbookData> WorkbookData::parse(const QByteArray& fileBytes, c
     return book;
 }
 
-SheetPart& WorkbookData::sheet(int index)
+SheetPart& WorkbookData::sheet(int index, int roomPerRow)
 {
     SheetPart& part = sheets.at(static_cast<size_t>(index));
     if (!part.cells) {
         part.bytes = package->read(part.partName);
-        SheetCells cells = parseSheetCells(part.bytes, part.partName);
+        SheetParsing parsing;
+        parsing.roomPerRow = roomPerRow;
+        SheetCells cells = parseSheetCells(part.bytes, part.partName, parsing);
         checkSharedStringReferences(cells, strings, part.partName);
         part.cells = std::move(cells);
     }

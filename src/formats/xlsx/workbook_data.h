@@ -53,7 +53,9 @@ public:
     Styles styles;
     std::vector<SheetPart> sheets;  // worksheets only, in workbook order
 
-    SheetPart& sheet(int index);  // with its cells parsed
+    // With its cells parsed; a first parse gives each row with a value room
+    // for `roomPerRow` more cells.
+    SheetPart& sheet(int index, int roomPerRow = 0);
     // Tells the styles the highest format index any worksheet refers to,
     // once, before the first format is derived.
     void noteStyleReferences();

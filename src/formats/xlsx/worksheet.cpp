@@ -497,7 +497,8 @@ void Worksheet::reserveForWrites(int textsPerRow, int newCellsPerRow)
 {
     textsPerRow = std::max(textsPerRow, 0);
     newCellsPerRow = std::clamp(newCellsPerRow, 0, textsPerRow);
-    std::vector<Row>& rows = m_book->sheet(m_index).cells->rows;
+    // A sheet read now is read with the room: its rows' cells are then not moved.
+    std::vector<Row>& rows = m_book->sheet(m_index, newCellsPerRow).cells->rows;
     qsizetype rowsWithValues = 0;
     for (Row& row : rows) {
         if (row.valueCount == 0)

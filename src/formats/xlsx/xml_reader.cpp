@@ -3,16 +3,18 @@
 #include "formats/xlsx/xlsx_errors.h"
 
 #include <QByteArrayView>
-#include <QHash>
 
 #include <expat.h>
 
+#include <algorithm>
 #include <memory>
+#include <string>
 
 namespace nupera::xlsx {
 namespace {
 
 constexpr char kSeparator = '|';
+constexpr qsizetype kSliceBytes = 64 * 1024;
 
 XmlName splitName(QByteArrayView raw)
 {
@@ -27,26 +29,43 @@ XmlName splitName(QByteArrayView raw)
                    QString::fromUtf8(rest.sliced(second + 1))};
 }
 
-// A part names the same few elements and attributes over and over: each
-// distinct name is split once and then shared. The cap bounds what a part
-// of made-up names can make it hold.
+// A part names the same few elements over and over: each distinct name is
+// split once and then shared. The names are told apart by their length and
+// last byte before their bytes are compared: most differ there ("…main|c",
+// "…main|is"), and a sheet uses only a handful of them. The cap bounds what
+// a part of made-up names can make it hold.
 class NameCache {
 public:
-    XmlName resolve(const XML_Char* raw)
+    const XmlName& resolve(const XML_Char* raw)
     {
-        const QByteArray key = QByteArray::fromRawData(raw, static_cast<qsizetype>(qstrlen(raw)));
-        const auto found = m_names.constFind(key);
-        if (found != m_names.constEnd())
-            return *found;
-        XmlName name = splitName(key);
-        if (m_names.size() < kMaxNames)
-            m_names.insert(QByteArray(key.constData(), key.size()), name);
-        return name;
+        const QByteArrayView key(raw, static_cast<qsizetype>(qstrlen(raw)));
+        for (const Entry& entry : m_names)
+            if (entry.key.size() == key.size() && entry.key.back() == key.back() && entry.key == key)
+                return entry.name;
+        if (m_names.size() < kMaxNames) {
+            m_names.push_back(Entry{key.toByteArray(), splitName(key)});
+            return m_names.back().name;
+        }
+        m_uncached = splitName(key);
+        return m_uncached;
     }
 
 private:
-    static constexpr qsizetype kMaxNames = 4096;
-    QHash<QByteArray, XmlName> m_names;
+    struct Entry {
+        QByteArray key;
+        XmlName name;
+    };
+    static constexpr size_t kMaxNames = 64;
+    // Reserved whole: the names handed out never move.
+    std::vector<Entry> m_names = reserved(kMaxNames);
+    XmlName m_uncached;  // a name past the cap, until the next one
+
+    static std::vector<Entry> reserved(size_t count)
+    {
+        std::vector<Entry> entries;
+        entries.reserve(count);
+        return entries;
+    }
 };
 
 struct ParserFree {
@@ -87,14 +106,16 @@ struct Session {
     NameCache names;
     // Character data since the last tag: expat hands it over in pieces (one
     // per character reference, and at every line end), the handler gets it whole.
-    QByteArray pendingText;
+    // Kept between texts, so that it is made once and not once a text.
+    std::string pendingText;
 };
 
 void flushText(Session& session)
 {
-    if (session.pendingText.isEmpty())
+    if (session.pendingText.empty())
         return;
-    session.handler.text(QString::fromUtf8(session.pendingText));
+    session.handler.text(
+        QString::fromUtf8(session.pendingText.data(), static_cast<qsizetype>(session.pendingText.size())));
     session.pendingText.clear();
 }
 
@@ -203,6 +224,44 @@ const std::vector<XmlAttribute>& XmlStart::attributes() const
     return m_attributes;
 }
 
+AttributeValue::AttributeValue(QByteArrayView utf8)
+{
+    m_null = false;
+    const bool shortAscii = utf8.size() <= qsizetype(std::size(m_short)) &&
+                            std::all_of(utf8.begin(), utf8.end(), [](char c) { return uchar(c) < 0x80; });
+    if (!shortAscii) {
+        m_long = QString::fromUtf8(utf8);
+        return;
+    }
+    std::copy(utf8.begin(), utf8.end(), m_short);
+    m_shortSize = utf8.size();
+}
+
+AttributeValue::AttributeValue(const QString& text) : m_long(text), m_null(text.isNull()) {}
+
+QStringView AttributeValue::view() const
+{
+    return m_long.isNull() ? QStringView(m_short, m_shortSize) : QStringView(m_long);
+}
+
+QString AttributeValue::toString() const
+{
+    if (m_null)
+        return QString();
+    return m_long.isNull() ? QString(reinterpret_cast<const QChar*>(m_short), m_shortSize) : m_long;
+}
+
+AttributeValue XmlStart::attributeValue(QLatin1String local) const
+{
+    if (m_attributesRead)
+        return AttributeValue(attribute(local));
+    const QByteArrayView wanted(local.data(), local.size());
+    for (const char* const* attribute = m_parserAttributes; attribute && *attribute; attribute += 2)
+        if (QByteArrayView(attribute[0]) == wanted)
+            return AttributeValue(QByteArrayView(attribute[1]));
+    return AttributeValue();
+}
+
 QString XmlStart::attribute(QLatin1String local) const
 {
     if (m_attributesRead) {
@@ -238,12 +297,16 @@ void parseXmlPieces(const std::vector<XmlPiece>& pieces, XmlHandler& handler, co
     XML_SetCharacterDataHandler(parser.get(), onText);
     XML_SetStartDoctypeDeclHandler(parser.get(), onDoctype);
     XML_SetEntityDeclHandler(parser.get(), onEntity);
-    XML_Status status = pieces.empty() ? XML_Parse(parser.get(), nullptr, 0, XML_TRUE) : XML_STATUS_OK;
-    for (size_t i = 0; i < pieces.size() && status == XML_STATUS_OK; ++i) {
-        const bool last = i + 1 == pieces.size();
-        status = XML_Parse(parser.get(), pieces[i].bytes.data(), static_cast<int>(pieces[i].bytes.size()),
-                           last ? XML_TRUE : XML_FALSE);
+    XML_Status status = XML_STATUS_OK;
+    for (const XmlPiece& piece : pieces) {
+        // In slices: expat copies what it is given into a buffer of its own.
+        for (qsizetype at = 0; at < piece.bytes.size() && status == XML_STATUS_OK; at += kSliceBytes) {
+            const QByteArrayView slice = piece.bytes.sliced(at, std::min(kSliceBytes, piece.bytes.size() - at));
+            status = XML_Parse(parser.get(), slice.data(), static_cast<int>(slice.size()), XML_FALSE);
+        }
     }
+    if (status == XML_STATUS_OK)
+        status = XML_Parse(parser.get(), nullptr, 0, XML_TRUE);
     if (session.failure)
         std::rethrow_exception(session.failure);
     if (!session.refused.isEmpty())

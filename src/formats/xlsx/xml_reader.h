@@ -8,6 +8,7 @@
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
+#include <QStringView>
 
 #include <utility>
 #include <vector>
@@ -26,6 +27,25 @@ struct XmlAttribute {
     QString ns;  // empty for an unprefixed attribute
     QString local;
     QString value;
+};
+
+// An attribute's value as a text, made without a copy on the heap when it
+// is short and ASCII, as the references, numbers and codes of cells are.
+class AttributeValue {
+public:
+    AttributeValue() = default;  // no such attribute
+    explicit AttributeValue(QByteArrayView utf8);
+    explicit AttributeValue(const QString& text);
+
+    bool isNull() const { return m_null; }
+    QStringView view() const;
+    QString toString() const;
+
+private:
+    char16_t m_short[24] = {};
+    qsizetype m_shortSize = 0;
+    QString m_long;
+    bool m_null = true;
 };
 
 // Most elements of a sheet are read for one or two attributes, or none: the
@@ -52,6 +72,7 @@ public:
 
     // The attribute's value, or a null QString when there is none.
     QString attribute(QLatin1String local) const;
+    AttributeValue attributeValue(QLatin1String local) const;
     const std::vector<XmlAttribute>& attributes() const;
 
 private:
