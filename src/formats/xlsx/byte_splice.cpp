@@ -1,6 +1,7 @@
 #include "formats/xlsx/byte_splice.h"
 
 #include "formats/xlsx/package_parts.h"
+#include "formats/xlsx/xlsx_errors.h"
 
 #include <algorithm>
 
@@ -23,13 +24,6 @@ void ByteSplice::replace(qsizetype begin, qsizetype end, const QByteArray& bytes
     block.append(bytes);
 }
 
-void ByteSplice::squeeze()
-{
-    if (!m_blocks.empty() && !m_lastBlockShared)
-        m_blocks.back().squeeze();
-    m_edits.shrink_to_fit();
-}
-
 void ByteSplice::appendChild(const XmlStart& start, qsizetype endBegin, const QByteArray& content)
 {
     if (endBegin != start.begin) {
@@ -45,72 +39,34 @@ void ByteSplice::appendChild(const XmlStart& start, qsizetype endBegin, const QB
 QByteArray ByteSplice::apply(const QByteArray& original) const { return SplicedBytes(original, *this).all(); }
 
 SplicedBytes::SplicedBytes(QByteArray original, ByteSplice splice)
-    : SplicedBytes(std::move(original), [&] {
-          std::vector<ByteSplice> one;
-          one.push_back(std::move(splice));
-          return one;
-      }())
+    : SplicedBytes(original, std::move(splice), 0, original.size())
 {
 }
 
-SplicedBytes::SplicedBytes(QByteArray original, std::vector<ByteSplice> splices) : m_original(std::move(original))
+SplicedBytes::SplicedBytes(QByteArray original, ByteSplice splice, qsizetype from, qsizetype to)
+    : m_owner(std::move(original)),
+      m_original(QByteArray::fromRawData(m_owner.constData() + from, to - from))
 {
     // Edits at one offset keep the order they were made in. A sheet's come
-    // mostly in order already, and its splices one after another.
+    // mostly in order already.
+    std::vector<ByteSplice::Edit>& edits = splice.m_edits;
     auto earlier = [](const ByteSplice::Edit& a, const ByteSplice::Edit& b) { return a.begin < b.begin; };
-    for (ByteSplice& splice : splices)
-        if (!std::is_sorted(splice.m_edits.begin(), splice.m_edits.end(), earlier))
-            std::stable_sort(splice.m_edits.begin(), splice.m_edits.end(), earlier);
-    const ByteSplice::Edit* last = nullptr;
-    bool inOrder = true;
-    for (const ByteSplice& splice : splices) {
-        if (splice.m_edits.empty())
-            continue;
-        inOrder = inOrder && (last == nullptr || last->begin <= splice.m_edits.front().begin);
-        last = &splice.m_edits.back();
+    if (!std::is_sorted(edits.begin(), edits.end(), earlier))
+        std::stable_sort(edits.begin(), edits.end(), earlier);
+    m_editBytes = std::move(splice.m_blocks);  // moving keeps the bytes where they are
+    m_pieces.reserve(edits.size());
+    qint64 resultAt = 0, originalAt = 0;
+    for (const ByteSplice::Edit& edit : edits) {
+        if (edit.begin < from || edit.end > to || edit.end < edit.begin)
+            throw Error(ErrorCode::WorkbookSaveFailed,
+                        QStringLiteral("保存するブックを作れませんでした（書き換える位置が部品の外です）。"));
+        // The original up to the edit, unless an edit before already covers it.
+        resultAt += std::max<qint64>(0, edit.begin - from - originalAt);
+        originalAt = std::max<qint64>(originalAt, edit.end - from);
+        m_pieces.push_back({resultAt, originalAt, m_editBytes[edit.block].constData() + edit.bytesAt, edit.bytesSize});
+        resultAt += edit.bytesSize;
     }
-    if (!inOrder) {
-        ByteSplice merged = std::move(splices.front());
-        for (size_t i = 1; i < splices.size(); ++i) {
-            const size_t firstBlock = merged.m_blocks.size();
-            for (QByteArray& block : splices[i].m_blocks)
-                merged.m_blocks.push_back(std::move(block));
-            for (ByteSplice::Edit edit : splices[i].m_edits) {
-                edit.block += firstBlock;
-                merged.m_edits.push_back(edit);
-            }
-            splices[i] = {};
-        }
-        std::stable_sort(merged.m_edits.begin(), merged.m_edits.end(), earlier);
-        splices.clear();
-        splices.push_back(std::move(merged));
-    }
-    place(splices);
-    m_size = (m_pieces.empty() ? 0 : m_pieces.back().resultAt + m_pieces.back().size) +
-             std::max<qint64>(0, m_original.size() - m_originalAt);
-}
-
-void SplicedBytes::place(std::vector<ByteSplice>& splices)
-{
-    size_t count = 0;
-    for (const ByteSplice& splice : splices)
-        count += splice.m_edits.size();
-    m_pieces.reserve(count);
-    qint64 resultAt = 0;
-    for (ByteSplice& splice : splices) {
-        const size_t firstBlock = m_editBytes.size();
-        for (QByteArray& block : splice.m_blocks)
-            m_editBytes.push_back(std::move(block));  // moving keeps the bytes where they are
-        for (const ByteSplice::Edit& edit : splice.m_edits) {
-            // The original up to the edit, unless an edit before already covers it.
-            resultAt += std::max<qint64>(0, edit.begin - m_originalAt);
-            m_originalAt = std::max<qint64>(m_originalAt, edit.end);
-            m_pieces.push_back({resultAt, m_originalAt, m_editBytes[firstBlock + edit.block].constData() + edit.bytesAt,
-                                edit.bytesSize});
-            resultAt += edit.bytesSize;
-        }
-        splice = {};
-    }
+    m_size = resultAt + std::max<qint64>(0, m_original.size() - originalAt);
 }
 
 qsizetype SplicedBytes::pieceBefore(qint64 at) const

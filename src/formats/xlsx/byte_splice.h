@@ -22,8 +22,6 @@ public:
     void appendChild(const XmlStart& start, qsizetype endBegin, const QByteArray& content);
 
     bool isEmpty() const { return m_edits.empty(); }
-    // Gives back the room kept for more edits: a sheet's stay until it is saved.
-    void squeeze();
     QByteArray apply(const QByteArray& original) const;
 
 private:
@@ -46,8 +44,9 @@ private:
 class SplicedBytes final : public EntrySource {
 public:
     SplicedBytes(QByteArray original, ByteSplice splice);
-    // The edits of several splices, as if one had made them all in this order.
-    SplicedBytes(QByteArray original, std::vector<ByteSplice> splices);
+    // The original's bytes [from, to) with the edits, which must lie there;
+    // WorkbookSaveFailed when one does not.
+    SplicedBytes(QByteArray original, ByteSplice splice, qsizetype from, qsizetype to);
 
     qint64 size() const override { return m_size; }
     qint64 readAt(qint64 at, char* into, qint64 most) const override;
@@ -61,16 +60,14 @@ private:
         const char* bytes;
         qint64 size;
     };
-    // The edits of splices in order of their offsets, each after the pieces so far.
-    void place(std::vector<ByteSplice>& splices);
     // The piece whose bytes begin last at or before `at`, -1 for none.
     qsizetype pieceBefore(qint64 at) const;
 
-    QByteArray m_original;
+    QByteArray m_owner;                   // holds the bytes m_original shows
+    QByteArray m_original;                // [from, to) of them
     std::vector<QByteArray> m_editBytes;  // the pieces point into these
     std::vector<Piece> m_pieces;          // in the order they are read
     qint64 m_size = 0;
-    qint64 m_originalAt = 0;  // where the original resumes after the last piece
 };
 
 }  // namespace nupera::xlsx

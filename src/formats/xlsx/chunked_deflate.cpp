@@ -18,7 +18,6 @@ constexpr int kRawDeflateWindowBits = -15;
 // are deflated at once, at no cost in size worth counting.
 constexpr int kWholeMemoryLevel = 9;
 constexpr int kChunkMemoryLevel = 8;
-constexpr qint64 kWindowBytes = 32 * 1024;
 constexpr qint64 kReadBytes = 64 * 1024;
 
 [[noreturn]] void throwDeflateFailed()
@@ -27,14 +26,14 @@ constexpr qint64 kReadBytes = 64 * 1024;
 }
 
 struct Chunk {
-    size_t entry;
-    qint64 begin, end;
-    bool last;  // of its entry
+    size_t entry, part;
+    bool whole, last;  // the entry's only part; its last
 };
 
 struct DeflatedChunk {
     QByteArray bytes;
     quint32 crc = 0;
+    qint64 size = 0;  // uncompressed
 };
 
 // One raw deflate stream, its output growing as it is made.
@@ -54,13 +53,6 @@ public:
     ~Deflater() { deflateEnd(&m_stream); }
     Deflater(const Deflater&) = delete;
     Deflater& operator=(const Deflater&) = delete;
-
-    void prime(const QByteArray& window)
-    {
-        if (deflateSetDictionary(&m_stream, reinterpret_cast<const Bytef*>(window.constData()),
-                                 static_cast<uInt>(window.size())) != Z_OK)
-            throwDeflateFailed();
-    }
 
     // With Z_NO_FLUSH until all of `bytes` is taken; with a flush until it is done.
     void feed(const char* bytes, qint64 size, int flush)
@@ -111,45 +103,32 @@ void readExactly(const EntrySource& source, qint64 at, char* into, qint64 size)
 
 DeflatedChunk deflateChunk(const EntrySource& source, const Chunk& chunk)
 {
-    const bool whole = chunk.begin == 0 && chunk.last;
-    Deflater deflater(chunk.end - chunk.begin, whole ? kWholeMemoryLevel : kChunkMemoryLevel);
-    QByteArray buffer(static_cast<qsizetype>(std::min(kReadBytes, std::max<qint64>(chunk.end - chunk.begin, 1))),
-                      Qt::Uninitialized);
-    if (chunk.begin > 0) {
-        // What a single stream would still see of the bytes before.
-        const qint64 from = std::max<qint64>(0, chunk.begin - kWindowBytes);
-        QByteArray window(static_cast<qsizetype>(chunk.begin - from), Qt::Uninitialized);
-        readExactly(source, from, window.data(), window.size());
-        deflater.prime(window);
-    }
+    const qint64 size = source.size();
+    Deflater deflater(size, chunk.whole ? kWholeMemoryLevel : kChunkMemoryLevel);
+    QByteArray buffer(static_cast<qsizetype>(std::min(kReadBytes, std::max<qint64>(size, 1))), Qt::Uninitialized);
     DeflatedChunk deflated;
+    deflated.size = size;
     deflated.crc = static_cast<quint32>(crc32_z(0, nullptr, 0));
-    for (qint64 at = chunk.begin; at < chunk.end;) {
-        const qint64 size = std::min<qint64>(buffer.size(), chunk.end - at);
-        readExactly(source, at, buffer.data(), size);
+    for (qint64 at = 0; at < size;) {
+        const qint64 piece = std::min<qint64>(buffer.size(), size - at);
+        readExactly(source, at, buffer.data(), piece);
         deflated.crc = static_cast<quint32>(
-            crc32_z(deflated.crc, reinterpret_cast<const Bytef*>(buffer.constData()), static_cast<z_size_t>(size)));
-        deflater.feed(buffer.constData(), size, Z_NO_FLUSH);
-        at += size;
+            crc32_z(deflated.crc, reinterpret_cast<const Bytef*>(buffer.constData()), static_cast<z_size_t>(piece)));
+        deflater.feed(buffer.constData(), piece, Z_NO_FLUSH);
+        at += piece;
     }
     deflater.feed(nullptr, 0, chunk.last ? Z_FINISH : Z_SYNC_FLUSH);
     deflated.bytes = deflater.take();
     return deflated;
 }
 
-std::vector<Chunk> chunksOf(const std::vector<const EntrySource*>& sources, const DeflateLayout& layout)
+std::vector<Chunk> chunksOf(const std::vector<const EntryParts*>& entries)
 {
     std::vector<Chunk> chunks;
-    const qint64 chunkBytes = std::max<qint64>(layout.chunkBytes, 1);
-    for (size_t entry = 0; entry < sources.size(); ++entry) {
-        const qint64 size = sources[entry]->size();
-        const qint64 step = size < layout.chunkedFrom ? std::max<qint64>(size, 1) : chunkBytes;
-        for (qint64 begin = 0;; begin += step) {
-            const qint64 end = std::min(begin + step, size);
-            chunks.push_back({entry, begin, end, end == size});
-            if (end == size)
-                break;
-        }
+    for (size_t entry = 0; entry < entries.size(); ++entry) {
+        const size_t count = std::max<size_t>(entries[entry]->count(), 1);
+        for (size_t part = 0; part < count; ++part)
+            chunks.push_back({entry, part, count == 1, part + 1 == count});
     }
     return chunks;
 }
@@ -164,25 +143,24 @@ qint64 DeflatedEntry::compressedSize() const
     return total;
 }
 
-std::vector<DeflatedEntry> deflateEntries(const std::vector<const EntrySource*>& sources, const DeflateLayout& layout)
+std::vector<DeflatedEntry> deflateEntries(const std::vector<const EntryParts*>& entries, unsigned threads)
 {
-    const std::vector<Chunk> chunks = chunksOf(sources, layout);
-    qint64 total = 0;
-    for (const EntrySource* source : sources)
-        total += source->size();
+    const std::vector<Chunk> chunks = chunksOf(entries);
     std::vector<DeflatedChunk> deflated(chunks.size());
-    runTasks(chunks.size(), total < layout.chunkedFrom ? 1 : layout.threads,
-             [&](size_t i) { deflated[i] = deflateChunk(*sources[chunks[i].entry], chunks[i]); });
-    std::vector<DeflatedEntry> entries(sources.size());
+    runTasks(chunks.size(), chunks.size() > entries.size() ? threads : 1, [&](size_t i) {
+        const std::unique_ptr<EntrySource> part = entries[chunks[i].entry]->part(chunks[i].part);
+        deflated[i] = deflateChunk(*part, chunks[i]);
+    });
+    std::vector<DeflatedEntry> result(entries.size());
     for (size_t i = 0; i < chunks.size(); ++i) {
-        DeflatedEntry& entry = entries[chunks[i].entry];
-        const qint64 length = chunks[i].end - chunks[i].begin;
-        entry.crc = entry.pieces.empty() ? deflated[i].crc
-                                         : static_cast<quint32>(crc32_combine(entry.crc, deflated[i].crc, length));
-        entry.size += length;
+        DeflatedEntry& entry = result[chunks[i].entry];
+        entry.crc = entry.pieces.empty()
+                        ? deflated[i].crc
+                        : static_cast<quint32>(crc32_combine(entry.crc, deflated[i].crc, deflated[i].size));
+        entry.size += deflated[i].size;
         entry.pieces.push_back(std::move(deflated[i].bytes));
     }
-    return entries;
+    return result;
 }
 
 }  // namespace nupera::xlsx

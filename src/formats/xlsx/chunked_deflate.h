@@ -1,11 +1,10 @@
 #pragma once
 
-// The entries a save writes, deflated in chunks of a fixed size on several
-// threads, as pigz does: each chunk is deflated on its own, primed with the
-// 32 KiB before it, and ends on a byte boundary (a sync flush), so that the
-// chunks in order are one raw deflate stream, and the CRC-32 of the whole is
-// joined from theirs. Where the chunks begin depends only on the sizes, so the
-// bytes are the same whatever the number of threads.
+// The entries a save writes, deflated a part at a time on several threads,
+// as pigz does: each part is deflated on its own and ends on a byte boundary
+// (a sync flush), so that the parts in order are one raw deflate stream, and
+// the CRC-32 of the whole is joined from theirs. The parts are fixed by the
+// entries, so the bytes are the same whatever the number of threads.
 
 #include "formats/xlsx/entry_source.h"
 #include "formats/xlsx/parallel_tasks.h"
@@ -24,18 +23,14 @@ struct DeflatedEntry {
     qint64 compressedSize() const;
 };
 
-struct DeflateLayout {
-    qint64 chunkBytes = 512 * 1024;
-    // An entry smaller than this is one chunk; a save of only such entries
-    // starts no thread.
-    qint64 chunkedFrom = 1024 * 1024;
-    // Each deflating thread holds half a megabyte: past eight, the memory
-    // outweighed the time gained.
-    unsigned threads = std::min(workerThreads(), 8u);
-};
+// Each deflating thread holds about 0.7 MB while it works (deflate's state
+// and the edits of its part of a sheet): past twelve, the time gained was
+// within the noise and the memory was not.
+inline unsigned deflateThreads() { return std::min(workerThreads(), 12u); }
 
-// Throws what a source throws, and WorkbookSaveFailed when deflate fails.
-std::vector<DeflatedEntry> deflateEntries(const std::vector<const EntrySource*>& sources,
-                                          const DeflateLayout& layout = {});
+// Entries of one part each are deflated on the caller's thread alone.
+// Throws what making a part throws, and WorkbookSaveFailed when deflate fails.
+std::vector<DeflatedEntry> deflateEntries(const std::vector<const EntryParts*>& entries,
+                                          unsigned threads = deflateThreads());
 
 }  // namespace nupera::xlsx

@@ -11,4 +11,23 @@ qint64 BytesSource::readAt(qint64 at, char* into, qint64 most) const
     return taken;
 }
 
+BytesParts::BytesParts(QByteArray bytes, qint64 partBytes, qint64 partedFrom)
+    : m_bytes(std::move(bytes)),
+      m_partBytes(m_bytes.size() < partedFrom ? std::max<qint64>(m_bytes.size(), 1) : std::max<qint64>(partBytes, 1))
+{
+}
+
+size_t BytesParts::count() const
+{
+    return static_cast<size_t>(std::max<qint64>(1, (m_bytes.size() + m_partBytes - 1) / m_partBytes));
+}
+
+std::unique_ptr<EntrySource> BytesParts::part(size_t index) const
+{
+    const qint64 begin = static_cast<qint64>(index) * m_partBytes;
+    const qint64 size = std::clamp<qint64>(m_bytes.size() - begin, 0, m_partBytes);
+    // Not copied: the parts are read while the whole is kept.
+    return std::make_unique<BytesSource>(QByteArray::fromRawData(m_bytes.constData() + begin, size));
+}
+
 }  // namespace nupera::xlsx

@@ -6,6 +6,8 @@
 
 #include <QByteArray>
 
+#include <memory>
+
 namespace nupera::xlsx {
 
 class EntrySource {
@@ -16,7 +18,7 @@ public:
     virtual qint64 readAt(qint64 at, char* into, qint64 most) const = 0;
 };
 
-// Bytes made whole before the save.
+// Bytes in memory.
 class BytesSource final : public EntrySource {
 public:
     explicit BytesSource(QByteArray bytes) : m_bytes(std::move(bytes)) {}
@@ -25,6 +27,30 @@ public:
 
 private:
     QByteArray m_bytes;
+};
+
+// An entry's new bytes as parts one after another, each made when it is
+// deflated, on whichever thread deflates it.
+class EntryParts {
+public:
+    virtual ~EntryParts() = default;
+    virtual size_t count() const = 0;  // at least one
+    // Called from several threads at once.
+    virtual std::unique_ptr<EntrySource> part(size_t index) const = 0;
+};
+
+// Bytes made whole before the save, in parts of a fixed size: where they
+// begin depends only on the size.
+class BytesParts final : public EntryParts {
+public:
+    // Bytes fewer than `partedFrom` are one part.
+    explicit BytesParts(QByteArray bytes, qint64 partBytes = 512 * 1024, qint64 partedFrom = 1024 * 1024);
+    size_t count() const override;
+    std::unique_ptr<EntrySource> part(size_t index) const override;
+
+private:
+    QByteArray m_bytes;
+    qint64 m_partBytes;
 };
 
 }  // namespace nupera::xlsx

@@ -2,7 +2,6 @@
 
 #include "formats/xlsx/byte_splice.h"
 #include "formats/xlsx/package_parts.h"
-#include "formats/xlsx/parallel_tasks.h"
 #include "formats/xlsx/start_tag.h"
 #include "formats/xlsx/xml_text.h"
 
@@ -271,6 +270,8 @@ QByteArray dimensionTag(const QByteArray& original, const SheetCells& sheet)
     return withAttribute(tag, "ref", ref);
 }
 
+}  // namespace
+
 // What the writing of each row needs to know of the others.
 struct SheetPlan {
     explicit SheetPlan(const SheetCells& sheet)
@@ -287,12 +288,13 @@ struct SheetPlan {
     std::vector<qsizetype> nextOriginal;
 };
 
-// The edits of rows [first, end), and in `tail` the new rows among them
-// that come after the last original one.
-ByteSplice writeRows(const QByteArray& original, const SheetCells& sheet, const SheetPlan& plan, size_t first,
-                     size_t end, QByteArray& tail)
+namespace {
+
+// The edits of rows [first, end) into `splice`, and in `tail` the new rows
+// among them that come after the last original one.
+void writeRows(const QByteArray& original, const SheetCells& sheet, const SheetPlan& plan, size_t first, size_t end,
+               ByteSplice& splice, QByteArray& tail)
 {
-    ByteSplice splice;
     for (size_t i = first; i < end; ++i) {
         const Row& row = sheet.rows[i];
         if (row.begin < 0) {
@@ -306,23 +308,12 @@ ByteSplice writeRows(const QByteArray& original, const SheetCells& sheet, const 
             splice.replace(row.begin, row.tagEnd, rowTag(original, row, true));
         }
     }
-    splice.squeeze();
-    return splice;
 }
 
-QByteArray joined(const std::vector<QByteArray>& pieces)
+void writeTail(const QByteArray& original, const SheetCells& sheet, const QByteArray& tail, ByteSplice& splice)
 {
-    QByteArray whole;
-    for (const QByteArray& piece : pieces)
-        whole += piece;
-    return whole;
-}
-
-ByteSplice writeTail(const QByteArray& original, const SheetCells& sheet, const QByteArray& tail)
-{
-    ByteSplice splice;
     if (tail.isEmpty())
-        return splice;
+        return;
     if (sheet.sheetDataEndBegin == sheet.sheetDataBegin) {  // `<sheetData/>`
         const QByteArray tag = original.mid(sheet.sheetDataBegin, sheet.sheetDataTagEnd - sheet.sheetDataBegin);
         splice.replace(sheet.sheetDataBegin, sheet.sheetDataTagEnd,
@@ -330,32 +321,53 @@ ByteSplice writeTail(const QByteArray& original, const SheetCells& sheet, const 
     } else {
         splice.insert(sheet.sheetDataEndBegin, tail);
     }
-    return splice;
 }
 
 }  // namespace
 
-SplicedBytes writeSheet(const QByteArray& original, const SheetCells& sheet, const RowTasks& rowTasks)
+SheetParts::SheetParts(const QByteArray& original, const SheetCells& sheet, qint64 partBytes, qint64 partedFrom)
+    : m_original(original),
+      m_sheet(sheet),
+      m_plan(std::make_unique<SheetPlan>(sheet))
 {
-    const SheetPlan plan(sheet);
-    const size_t rows = sheet.rows.size();
-    const size_t perTask = std::max<size_t>(rowTasks.rowsPerTask, 1);
-    const size_t tasks = original.size() < rowTasks.from ? 1 : std::max<size_t>(1, (rows + perTask - 1) / perTask);
-    // The splices in the order a single pass makes its edits: the removed
-    // cells, the rows a task at a time, the rows after the last, and the
-    // dimension, which no other edit meets.
-    std::vector<ByteSplice> splices(tasks + 2);
-    for (const auto& [begin, end] : sheet.removedCells)
-        splices.front().replace(begin, end, {});
-    std::vector<QByteArray> tails(tasks);
-    runTasks(tasks, rowTasks.threads, [&](size_t task) {
-        splices[task + 1] =
-            writeRows(original, sheet, plan, task * rows / tasks, (task + 1) * rows / tasks, tails[task]);
-    });
-    splices.back() = writeTail(original, sheet, joined(tails));
-    if (sheet.dimensionBegin >= 0 && sheet.dimensionEnd > sheet.dimensionBegin)
-        splices.front().replace(sheet.dimensionBegin, sheet.dimensionEnd, dimensionTag(original, sheet));
-    return SplicedBytes(original, std::move(splices));
+    // A part begins where an original row does; the first holds what comes
+    // before the rows, the last what comes after them.
+    Group group{0, 0, 0, original.size()};
+    for (size_t i = 0; i < sheet.rows.size(); ++i) {
+        const qsizetype begin = sheet.rows[i].begin;
+        if (original.size() >= partedFrom && begin >= 0 && begin - group.begin >= partBytes) {
+            m_groups.push_back({group.firstRow, i, group.begin, begin});
+            group = {i, i, begin, original.size()};
+        }
+    }
+    m_groups.push_back({group.firstRow, sheet.rows.size(), group.begin, original.size()});
+}
+
+SheetParts::~SheetParts() = default;
+
+bool SheetParts::holds(const Group& group, qsizetype offset) const
+{
+    // An edit at the very end goes to the last part.
+    return offset >= group.begin && (offset < group.end || group.end == m_original.size());
+}
+
+std::unique_ptr<EntrySource> SheetParts::part(size_t index) const
+{
+    // The edits in the order one pass over the whole sheet makes them: the
+    // removed cells, the rows, the rows after the last, the dimension.
+    const Group& group = m_groups.at(index);
+    ByteSplice splice;
+    for (const auto& [begin, end] : m_sheet.removedCells)
+        if (holds(group, begin))
+            splice.replace(begin, end, {});
+    QByteArray tail;
+    writeRows(m_original, m_sheet, *m_plan, group.firstRow, group.endRow, splice, tail);
+    if (index + 1 == m_groups.size())
+        writeTail(m_original, m_sheet, tail, splice);
+    if (m_sheet.dimensionBegin >= 0 && m_sheet.dimensionEnd > m_sheet.dimensionBegin &&
+        holds(group, m_sheet.dimensionBegin))
+        splice.replace(m_sheet.dimensionBegin, m_sheet.dimensionEnd, dimensionTag(m_original, m_sheet));
+    return std::make_unique<SplicedBytes>(m_original, std::move(splice), group.begin, group.end);
 }
 
 }  // namespace nupera::xlsx

@@ -6,29 +6,46 @@
 // the counts that follow (the row's spans, the dimension) grow to cover them.
 
 #include "formats/xlsx/byte_splice.h"
-#include "formats/xlsx/parallel_tasks.h"
+#include "formats/xlsx/entry_source.h"
 #include "formats/xlsx/sheet_cells.h"
 
 #include <QByteArray>
 
-#include <algorithm>
+#include <memory>
+#include <vector>
 
 namespace nupera::xlsx {
 
-// Each thread keeps the edits it makes in a heap of its own, which the rest
-// of the save cannot reuse: beyond two, a save's peak memory grew past what
-// the whole save took on one thread.
-inline constexpr unsigned kMostEditThreads = 2;
+struct SheetPlan;
 
-// How a large sheet's edits are shared out: a range of rows a task.
-struct RowTasks {
-    size_t rowsPerTask = 2048;
-    qsizetype from = 1 << 20;  // a smaller part is one task
-    unsigned threads = std::min(workerThreads(), kMostEditThreads);
+// The part as bytes to be deflated, in parts of about `partBytes` of the
+// original each (a smaller sheet than `partedFrom` is one), cut where a row
+// begins. A part's edits are made when the part is, on the thread that
+// deflates it, so a large sheet's edits are never all held at once. The
+// original and the cells must outlive this.
+class SheetParts final : public EntryParts {
+public:
+    SheetParts(const QByteArray& original, const SheetCells& sheet, qint64 partBytes = 512 * 1024,
+               qint64 partedFrom = 1024 * 1024);
+    ~SheetParts() override;
+    SheetParts(const SheetParts&) = delete;
+    SheetParts& operator=(const SheetParts&) = delete;
+
+    size_t count() const override { return m_groups.size(); }
+    std::unique_ptr<EntrySource> part(size_t index) const override;
+
+private:
+    // Rows [firstRow, endRow), whose edits lie in the original's [begin, end).
+    struct Group {
+        size_t firstRow, endRow;
+        qsizetype begin, end;
+    };
+    bool holds(const Group& group, qsizetype offset) const;
+
+    const QByteArray& m_original;
+    const SheetCells& m_sheet;
+    std::unique_ptr<const SheetPlan> m_plan;
+    std::vector<Group> m_groups;
 };
-
-// The part as bytes to be read out: a sheet is deflated as it is made. The
-// bytes are the same however the rows are shared out.
-SplicedBytes writeSheet(const QByteArray& original, const SheetCells& sheet, const RowTasks& tasks = {});
 
 }  // namespace nupera::xlsx

@@ -125,7 +125,7 @@ void checkSharedStringReferences(const SheetCells& cells, const SharedStrings& s
 // before the whole parts, and a part named twice is written as it came first.
 class NewEntries {
 public:
-    void add(const QString& name, std::unique_ptr<EntrySource> source)
+    void add(const QString& name, std::unique_ptr<EntryParts> source)
     {
         if (m_keys.insert(partKey(name)).second)
             m_sources.emplace_back(name, std::move(source));
@@ -134,7 +134,7 @@ public:
     // Deflated; the sources, the largest buffers of a save, go as soon as that is done.
     std::map<QString, DeflatedEntry> deflated() &&
     {
-        std::vector<const EntrySource*> sources;
+        std::vector<const EntryParts*> sources;
         for (const auto& [name, source] : m_sources)
             sources.push_back(source.get());
         std::vector<DeflatedEntry> entries = deflateEntries(sources);
@@ -146,7 +146,7 @@ public:
     }
 
 private:
-    std::vector<std::pair<QString, std::unique_ptr<EntrySource>>> m_sources;
+    std::vector<std::pair<QString, std::unique_ptr<EntryParts>>> m_sources;
     std::set<QString> m_keys;
 };
 
@@ -220,8 +220,9 @@ QByteArray WorkbookData::write() const
     std::set<QString> removed;
     CellsBySheet formulasRemoved;
     NewEntries sources;
-    // The whole parts are made before the sheets' edits: what they need for
-    // a moment is then free again for the edits, and the save's peak is lower.
+    // The whole parts are made first: what they need for a moment is then
+    // free again when the sheets' edits are made, as they are deflated, and
+    // the save's peak is lower.
     for (const SheetPart& part : sheets) {
         if (!part.edited)
             continue;
@@ -276,10 +277,10 @@ QByteArray WorkbookData::write() const
     for (const SheetPart& part : sheets) {
         if (!part.edited)
             continue;
-        sources.add(part.partName, std::make_unique<SplicedBytes>(writeSheet(part.bytes, *part.cells)));
+        sources.add(part.partName, std::make_unique<SheetParts>(part.bytes, *part.cells));
     }
     for (auto& [name, bytes] : written)
-        sources.add(name, std::make_unique<BytesSource>(std::exchange(bytes, {})));
+        sources.add(name, std::make_unique<BytesParts>(std::exchange(bytes, {})));
     return package->rewrite(std::move(sources).deflated(), removed);
 }
 

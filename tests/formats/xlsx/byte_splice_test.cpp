@@ -1,3 +1,4 @@
+#include "base/error.h"
 #include "formats/xlsx/byte_splice.h"
 
 #include <gtest/gtest.h>
@@ -73,6 +74,32 @@ TEST(SplicedBytes, ReadFromAnyOffsetInAnyPiecesGivesTheAppliedBytesAndTheirSize)
                 SCOPED_TRACE(testing::Message() << "from " << from << ", pieces of " << piece);
                 EXPECT_EQ(readInPieces(bytes, from, piece), spliceCase.expected.mid(from));
             }
+    }
+}
+
+}  // namespace
+}  // namespace nupera::xlsx
+
+namespace nupera::xlsx {
+namespace {
+
+// A sheet's part is a span of the original with the edits that lie in it;
+// an edit outside it would put bytes in the wrong part, and is refused.
+TEST(SplicedBytes, ASpanGivesItsBytesWithItsEditsAndRefusesAnEditOutsideIt)
+{
+    ByteSplice inside;
+    inside.replace(5, 13, "<c>x</c>");
+    inside.insert(21, "<c>3</c>");
+    EXPECT_EQ(SplicedBytes(kOriginal, inside, 5, 21).all(), "<c>x</c><c>2</c><c>3</c>");
+    for (const auto& [begin, end] : {std::pair{4, 6}, std::pair{20, 22}}) {
+        ByteSplice outside;
+        outside.replace(begin, end, "y");
+        try {
+            SplicedBytes(kOriginal, outside, 5, 21);
+            ADD_FAILURE() << begin << "…" << end << " accepted";
+        } catch (const Error& error) {
+            EXPECT_EQ(error.code(), ErrorCode::WorkbookSaveFailed);
+        }
     }
 }
 

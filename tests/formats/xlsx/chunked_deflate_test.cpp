@@ -1,7 +1,7 @@
-// A large part is deflated in chunks side by side and saved as one entry:
-// the chunks in order must inflate to the part, with its CRC and size, the
-// same bytes for any number of threads, and a failure on a thread must be
-// the one a single thread would have met first.
+// A large part is deflated a part at a time side by side and saved as one
+// entry: the parts in order must inflate to the whole, with its CRC and
+// size, the same bytes for any number of threads, and a failure on a thread
+// must be the one a single thread would have met first.
 
 #include "base/error.h"
 #include "formats/xlsx/chunked_deflate.h"
@@ -51,73 +51,64 @@ QByteArray sheetLike(qint64 size)
     return bytes.left(static_cast<qsizetype>(size));
 }
 
-TEST(ChunkedDeflate, ChunksInflateToThePartWithItsCrcAndSizeForAnyThreadCount)
+TEST(ChunkedDeflate, PartsInflateToTheWholeWithItsCrcAndSizeForAnyThreadCount)
 {
-    const DeflateLayout small{1000, 2000, 1};
     const struct {
         const char* name;
         qint64 size;
     } cases[] = {
         {"empty", 0},
         {"one byte", 1},
-        {"below the chunked size: one chunk", 1999},
-        {"exactly two chunks", 2000},
-        {"one byte into a last chunk", 3001},
-        {"many chunks", 50000},
+        {"below the parted size: one part", 1999},
+        {"exactly two parts", 2000},
+        {"one byte into a last part", 3001},
+        {"many parts", 50000},
     };
     for (const auto& part : cases) {
         SCOPED_TRACE(part.name);
-        const BytesSource source(sheetLike(part.size));
         const QByteArray bytes = sheetLike(part.size);
-        const std::vector<DeflatedEntry> one = deflateEntries({&source}, small);
+        const BytesParts source(bytes, 1000, 2000);
+        const std::vector<DeflatedEntry> one = deflateEntries({&source}, 1);
         ASSERT_EQ(one.size(), 1u);
         EXPECT_EQ(one[0].size, part.size);
         EXPECT_EQ(one[0].crc, crc32_z(0, reinterpret_cast<const Bytef*>(bytes.constData()), bytes.size()));
         EXPECT_EQ(one[0].compressedSize(), joined(one[0]).size());
         EXPECT_EQ(inflatedRaw(joined(one[0]), part.size), bytes);
         for (unsigned threads : {2u, 7u}) {
-            DeflateLayout layout = small;
-            layout.threads = threads;
-            const std::vector<DeflatedEntry> many = deflateEntries({&source}, layout);
+            const std::vector<DeflatedEntry> many = deflateEntries({&source}, threads);
             EXPECT_EQ(joined(many[0]), joined(one[0])) << threads << " threads";
             EXPECT_EQ(many[0].crc, one[0].crc);
         }
     }
 }
 
-// A part read from another thread that fails past a given offset, the way
-// an edit's bytes could not be made.
-class FailingSource final : public EntrySource {
+// Parts that cannot be made from a given one on, as a sheet's edits
+// might not be.
+class FailingParts final : public EntryParts {
 public:
-    FailingSource(qint64 size, qint64 failFrom, QString message)
-        : m_bytes(sheetLike(size)),
-          m_failFrom(failFrom),
-          m_message(std::move(message))
+    FailingParts(size_t failFrom, QString message) : m_failFrom(failFrom), m_message(std::move(message)) {}
+    size_t count() const override { return 40; }
+    std::unique_ptr<EntrySource> part(size_t index) const override
     {
-    }
-    qint64 size() const override { return m_bytes.size(); }
-    qint64 readAt(qint64 at, char* into, qint64 most) const override
-    {
-        if (at + most > m_failFrom)
+        if (index >= m_failFrom)
             throw Error(ErrorCode::WorkbookSaveFailed, m_message);
-        return BytesSource(m_bytes).readAt(at, into, most);
+        return std::make_unique<BytesSource>(sheetLike(1000));
     }
 
 private:
-    QByteArray m_bytes;
-    qint64 m_failFrom;
+    size_t m_failFrom;
     QString m_message;
 };
 
 TEST(ChunkedDeflate, AFailureOnAThreadIsTheOneASingleThreadMeetsFirst)
 {
-    const FailingSource first(40000, 30000, QStringLiteral("一つ目"));
-    const FailingSource second(40000, 0, QStringLiteral("二つ目"));
-    const BytesSource sound(sheetLike(40000));
+    const FailingParts first(30, QStringLiteral("一つ目"));
+    const FailingParts second(0, QStringLiteral("二つ目"));
+    const BytesParts sound(sheetLike(40000), 1000, 2000);
     for (unsigned threads : {1u, 8u}) {
         SCOPED_TRACE(threads);
         try {
-            deflateEntries({&sound, &first, &second}, DeflateLayout{1000, 2000, threads});
+            deflateEntries({&sound, &first, &second}, threads);
             FAIL() << "no error";
         } catch (const Error& error) {
             EXPECT_EQ(error.code(), ErrorCode::WorkbookSaveFailed);

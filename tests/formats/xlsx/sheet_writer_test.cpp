@@ -1,6 +1,7 @@
-// A large sheet's edits are made a range of rows at a time: the bytes must
-// be those of one pass over all rows, whatever the ranges and threads,
-// with new rows between ranges and after the last, and a removed cell.
+// A large sheet's edits are made a part at a time, each part cut where a row
+// begins: the parts in order must be the bytes of one pass over all rows,
+// whatever their size, with new rows between parts and after the last, and
+// a removed cell.
 
 #include "formats/xlsx/sheet_writer.h"
 
@@ -69,16 +70,33 @@ SheetCells edited(SheetCells sheet)
     return sheet;
 }
 
-TEST(SheetWriter, RowsWrittenInRangesOnThreadsGiveTheBytesOfOnePass)
+QByteArray allParts(const SheetParts& parts)
+{
+    QByteArray whole;
+    for (size_t i = 0; i < parts.count(); ++i) {
+        const std::unique_ptr<EntrySource> part = parts.part(i);
+        QByteArray bytes(part->size(), Qt::Uninitialized);
+        EXPECT_EQ(part->readAt(0, bytes.data(), bytes.size()), bytes.size());
+        whole += bytes;
+    }
+    return whole;
+}
+
+TEST(SheetWriter, PartsOfAnySizeTogetherAreTheBytesOfOnePass)
 {
     const QByteArray original = sheetWithOddRows(3000);
     const SheetCells sheet = edited(parseSheetCells(original, QStringLiteral("xl/worksheets/sheet1.xml")));
-    const QByteArray onePass = writeSheet(original, sheet, RowTasks{SIZE_MAX, LLONG_MAX, 1}).all();
+    const SheetParts whole(original, sheet, LLONG_MAX, LLONG_MAX);
+    ASSERT_EQ(whole.count(), 1u);
+    const QByteArray onePass = allParts(whole);
     ASSERT_TRUE(onePass.contains("<c r=\"A7\" t=\"inlineStr\"><is><t>北海道札幌市 3</t></is></c></row>"));
     ASSERT_TRUE(onePass.contains("<row r=\"6000\"><c r=\"B6000\" t=\"inlineStr\">"));
-    for (const RowTasks& tasks : {RowTasks{1, 0, 1}, RowTasks{7, 0, 4}, RowTasks{100, 0, 3}, RowTasks{101, 0, 16}}) {
-        SCOPED_TRACE(testing::Message() << tasks.rowsPerTask << " rows a task on " << tasks.threads << " threads");
-        EXPECT_EQ(writeSheet(original, sheet, tasks).all(), onePass);
+    ASSERT_TRUE(onePass.contains("<dimension ref=\"A1:D6000\"/>"));
+    for (qint64 partBytes : {1, 100, 4000, 65536}) {
+        SCOPED_TRACE(partBytes);
+        const SheetParts parts(original, sheet, partBytes, 0);
+        EXPECT_GT(parts.count(), 1u);
+        EXPECT_EQ(allParts(parts), onePass);
     }
 }
 
