@@ -18,6 +18,12 @@ using namespace address_hash;
 namespace {
 
 constexpr std::size_t kBatch = 16;
+// Of a text's prefixes, longest first, those whose filter bit is fetched
+// ahead, and those (with their bit set) whose slot is: the longest match
+// is most often among them, and asking for more at once only makes every
+// request wait longer. The others are tried one by one when it is not.
+constexpr std::size_t kFilterAhead = 8;
+constexpr std::size_t kMostProbed = 4;
 // More slots of one prefix with its tag than this, and the text is searched alone.
 constexpr std::size_t kMostTagged = 4;
 
@@ -30,10 +36,13 @@ struct AddressIndex::Search {
         qsizetype length;
         std::uint64_t hash;
     };
-    // The prefixes with a key of their length, and then only those with a
-    // bit in the filter, shortest first.
+    // The prefixes with a key of their length, shortest first.
     std::array<Candidate, kLongestHashedPrefix + 1> candidates;
     std::size_t candidateCount = 0;
+    std::size_t unchecked = 0;  // candidates 0 … unchecked - 1 are not checked against the filter
+    // The candidates with their filter bit whose slots are probed, longest first.
+    std::array<std::size_t, kMostProbed> probed;
+    std::size_t probedCount = 0;
     // The longest candidate whose probe met its tag, and the entries it met.
     std::size_t tagged = 0;  // into candidates, + 1; 0: none met its tag
     std::array<qint32, kMostTagged> entries;
@@ -42,7 +51,7 @@ struct AddressIndex::Search {
 
     void clear()
     {
-        candidateCount = tagged = entryCount = 0;
+        candidateCount = unchecked = probedCount = tagged = entryCount = 0;
         alone = false;
     }
 };
@@ -54,11 +63,8 @@ void AddressIndex::beginSearch(QStringView text, qsizetype minLength, Search& se
         return;
     }
     auto consider = [&](qsizetype length, std::uint64_t running) {
-        if (length < minLength || !hasKeyOfLength(length))
-            return;
-        const std::uint64_t hash = finish(running, length);
-        search.candidates[search.candidateCount++] = {length, hash};
-        prefetch(&m_filter[filterBit(hash) / 64]);
+        if (length >= minLength && hasKeyOfLength(length))
+            search.candidates[search.candidateCount++] = {length, finish(running, length)};
     };
     std::uint64_t running = kStart;
     consider(0, running);
@@ -66,26 +72,29 @@ void AddressIndex::beginSearch(QStringView text, qsizetype minLength, Search& se
         running = step(running, text[length - 1].unicode());
         consider(length, running);
     }
+    search.unchecked = search.candidateCount;
+    for (std::size_t c = search.candidateCount; c-- > 0 && search.candidateCount - c <= kFilterAhead;)
+        prefetch(&m_filter[filterBit(search.candidates[c].hash) / 64]);
 }
 
 void AddressIndex::filterCandidates(Search& search) const
 {
     const std::size_t mask = m_slots.size() - 1;
-    std::size_t kept = 0;
-    for (std::size_t c = 0; c < search.candidateCount; ++c) {
+    while (search.unchecked > 0 && search.probedCount < kMostProbed) {
+        const std::size_t c = --search.unchecked;
         const std::uint64_t hash = search.candidates[c].hash;
         if (!mayHold(hash))
             continue;
-        search.candidates[kept++] = search.candidates[c];
+        search.probed[search.probedCount++] = c;
         prefetch(&m_slots[std::size_t(hash) & mask]);
     }
-    search.candidateCount = kept;
 }
 
 void AddressIndex::probeSlots(Search& search) const
 {
     const std::size_t mask = m_slots.size() - 1;
-    for (std::size_t c = search.candidateCount; c-- > 0 && search.tagged == 0;) {
+    for (std::size_t p = 0; p < search.probedCount && search.tagged == 0; ++p) {
+        const std::size_t c = search.probed[p];
         const std::uint64_t hash = search.candidates[c].hash;
         for (std::size_t i = std::size_t(hash) & mask; m_slots[i].entry >= 0; i = (i + 1) & mask) {
             if (m_slots[i].hashTag != tagOf(hash))
@@ -114,7 +123,8 @@ std::optional<PrefixMatch> AddressIndex::endSearch(QStringView text, qsizetype m
 {
     if (search.alone)
         return findLongestPrefix(text, minLength);
-    std::size_t below = search.candidateCount;
+    // Of the candidates checked, none probed without its tag has a key.
+    std::size_t below = search.unchecked;
     if (search.tagged != 0) {
         const qsizetype length = search.candidates[search.tagged - 1].length;
         for (std::size_t e = 0; e < search.entryCount; ++e) {
@@ -124,6 +134,7 @@ std::optional<PrefixMatch> AddressIndex::endSearch(QStringView text, qsizetype m
         }
         below = search.tagged - 1;  // the tag was another key's: on to the shorter ones
     }
+    // The longest match lies past the slots probed ahead, or there is none.
     for (std::size_t c = below; c-- > 0;) {
         const auto [length, hash] = search.candidates[c];
         if (const AddressRecord* record = lookup(text.first(length), hash))
