@@ -30,6 +30,7 @@ public:
         m_sheet.setFontColorIndex(row, column, colorIndex);
     }
     void setTextFormat(int row, int column) override { m_sheet.setTextFormat(row, column); }
+    void expectTexts(std::span<const QStringView> texts) override { m_sheet.expectTexts(texts); }
 
 private:
     book::Worksheet& m_sheet;

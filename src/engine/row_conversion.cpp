@@ -34,13 +34,13 @@ RowConverter::RowConverter(const 変換設定& settings, SheetAccess& sheet, con
       m_addresses(addresses),
       m_preview(preview),
       m_prepared(prepared),
-      m_searched(variants, addresses)
+      m_searched(variants, addresses, settings.withPrefecture)
 {
 }
 
 bool RowConverter::行変換(int row)
 {
-    const SearchedRow* searched = m_prepared ? m_searched.find(*m_prepared, row) : nullptr;
+    const SearchedRow* searched = searchedRow(row);
     const std::optional<PreparedAddress> prepared = m_prepared ? m_prepared->take(row) : std::nullopt;
     const QString cellText = prepared ? prepared->cellText : m_sheet.valueText(row, m_columns.address);
     if (cellText.isEmpty()) {
@@ -59,7 +59,9 @@ bool RowConverter::行変換(int row)
         writeNotFound(row, cellText);
         review(row, cellText, cellText, RowOutcome::NotFound);
     } else {
-        const auto [outcome, corrected] = writeFound(row, cellText, normalized.restSource, *match);
+        const QString composed =
+            searched ? searched->corrected : correctedAddress(normalized.restSource, *match, m_withPrefecture);
+        const auto [outcome, corrected] = writeFound(row, cellText, composed, *match);
         review(row, cellText, corrected, outcome, QStringView(normalized.key).first(match->length), match->record);
     }
     return false;
@@ -106,18 +108,33 @@ void RowConverter::review(int row, const QString& cellText, const QString& writt
     m_review->rowConverted(review);
 }
 
-std::pair<RowOutcome, QString> RowConverter::writeFound(int row, const QString& cellText, const QString& restSource,
+const SearchedRow* RowConverter::searchedRow(int row)
+{
+    if (m_prepared == nullptr)
+        return nullptr;
+    if (!m_searched.holds(row)) {
+        m_searched.searchFrom(*m_prepared, row);
+        expectWrites();
+    }
+    return m_searched.find(row);
+}
+
+void RowConverter::expectWrites()
+{
+    m_expectedTexts.clear();
+    for (const std::optional<SearchedRow>& searched : m_searched.rows()) {
+        if (!searched || !searched->match)
+            continue;
+        m_expectedTexts.push_back(searched->corrected);
+        if (m_writePostalCode)
+            m_expectedTexts.push_back(postalCodeTextOf(*searched->match->record));
+    }
+    m_sheet.expectTexts(m_expectedTexts);
+}
+
+std::pair<RowOutcome, QString> RowConverter::writeFound(int row, const QString& cellText, const QString& corrected,
                                                         const refdb::PrefixMatch& match)
 {
-    const QStringView tail = QStringView(restSource)
-                                 .sliced(match.length)
-                                 .first(std::min<qsizetype>(restSource.size() - match.length, kRestSourceLimit));
-    QString corrected;
-    corrected.reserve(kTargetPrefecture.size() + match.record->postalAddress.size() + tail.size());
-    if (m_withPrefecture)
-        corrected.append(kTargetPrefecture);
-    corrected.append(match.record->postalAddress);
-    corrected.append(tail);
     m_sheet.setText(row, m_columns.target, corrected);
 
     int colorIndex = xls::color_index::kBlack;

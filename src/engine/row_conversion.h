@@ -57,8 +57,12 @@ private:
     std::optional<refdb::PrefixMatch> findLongestPrefix(const QString& key) const;
     void writeNotFound(int row, const QString& cellText);
     // Returns the outcome and the corrected address written.
-    std::pair<RowOutcome, QString> writeFound(int row, const QString& cellText, const QString& restSource,
+    std::pair<RowOutcome, QString> writeFound(int row, const QString& cellText, const QString& corrected,
                                               const refdb::PrefixMatch& match);
+    // The row as searched ahead with the rows after it, or null when it was not read ahead.
+    const SearchedRow* searchedRow(int row);
+    // Tells the sheet the texts the rows just searched will write.
+    void expectWrites();
     // matchedKey: the prefix of the key that was found, with its record.
     void review(int row, const QString& cellText, const QString& written, RowOutcome outcome,
                 std::optional<QStringView> matchedKey = std::nullopt, const refdb::AddressRecord* record = nullptr);
@@ -76,6 +80,7 @@ private:
     PreviewSink& m_preview;
     PreparedAddresses* m_prepared;
     SearchedRows m_searched;  // of the rows in m_prepared
+    std::vector<QStringView> m_expectedTexts;
     変換統計 m_statistics;
     int m_widestText = 0;
     // The postal code text of each record, by its number, made when first

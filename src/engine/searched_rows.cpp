@@ -1,5 +1,7 @@
 #include "engine/searched_rows.h"
 
+#include <algorithm>
+
 namespace nupera {
 namespace {
 
@@ -16,10 +18,24 @@ std::optional<QStringView> searchedPartOf(const QString& key)
     return QStringView(key).first(start);
 }
 
-const SearchedRow* SearchedRows::find(const PreparedAddresses& prepared, int row)
+QString correctedAddress(const QString& restSource, const refdb::PrefixMatch& match, bool withPrefecture)
 {
-    if (m_firstRow == 0 || row < m_firstRow || row >= m_firstRow + kBatchRows)
-        searchFrom(prepared, row);
+    const QStringView tail = QStringView(restSource)
+                                 .sliced(match.length)
+                                 .first(std::min<qsizetype>(restSource.size() - match.length, kRestSourceLimit));
+    QString corrected;
+    corrected.reserve(kTargetPrefecture.size() + match.record->postalAddress.size() + tail.size());
+    if (withPrefecture)
+        corrected.append(kTargetPrefecture);
+    corrected.append(match.record->postalAddress);
+    corrected.append(tail);
+    return corrected;
+}
+
+const SearchedRow* SearchedRows::find(int row) const
+{
+    if (!holds(row))
+        return nullptr;
     const std::optional<SearchedRow>& searched = m_rows[std::size_t(row - m_firstRow)];
     return searched ? &*searched : nullptr;
 }
@@ -45,8 +61,13 @@ void SearchedRows::searchFrom(const PreparedAddresses& prepared, int firstRow)
     std::array<std::optional<refdb::PrefixMatch>, kBatchRows> matches;
     m_addresses.findLongestPrefixes(std::span(parts).first(count), kShortestSearchedKey,
                                     std::span(matches).first(count));
-    for (std::size_t k = 0; k < count; ++k)
-        m_rows[slotOf[k]]->match = matches[k];
+    for (std::size_t k = 0; k < count; ++k) {
+        SearchedRow& searched = *m_rows[slotOf[k]];
+        searched.match = matches[k];
+        if (searched.match)
+            searched.corrected = correctedAddress(prepared.find(firstRow + int(slotOf[k]))->restSource, *searched.match,
+                                                  m_withPrefecture);
+    }
 }
 
 }  // namespace nupera

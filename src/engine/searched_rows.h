@@ -3,7 +3,8 @@
 // The addresses read ahead, searched in the address index a batch of rows
 // at a time, before each row's turn: the searches of a batch overlap their
 // waits on memory. A search reads nothing but the address read ahead, so
-// it finds what the row's own search would.
+// it finds what the row's own search would; the corrected address is
+// composed with it, while the record is at hand.
 
 #include "engine/prepared_addresses.h"
 #include "engine/variant_map.h"
@@ -13,6 +14,7 @@
 
 #include <array>
 #include <optional>
+#include <span>
 
 namespace nupera {
 
@@ -21,31 +23,39 @@ namespace nupera {
 std::optional<QStringView> searchedPartOf(const QString& key);
 inline constexpr qsizetype kShortestSearchedKey = 2;
 
+// The address written for a match: the record's address, then what
+// follows the matched part of restSource (at most kRestSourceLimit).
+QString correctedAddress(const QString& restSource, const refdb::PrefixMatch& match, bool withPrefecture);
+
 struct SearchedRow {
     QString key;  // NormalizedAddress::key of the row's address
     std::optional<refdb::PrefixMatch> match;
+    QString corrected;  // with a match: correctedAddress
 };
 
 class SearchedRows {
 public:
-    SearchedRows(const VariantMap& variants, const refdb::AddressIndex& addresses)
+    SearchedRows(const VariantMap& variants, const refdb::AddressIndex& addresses, bool withPrefecture)
         : m_variants(variants),
-          m_addresses(addresses)
+          m_addresses(addresses),
+          m_withPrefecture(withPrefecture)
     {
     }
 
-    // The row's key and match, searched with the rows after it when the row
-    // is not yet among those searched; null for a row not read ahead or
-    // without an address. Call before the row takes its address.
-    const SearchedRow* find(const PreparedAddresses& prepared, int row);
+    bool holds(int row) const { return m_firstRow != 0 && row >= m_firstRow && row < m_firstRow + kBatchRows; }
+    // Rows firstRow … firstRow + 15, before the first of them takes its address.
+    void searchFrom(const PreparedAddresses& prepared, int firstRow);
+    // A row the last search held; null for one not read ahead or without an address.
+    const SearchedRow* find(int row) const;
+    // The rows of the last search, in order; empty for those find gives null.
+    std::span<const std::optional<SearchedRow>> rows() const { return m_rows; }
 
 private:
     static constexpr int kBatchRows = 16;
 
-    void searchFrom(const PreparedAddresses& prepared, int firstRow);
-
     const VariantMap& m_variants;
     const refdb::AddressIndex& m_addresses;
+    bool m_withPrefecture;
     int m_firstRow = 0;  // of the batch searched last; 0 before the first
     std::array<std::optional<SearchedRow>, kBatchRows> m_rows;
 };

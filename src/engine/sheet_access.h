@@ -6,6 +6,8 @@
 
 #include <QString>
 
+#include <span>
+
 namespace nupera {
 
 class SheetAccess {
@@ -32,6 +34,9 @@ public:
     virtual void setFontColorIndex(int row, int column, int colorIndex) = 0;
     // The built-in text number format "@".
     virtual void setTextFormat(int row, int column) = 0;
+    // A hint of the texts the next writes will give, in their order: the
+    // sheet may fetch ahead what finding them takes. Changes nothing.
+    virtual void expectTexts(std::span<const QStringView> texts) { static_cast<void>(texts); }
 };
 
 // The workbook a run edits: one named sheet, saved once at the very end.

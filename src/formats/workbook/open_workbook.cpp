@@ -50,6 +50,11 @@ public:
     {
         m_sheet.reserveForWrites(textsPerRow, newCellsPerRow);
     }
+    void expectTexts(std::span<const QStringView> texts) override
+    {
+        if constexpr (std::is_same_v<EngineSheet, xlsx::Worksheet>)
+            m_sheet.expectTexts(texts);  // the .xls engine has nothing to fetch ahead
+    }
     int fontColorIndex(int row, int column) const override { return m_sheet.fontColorIndex(row, column); }
     bool hasTextFormat(int row, int column) const override { return m_sheet.hasTextFormat(row, column); }
 

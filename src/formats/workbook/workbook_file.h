@@ -14,6 +14,7 @@
 #include <QStringList>
 
 #include <memory>
+#include <span>
 
 namespace nupera::book {
 
@@ -48,6 +49,8 @@ public:
     virtual void setTextFormat(int row, int column) = 0;
     // A hint of what a run will write into every row: texts, and new cells.
     virtual void reserveForWrites(int textsPerRow, int newCellsPerRow) = 0;
+    // A hint of the texts the next writes will give; changes nothing.
+    virtual void expectTexts(std::span<const QStringView> texts) = 0;
 
     virtual int fontColorIndex(int row, int column) const = 0;
     virtual bool hasTextFormat(int row, int column) const = 0;

@@ -119,6 +119,14 @@ void ItemTexts::makeRoomFor(std::size_t plainItems)
     }
 }
 
+void ItemTexts::prefetchFor(QStringView text) const
+{
+    if (!m_places.empty())
+        __builtin_prefetch(&m_places[placeHash(text.constData()) & (m_places.size() - 1)]);
+    if (!m_slots.empty())
+        __builtin_prefetch(&m_slots[static_cast<std::size_t>(hashOf(text)) & (m_slots.size() - 1)]);
+}
+
 qsizetype ItemTexts::findByPlace(const QString& text) const
 {
     if (m_places.empty() || text.isEmpty())

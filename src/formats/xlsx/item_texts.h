@@ -36,6 +36,8 @@ public:
     // Room for `more` items, so that a run appending one for each row does
     // not grow the table again and again.
     void reserve(qsizetype more);
+    // Asks for the memory a look-up of the text will read, without waiting for it.
+    void prefetchFor(QStringView text) const;
 
 private:
     struct Slot {

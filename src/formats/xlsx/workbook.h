@@ -19,6 +19,7 @@
 
 #include <memory>
 #include <optional>
+#include <span>
 #include <vector>
 
 namespace nupera::xlsx {
@@ -57,6 +58,9 @@ public:
     // leaving half its room unused) at the first write, and the shared
     // strings make room for a new text in each.
     void reserveForWrites(int textsPerRow, int newCellsPerRow);
+    // A hint of the texts the next writes will give, in their order: the
+    // shared strings fetch ahead where they will look for each. Changes nothing.
+    void expectTexts(std::span<const QStringView> texts);
 
     int fontColorIndex(int row, int column) const;
     bool hasTextFormat(int row, int column) const;

@@ -510,6 +510,12 @@ void Worksheet::reserveForWrites(int textsPerRow, int newCellsPerRow)
     m_book->strings.reserve(rowsWithValues * textsPerRow);
 }
 
+void Worksheet::expectTexts(std::span<const QStringView> texts)
+{
+    for (const QStringView text : texts)
+        m_book->strings.expect(text);
+}
+
 namespace {
 qsizetype formatOfCell(WorkbookData& book, int sheetIndex, int row, int column)
 {
