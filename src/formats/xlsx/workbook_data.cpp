@@ -6,6 +6,7 @@
 #include "formats/xlsx/xlsx_errors.h"
 
 #include <algorithm>
+#include <future>
 #include <utility>
 
 namespace nupera::xlsx {
@@ -121,8 +122,8 @@ void checkSharedStringReferences(const SheetCells& cells, const SharedStrings& s
                                  .arg(strings.readCount()));
 }
 
-// The entries a save writes anew, each made once: a worksheet comes
-// before the whole parts, and a part named twice is written as it came first.
+// The entries a save writes anew, each made once: a part named twice is
+// written as it came first, and a worksheet comes before the whole parts.
 class NewEntries {
 public:
     void add(const QString& name, std::unique_ptr<EntryParts> source)
@@ -130,6 +131,8 @@ public:
         if (m_keys.insert(partKey(name)).second)
             m_sources.emplace_back(name, std::move(source));
     }
+    // A name written already.
+    void skip(const QString& name) { m_keys.insert(partKey(name)); }
 
     // Deflated; the sources, the largest buffers of a save, go as soon as that is done.
     std::map<QString, DeflatedEntry> deflated() &&
@@ -216,13 +219,17 @@ void WorkbookData::noteStyleReferences()
 
 QByteArray WorkbookData::write() const
 {
+    // The sheets are deflated, their edits made as they are, while the whole
+    // parts are made: those take a single thread.
+    NewEntries sheetEntries;
+    for (const SheetPart& part : sheets)
+        if (part.edited)
+            sheetEntries.add(part.partName, std::make_unique<SheetParts>(part.bytes, *part.cells));
+    std::future<std::map<QString, DeflatedEntry>> sheetsDeflated = std::async(
+        std::launch::async | std::launch::deferred, [&sheetEntries] { return std::move(sheetEntries).deflated(); });
     std::map<QString, QByteArray> written;
     std::set<QString> removed;
     CellsBySheet formulasRemoved;
-    NewEntries sources;
-    // The whole parts are made first: what they need for a moment is then
-    // free again when the sheets' edits are made, as they are deflated, and
-    // the save's peak is lower.
     for (const SheetPart& part : sheets) {
         if (!part.edited)
             continue;
@@ -274,14 +281,18 @@ QByteArray WorkbookData::write() const
         written[workbookRelationshipsPart] = relationshipsBytes;
     if (!typesBytes.isNull())
         written[contentTypesName] = typesBytes;
-    for (const SheetPart& part : sheets) {
-        if (!part.edited)
-            continue;
-        sources.add(part.partName, std::make_unique<SheetParts>(part.bytes, *part.cells));
-    }
+    NewEntries partEntries;
+    for (const SheetPart& part : sheets)
+        if (part.edited)
+            partEntries.skip(part.partName);
     for (auto& [name, bytes] : written)
-        sources.add(name, std::make_unique<BytesParts>(std::exchange(bytes, {})));
-    return package->rewrite(std::move(sources).deflated(), removed);
+        partEntries.add(name, std::make_unique<BytesParts>(std::exchange(bytes, {})));
+    // Once the sheets are done: deflating both at once took more memory and
+    // no less time. A failure of the sheets' comes first, as before.
+    std::map<QString, DeflatedEntry> deflated = sheetsDeflated.get();
+    std::map<QString, DeflatedEntry> partsDeflated = std::move(partEntries).deflated();
+    deflated.merge(partsDeflated);
+    return package->rewrite(deflated, removed);
 }
 
 }  // namespace nupera::xlsx
