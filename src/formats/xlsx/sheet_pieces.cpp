@@ -67,7 +67,9 @@ bool seemsToHaveReference(QByteArrayView tag)
     return false;
 }
 
-qsizetype nextRowTag(QByteArrayView stretch, qsizetype from)
+}  // namespace
+
+qsizetype nextPieceStart(QByteArrayView stretch, qsizetype from)
 {
     static constexpr QByteArrayView kRow("<row");
     for (qsizetype at = stretch.indexOf(kRow, from); at >= 0; at = stretch.indexOf(kRow, at + kRow.size())) {
@@ -81,9 +83,7 @@ qsizetype nextRowTag(QByteArrayView stretch, qsizetype from)
     return -1;
 }
 
-}  // namespace
-
-std::optional<SheetDataSpan> findSheetData(QByteArrayView part)
+std::optional<SheetDataSpan> findSheetDataStart(QByteArrayView part)
 {
     static constexpr QByteArrayView kStart("<sheetData");
     if (!isUtf8(part))
@@ -96,10 +96,43 @@ std::optional<SheetDataSpan> findSheetData(QByteArrayView part)
     span.tagEnd = tagEndAfter(part, nameEnd);
     if (span.tagEnd < 0 || part[span.tagEnd - 2] == '/')
         return std::nullopt;
-    span.endBegin = part.lastIndexOf(QByteArrayView("</sheetData"));
-    if (span.endBegin < span.tagEnd)
+    return span;
+}
+
+std::optional<SheetDataSpan> findSheetData(QByteArrayView part)
+{
+    std::optional<SheetDataSpan> span = findSheetDataStart(part);
+    if (!span)
+        return std::nullopt;
+    span->endBegin = part.lastIndexOf(QByteArrayView("</sheetData"));
+    if (span->endBegin < span->tagEnd)
         return std::nullopt;
     return span;
+}
+
+std::optional<std::pair<qsizetype, qsizetype>> findRootTag(QByteArrayView part)
+{
+    qsizetype at = part.startsWith("\xEF\xBB\xBF") ? 3 : 0;
+    while (at < part.size()) {
+        const QByteArrayView rest = part.sliced(at);
+        if (isSpace(rest[0])) {
+            ++at;
+        } else if (rest.startsWith("<?") || rest.startsWith("<!--")) {
+            const QByteArrayView close = rest.startsWith("<?") ? QByteArrayView("?>") : QByteArrayView("-->");
+            const qsizetype end = rest.indexOf(close);
+            if (end < 0)
+                return std::nullopt;
+            at += end + close.size();
+        } else if (rest[0] == '<' && rest.size() > 1 && rest[1] != '!') {
+            const qsizetype tagEnd = tagEndAfter(part, at);
+            if (tagEnd < 0)
+                return std::nullopt;
+            return std::make_pair(at, tagEnd);
+        } else {
+            return std::nullopt;
+        }
+    }
+    return std::nullopt;
 }
 
 std::vector<qsizetype> pieceStarts(QByteArrayView part, const SheetDataSpan& span, qsizetype pieceBytes)
@@ -110,7 +143,7 @@ std::vector<qsizetype> pieceStarts(QByteArrayView part, const SheetDataSpan& spa
     };
     std::vector<qsizetype> starts{span.tagEnd};
     for (qsizetype from = past(span.tagEnd); from < rows.size();) {
-        const qsizetype row = nextRowTag(rows, from);
+        const qsizetype row = nextPieceStart(rows, from);
         if (row < 0)
             break;
         starts.push_back(row);

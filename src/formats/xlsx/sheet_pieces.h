@@ -8,6 +8,7 @@
 #include <QByteArrayView>
 
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace nupera::xlsx {
@@ -21,11 +22,19 @@ struct SheetDataSpan {
 // The first unprefixed sheetData start tag of a part in UTF-8, and the last
 // end tag after it; nothing when the bytes show neither, or an empty element.
 std::optional<SheetDataSpan> findSheetData(QByteArrayView part);
+// The same without its end: of the bytes of a part inflated so far.
+std::optional<SheetDataSpan> findSheetDataStart(QByteArrayView part);
+
+// The root's start tag (its '<' and just past its '>'), past the XML
+// declaration and any comments; nothing when the bytes show it otherwise.
+std::optional<std::pair<qsizetype, qsizetype>> findRootTag(QByteArrayView part);
 
 // Where each piece begins: the first just past sheetData's start tag, every
 // other at a "<row" that lies at least `pieceBytes` past the start of the one
 // before. The last piece ends at sheetData's end tag.
 std::vector<qsizetype> pieceStarts(QByteArrayView part, const SheetDataSpan& span, qsizetype pieceBytes);
+// The first "<row" at or past `from` that seems to carry an r; -1 when none.
+qsizetype nextPieceStart(QByteArrayView stretch, qsizetype from);
 
 // Markup inside which a cut could fall unseen: a comment, a CDATA section,
 // a processing instruction.

@@ -2,6 +2,7 @@
 
 #include "formats/xlsx/calc_chain.h"
 #include "formats/xlsx/namespaces.h"
+#include "formats/xlsx/sheet_pieces_as_read.h"
 #include "formats/xlsx/sheet_writer.h"
 #include "formats/xlsx/xlsx_errors.h"
 
@@ -153,6 +154,30 @@ private:
     std::set<QString> m_keys;
 };
 
+// The part's bytes into `part`, and its cells, parsed in pieces as the
+// bytes come where it can be. What the pieces could not read, the whole
+// part's parse reads, or tells what is wrong with it.
+SheetCells readSheet(const ZipPackage& package, SheetPart& part, int roomPerRow)
+{
+    SheetParsing parsing;
+    parsing.roomPerRow = roomPerRow;
+    // Made before the pieces that read it, so that it goes after them also
+    // when the read fails.
+    QByteArray bytes;
+    std::optional<SheetCells> read;
+    {
+        SheetPiecesAsRead pieces(part.partName, parsing);
+        package.readInto(part.partName, bytes,
+                         [&pieces](QByteArrayView inflated, qsizetype size) { pieces.arrived(inflated, size); });
+        read = pieces.finish(bytes);
+    }
+    part.bytes = std::move(bytes);
+    if (read)
+        return std::move(*read);
+    parsing.pieceBytes = 0;
+    return parseSheetCells(part.bytes, part.partName, parsing);
+}
+
 }  // namespace
 
 std::unique_ptr<WorkbookData> WorkbookData::parse(const QByteArray& fileBytes, const QString& path, bool fromBytes)
@@ -187,10 +212,7 @@ SheetPart& WorkbookData::sheet(int index, int roomPerRow)
 {
     SheetPart& part = sheets.at(static_cast<size_t>(index));
     if (!part.cells) {
-        part.bytes = package->read(part.partName);
-        SheetParsing parsing;
-        parsing.roomPerRow = roomPerRow;
-        SheetCells cells = parseSheetCells(part.bytes, part.partName, parsing);
+        SheetCells cells = readSheet(*package, part, roomPerRow);
         checkSharedStringReferences(cells, strings, part.partName);
         part.cells = std::move(cells);
     }

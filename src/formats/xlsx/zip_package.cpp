@@ -19,6 +19,8 @@ constexpr zip_uint64_t kMaxEntryBytes = zip_uint64_t(1) << 30;
 constexpr zip_uint64_t kMaxExpansion = 250;
 constexpr zip_uint64_t kExpansionCheckedFrom = zip_uint64_t(1) << 20;
 constexpr zip_int64_t kMaxEntries = 100000;
+// How much is inflated before a reader that asked is told of it.
+constexpr zip_uint64_t kArrivalSliceBytes = zip_uint64_t(512) << 10;
 
 QString zipErrorText(zip_error_t* error) { return QString::fromUtf8(zip_error_strerror(error)); }
 
@@ -188,6 +190,13 @@ bool ZipPackage::contains(const QString& partName) const { return m_indexByKey.c
 
 QByteArray ZipPackage::read(const QString& partName) const
 {
+    QByteArray bytes;
+    readInto(partName, bytes, Arrived());
+    return bytes;
+}
+
+void ZipPackage::readInto(const QString& partName, QByteArray& bytes, const Arrived& arrived) const
+{
     const auto found = m_indexByKey.constFind(partKey(partName));
     if (found == m_indexByKey.constEnd())
         throwDamaged(QStringLiteral("%1 がありません").arg(partName));
@@ -207,21 +216,24 @@ QByteArray ZipPackage::read(const QString& partName) const
     if (!file)
         throwDamaged(QStringLiteral("%1 を開けません: %2").arg(partName, QString::fromUtf8(zip_strerror(archive))));
     // The declared size bounds the read: an entry that inflates past it is damaged.
-    QByteArray bytes(static_cast<qsizetype>(stat.size), Qt::Uninitialized);
+    bytes = QByteArray(static_cast<qsizetype>(stat.size), Qt::Uninitialized);
+    char* const data = bytes.data();
     zip_uint64_t filled = 0;
+    const zip_uint64_t slice = arrived ? kArrivalSliceBytes : stat.size;
     while (filled < stat.size) {
-        const zip_int64_t got = zip_fread(file.get(), bytes.data() + filled, stat.size - filled);
+        const zip_int64_t got = zip_fread(file.get(), data + filled, std::min(slice, stat.size - filled));
         if (got < 0)
             throwDamaged(
                 QStringLiteral("%1 を読めません: %2").arg(partName, QString::fromUtf8(zip_file_strerror(file.get()))));
         if (got == 0)
             break;
         filled += static_cast<zip_uint64_t>(got);
+        if (arrived)
+            arrived(QByteArrayView(data, static_cast<qsizetype>(filled)), bytes.size());
     }
     char extra;
     if (filled != stat.size || zip_fread(file.get(), &extra, 1) != 0)
         throwDamaged(QStringLiteral("%1 の大きさが記録と合いません").arg(partName));
-    return bytes;
 }
 
 QByteArray ZipPackage::rewrite(const std::map<QString, DeflatedEntry>& written, const std::set<QString>& removed) const

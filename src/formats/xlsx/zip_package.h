@@ -8,9 +8,11 @@
 #include "formats/xlsx/chunked_deflate.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QHash>
 #include <QString>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -37,6 +39,12 @@ public:
     // The entry's uncompressed bytes; WorkbookDamaged when there is none,
     // WorkbookTooLarge past the caps.
     QByteArray read(const QString& partName) const;
+    // The same into `bytes`, telling `arrived` of the bytes inflated so far
+    // (and how many there will be) as they come, so that they can be used
+    // before the last. `bytes` is the caller's, so that what uses them can
+    // be stopped before they go, also when the read fails.
+    using Arrived = std::function<void(QByteArrayView inflated, qsizetype size)>;
+    void readInto(const QString& partName, QByteArray& bytes, const Arrived& arrived) const;
 
     // Replaced or added entries, deflated already, and removed ones;
     // everything else is copied with its compressed bytes unchanged.

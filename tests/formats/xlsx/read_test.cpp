@@ -5,7 +5,9 @@
 
 #include "formats/xlsx/sheet_cells.h"
 #include "formats/xlsx/sheet_in_pieces.h"
+#include "formats/xlsx/sheet_pieces_as_read.h"
 #include "formats/xlsx/workbook.h"
+#include "formats/xlsx/workbook_data.h"
 #include "package_builder.h"
 
 #include <gtest/gtest.h>
@@ -362,6 +364,75 @@ TEST(XlsxReadInPieces, WhatPiecesCouldReadOtherwiseIsReadWholeWithTheWholePartsR
         } catch (const Error& error) {
             EXPECT_EQ(error.description(), wholeError);
             EXPECT_EQ(error.code(), ErrorCode::WorkbookDamaged);
+        }
+    }
+}
+
+TEST(XlsxReadInPieces, PiecesParsedAsThePartArrivesInAnySlicesReadAsTheWholePart)
+{
+    const QByteArray rows = manyKindsOfRows(300);
+    const QByteArray sound = worksheetOf(rows, "<sheetData xmlns:x=\"urn:note\">");
+    const QByteArray late = worksheetOf(QByteArray(rows).insert(rows.lastIndexOf("<row r=\"291\""), "<!-- x -->"),
+                                        "<sheetData xmlns:x=\"urn:note\">");
+    for (const auto& [bytes, readInPieces] : std::vector<std::pair<QByteArray, bool>>{{sound, true}, {late, false}}) {
+        const SheetCells whole = parseSheetCells(bytes, kSheetPart, kWhole);
+        for (const qsizetype slice : {qsizetype(97), qsizetype(5000)}) {
+            SCOPED_TRACE(testing::Message() << slice << " bytes a slice");
+            SheetPiecesAsRead pieces(kSheetPart, {700, 4});
+            for (qsizetype filled = std::min(slice, bytes.size());; filled = std::min(filled + slice, bytes.size())) {
+                pieces.arrived(QByteArrayView(bytes).first(filled), bytes.size());
+                if (filled == bytes.size())
+                    break;
+            }
+            const std::optional<SheetCells> read = pieces.finish(bytes);
+            ASSERT_EQ(read.has_value(), readInPieces);
+            if (read)
+                expectSameSheet(*read, whole);
+        }
+    }
+}
+
+// Through the workbook, as a run reads it: pieces parsed while the part is
+// still being inflated, with the worksheet well over a piece.
+TEST(XlsxReadInPieces, ALargeSheetReadAsItIsInflatedReadsAsItReadsWhole)
+{
+    const QByteArray rows = manyKindsOfRows(8000);
+    const qsizetype late = rows.lastIndexOf("<row r=\"7991\"");
+    ASSERT_GT(late, 0);
+    struct Case {
+        const char* why;
+        QByteArray sheetData;
+    };
+    const std::vector<Case> cases = {
+        {"sound rows", rows},
+        {"a comment among the last rows", QByteArray(rows).insert(late, "<!-- x -->")},
+        {"rows out of order at the end", rows + "<row r=\"5\"/>"},
+        {"malformed XML among the last rows", QByteArray(rows).insert(late, "<row r=\"x\"><c></row>")},
+    };
+    const QString part = QStringLiteral("/xl/worksheets/sheet1.xml");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        WorkbookParts parts;
+        parts.sheetData = c.sheetData;
+        parts.sheetBefore = "<sheetViews/>";
+        const std::unique_ptr<WorkbookData> book = WorkbookData::parse(parts.zip(), QString(), true);
+        ASSERT_GT(book->package->read(part).size(), 3 * SheetParsing().pieceBytes);
+        std::optional<SheetCells> whole;
+        QString wholeError;
+        try {
+            whole = parseSheetCells(book->package->read(part), part, {0, 1, 1});
+        } catch (const Error& error) {
+            wholeError = error.description();
+        }
+        try {
+            const SheetPart& read = book->sheet(0, 1);
+            ASSERT_TRUE(whole.has_value()) << "whole: " << wholeError.toStdString();
+            expectSameSheet(*read.cells, *whole);
+            for (size_t i = 0; i < whole->rows.size(); ++i)
+                EXPECT_EQ(read.cells->rows[i].cells.capacity(), whole->rows[i].cells.capacity());
+        } catch (const Error& error) {
+            EXPECT_FALSE(whole.has_value());
+            EXPECT_EQ(error.description(), wholeError);
         }
     }
 }

@@ -1,0 +1,78 @@
+#pragma once
+
+// A large worksheet's rows parsed in pieces while the part is still being
+// inflated: each piece goes to a thread as soon as its bytes are there, so
+// that inflating the part and parsing it take the time of the longer one,
+// not of both. Where the bytes show anything unusual, nothing is parsed
+// ahead and the part is read as a whole part is.
+
+#include "formats/xlsx/sheet_cells.h"
+#include "formats/xlsx/sheet_piece_reading.h"
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <exception>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <utility>
+#include <vector>
+
+namespace nupera::xlsx {
+
+class SheetPiecesAsRead {
+public:
+    SheetPiecesAsRead(const QString& partName, const SheetParsing& parsing);
+    ~SheetPiecesAsRead();
+    SheetPiecesAsRead(const SheetPiecesAsRead&) = delete;
+    SheetPiecesAsRead& operator=(const SheetPiecesAsRead&) = delete;
+
+    // The part's bytes inflated so far, of `size` in all; they stay where
+    // they are until the part is read whole.
+    void arrived(QByteArrayView inflated, qsizetype size);
+    // Once the part is read whole: its cells, or nothing when it is to be
+    // parsed whole. What a thread threw other than Error is thrown here.
+    std::optional<SheetCells> finish(const QByteArray& part);
+
+private:
+    struct Job {
+        size_t index;
+        qsizetype begin, end;
+    };
+
+    bool begin(QByteArrayView inflated, qsizetype size);
+    void cutPieces(QByteArrayView inflated);
+    void submit(qsizetype begin, qsizetype end);
+    void work();
+    void stop();
+
+    const QString m_partName;
+    const SheetParsing m_parsing;
+    unsigned m_threads;
+    // Of the thread that inflates.
+    bool m_begun = false;
+    bool m_abandoned = false;
+    SheetDataSpan m_span;
+    std::pair<qsizetype, qsizetype> m_root;
+    std::vector<qsizetype> m_starts;  // of the pieces; the last one's end is not known yet
+    // Set before the first piece is handed out, then only read.
+    const char* m_bytes = nullptr;
+    PieceFrame m_frame;
+
+    std::atomic<bool> m_givenUp{false};
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::deque<Job> m_jobs;
+    bool m_closing = false;
+    std::deque<std::optional<SheetCells>> m_pieces;  // by index; a deque, so that adding one moves none
+    std::exception_ptr m_failure;
+    size_t m_failedPiece = 0;
+    std::vector<std::thread> m_workers;
+};
+
+}  // namespace nupera::xlsx
