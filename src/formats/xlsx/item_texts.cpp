@@ -119,15 +119,20 @@ void ItemTexts::makeRoomFor(std::size_t plainItems)
     }
 }
 
-void ItemTexts::prefetchFor(QStringView text) const
+void ItemTexts::prefetchFor(std::span<const QStringView> texts) const
 {
-    if (!m_places.empty())
-        __builtin_prefetch(&m_places[placeHash(text.constData()) & (m_places.size() - 1)]);
-    if (!m_slots.empty())
-        __builtin_prefetch(&m_slots[static_cast<std::size_t>(hashOf(text)) & (m_slots.size() - 1)]);
+    if (!m_places.empty()) {
+        for (const QStringView text : texts)
+            __builtin_prefetch(&m_places[placeHash(text.constData()) & (m_places.size() - 1)]);
+    }
+    if (m_slots.empty())
+        return;
+    for (const QStringView text : texts)
+        if (findByPlace(text) < 0)
+            __builtin_prefetch(&m_slots[static_cast<std::size_t>(hashOf(text)) & (m_slots.size() - 1)]);
 }
 
-qsizetype ItemTexts::findByPlace(const QString& text) const
+qsizetype ItemTexts::findByPlace(QStringView text) const
 {
     if (m_places.empty() || text.isEmpty())
         return -1;

@@ -14,6 +14,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 namespace nupera::xlsx {
@@ -36,8 +37,9 @@ public:
     // Room for `more` items, so that a run appending one for each row does
     // not grow the table again and again.
     void reserve(qsizetype more);
-    // Asks for the memory a look-up of the text will read, without waiting for it.
-    void prefetchFor(QStringView text) const;
+    // Asks for the memory the look-ups of the texts will read, without
+    // waiting for it: the place of each, and the slot of those not found there.
+    void prefetchFor(std::span<const QStringView> texts) const;
 
 private:
     struct Slot {
@@ -59,7 +61,7 @@ private:
     void holdLastAsPlain(std::size_t slot, std::uint64_t hash);
     void makeRoomFor(std::size_t plainItems);
     // -1 unless the text lies where an item found by its place lies.
-    qsizetype findByPlace(const QString& text) const;
+    qsizetype findByPlace(QStringView text) const;
     // Item `item` was found for a text in the item's own buffer.
     void notePlace(const QString& text, std::uint32_t item);
     void holdPlace(const Place& place);

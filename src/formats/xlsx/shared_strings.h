@@ -11,6 +11,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <span>
+
 namespace nupera::xlsx {
 
 class SharedStrings {
@@ -30,8 +32,8 @@ public:
     // Room for `texts` more items, so that a run writing one new text per
     // row does not rehash the table again and again.
     void reserve(qsizetype texts);
-    // The text will soon be looked up: where it will be looked for is fetched ahead.
-    void expect(QStringView text) const { m_items.prefetchFor(text); }
+    // The texts will soon be looked up: where they will be looked for is fetched ahead.
+    void expect(std::span<const QStringView> texts) const { m_items.prefetchFor(texts); }
     // A cell starts or stops referring to an item: the part's `count` of
     // references follows.
     void addReference() { ++m_referenceChange; }

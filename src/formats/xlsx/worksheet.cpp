@@ -510,11 +510,7 @@ void Worksheet::reserveForWrites(int textsPerRow, int newCellsPerRow)
     m_book->strings.reserve(rowsWithValues * textsPerRow);
 }
 
-void Worksheet::expectTexts(std::span<const QStringView> texts)
-{
-    for (const QStringView text : texts)
-        m_book->strings.expect(text);
-}
+void Worksheet::expectTexts(std::span<const QStringView> texts) { m_book->strings.expect(texts); }
 
 namespace {
 qsizetype formatOfCell(WorkbookData& book, int sheetIndex, int row, int column)
