@@ -114,16 +114,17 @@ const SearchedRow* RowConverter::searchedRow(int row)
         return nullptr;
     if (!m_searched.holds(row)) {
         m_searched.searchFrom(*m_prepared, row);
-        expectWrites();
+        expectWrites(row);
     }
     return m_searched.find(row);
 }
 
-void RowConverter::expectWrites()
+void RowConverter::expectWrites(int firstRow)
 {
     m_expectedTexts.clear();
-    for (const std::optional<SearchedRow>& searched : m_searched.rows()) {
-        if (!searched || !searched->match)
+    for (int row = firstRow; row < firstRow + SearchedRows::kBatchRows; ++row) {
+        const SearchedRow* searched = m_searched.find(row);
+        if (searched == nullptr || !searched->match)
             continue;
         m_expectedTexts.push_back(searched->corrected);
         if (m_writePostalCode)

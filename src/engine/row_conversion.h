@@ -61,8 +61,8 @@ private:
                                               const refdb::PrefixMatch& match);
     // The row as searched ahead with the rows after it, or null when it was not read ahead.
     const SearchedRow* searchedRow(int row);
-    // Tells the sheet the texts the rows just searched will write.
-    void expectWrites();
+    // Tells the sheet the texts the rows just searched, from firstRow, will write.
+    void expectWrites(int firstRow);
     // matchedKey: the prefix of the key that was found, with its record.
     void review(int row, const QString& cellText, const QString& written, RowOutcome outcome,
                 std::optional<QStringView> matchedKey = std::nullopt, const refdb::AddressRecord* record = nullptr);

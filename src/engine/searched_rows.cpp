@@ -36,8 +36,8 @@ const SearchedRow* SearchedRows::find(int row) const
 {
     if (!holds(row))
         return nullptr;
-    const std::optional<SearchedRow>& searched = m_rows[std::size_t(row - m_firstRow)];
-    return searched ? &*searched : nullptr;
+    const std::size_t at = std::size_t(row - m_firstRow);
+    return m_held[at] ? &m_rows[at] : nullptr;
 }
 
 void SearchedRows::searchFrom(const PreparedAddresses& prepared, int firstRow)
@@ -47,12 +47,13 @@ void SearchedRows::searchFrom(const PreparedAddresses& prepared, int firstRow)
     std::array<std::size_t, kBatchRows> slotOf;
     std::size_t count = 0;
     for (std::size_t i = 0; i < m_rows.size(); ++i) {
-        m_rows[i].reset();
         const PreparedAddress* address = prepared.find(firstRow + int(i));
-        if (address == nullptr || address->cellText.isEmpty())
+        m_held[i] = address != nullptr && !address->cellText.isEmpty();
+        if (!m_held[i])
             continue;
-        SearchedRow& searched = m_rows[i].emplace();
-        searched.key = m_variants.apply(address->restSource);
+        SearchedRow& searched = m_rows[i];
+        m_variants.applyTo(address->restSource, searched.key);
+        searched.match.reset();
         if (const std::optional<QStringView> part = searchedPartOf(searched.key)) {
             parts[count] = *part;
             slotOf[count++] = i;
@@ -62,7 +63,7 @@ void SearchedRows::searchFrom(const PreparedAddresses& prepared, int firstRow)
     m_addresses.findLongestPrefixes(std::span(parts).first(count), kShortestSearchedKey,
                                     std::span(matches).first(count));
     for (std::size_t k = 0; k < count; ++k) {
-        SearchedRow& searched = *m_rows[slotOf[k]];
+        SearchedRow& searched = m_rows[slotOf[k]];
         searched.match = matches[k];
         if (searched.match)
             searched.corrected = correctedAddress(prepared.find(firstRow + int(slotOf[k]))->restSource, *searched.match,

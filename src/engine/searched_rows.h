@@ -47,17 +47,16 @@ public:
     void searchFrom(const PreparedAddresses& prepared, int firstRow);
     // A row the last search held; null for one not read ahead or without an address.
     const SearchedRow* find(int row) const;
-    // The rows of the last search, in order; empty for those find gives null.
-    std::span<const std::optional<SearchedRow>> rows() const { return m_rows; }
-
-private:
     static constexpr int kBatchRows = 16;
 
+private:
     const VariantMap& m_variants;
     const refdb::AddressIndex& m_addresses;
     bool m_withPrefecture;
     int m_firstRow = 0;  // of the batch searched last; 0 before the first
-    std::array<std::optional<SearchedRow>, kBatchRows> m_rows;
+    // Each row's texts keep their buffers from one batch to the next.
+    std::array<SearchedRow, kBatchRows> m_rows;
+    std::array<bool, kBatchRows> m_held{};  // whether the row was searched
 };
 
 }  // namespace nupera

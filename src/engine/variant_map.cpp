@@ -40,13 +40,21 @@ VariantMap::VariantMap(const VariantTable& pairs)
 
 QString VariantMap::apply(const QString& text) const
 {
-    if (m_replacementOf.empty())
-        return text;
-    QString result(text.size(), Qt::Uninitialized);
+    QString result;
+    applyTo(text, result);
+    return result;
+}
+
+void VariantMap::applyTo(const QString& text, QString& result) const
+{
+    if (m_replacementOf.empty()) {
+        result = text;
+        return;
+    }
+    result.resize(text.size());
     QChar* out = result.data();
     for (QChar c : text)
         *out++ = QChar(m_replacementOf[c.unicode()]);
-    return result;
 }
 
 }  // namespace nupera

@@ -22,6 +22,8 @@ public:
     explicit VariantMap(const VariantTable& pairs);
 
     QString apply(const QString& text) const;
+    // The same into result, whose buffer is kept when it is its own and large enough.
+    void applyTo(const QString& text, QString& result) const;
 
 private:
     // Indexed by code unit; empty when the table replaces nothing.

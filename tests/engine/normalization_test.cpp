@@ -78,6 +78,15 @@ TEST_P(ReplaceByTable, AppliesPairsInTableOrder)
     const ReplaceCase& c = GetParam();
     EXPECT_EQ(gfnReplaceByTable(c.text, c.pairs), c.expected) << c.name;
     EXPECT_EQ(VariantMap(c.pairs).apply(c.text), c.expected) << c.name;
+    // Into a buffer that held a longer text, and into one another text shares.
+    QString longer = QStringLiteral("0123456789");
+    VariantMap(c.pairs).applyTo(c.text, longer);
+    EXPECT_EQ(longer, c.expected) << c.name;
+    const QString other = QString::fromLatin1("AXBY");
+    QString shared = other;
+    VariantMap(c.pairs).applyTo(c.text, shared);
+    EXPECT_EQ(shared, c.expected) << c.name;
+    EXPECT_EQ(other, QStringLiteral("AXBY")) << c.name;
 }
 
 INSTANTIATE_TEST_SUITE_P(
