@@ -138,10 +138,21 @@ QByteArray sourceBytes(zip_source_t* source)
 {
     if (zip_source_open(source) < 0)
         throw Error(ErrorCode::WorkbookSaveFailed, QStringLiteral("保存するブックを作れませんでした（ZIP）。"));
-    QByteArray bytes;
+    // Read straight into room for all of it, as its size says: the archive
+    // is megabytes; anything past that size is appended as it comes.
+    zip_stat_t stat;
+    zip_stat_init(&stat);
+    const bool sized =
+        zip_source_stat(source, &stat) == 0 && (stat.valid & ZIP_STAT_SIZE) && stat.size < (zip_uint64_t(1) << 40);
+    QByteArray bytes(sized ? static_cast<qsizetype>(stat.size) : 0, Qt::Uninitialized);
+    qsizetype filled = 0;
+    zip_int64_t got = 1;
+    while (filled < bytes.size() &&
+           (got = zip_source_read(source, bytes.data() + filled, static_cast<zip_uint64_t>(bytes.size() - filled))) > 0)
+        filled += static_cast<qsizetype>(got);
+    bytes.truncate(filled);
     char chunk[65536];
-    zip_int64_t got;
-    while ((got = zip_source_read(source, chunk, sizeof chunk)) > 0)
+    while (got > 0 && (got = zip_source_read(source, chunk, sizeof chunk)) > 0)
         bytes.append(chunk, static_cast<qsizetype>(got));
     zip_source_close(source);
     if (got < 0)
