@@ -7,6 +7,9 @@
 namespace nupera::xlsx {
 namespace {
 
+// A row's start tag is a hundred bytes or so; a longer one is not cut at.
+constexpr qsizetype kMostTagBytes = 1024;
+
 bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
 bool endsTagName(char c) { return isSpace(c) || c == '>' || c == '/'; }
@@ -76,8 +79,14 @@ qsizetype nextPieceStart(QByteArrayView stretch, qsizetype from)
         const qsizetype nameEnd = at + kRow.size();
         if (nameEnd >= stretch.size() || !endsTagName(stretch[nameEnd]))
             continue;
-        const qsizetype close = stretch.indexOf('>', nameEnd);
-        if (close >= 0 && seemsToHaveReference(stretch.sliced(nameEnd, close - nameEnd)))
+        // The tag ends at its first '>', and is none when a '<' comes first:
+        // so each byte is looked at for one tag at most, however the bytes go.
+        qsizetype close = nameEnd;
+        while (close < stretch.size() && close - nameEnd < kMostTagBytes && stretch[close] != '>' &&
+               stretch[close] != '<')
+            ++close;
+        if (close < stretch.size() && stretch[close] == '>' &&
+            seemsToHaveReference(stretch.sliced(nameEnd, close - nameEnd)))
             return at;
     }
     return -1;

@@ -4,6 +4,7 @@
 #include "formats/xlsx/sheet_in_pieces.h"
 #include "formats/xlsx/sheet_pieces.h"
 
+#include <algorithm>
 #include <system_error>
 
 namespace nupera::xlsx {
@@ -69,9 +70,12 @@ void SheetPiecesAsRead::cutPieces(QByteArrayView inflated)
     const qsizetype lastTag = inflated.lastIndexOf('<');
     const QByteArrayView usable = inflated.first(std::max<qsizetype>(lastTag, 0));
     while (m_parsing.pieceBytes < usable.size() - m_starts.back()) {
-        const qsizetype start = nextPieceStart(usable, m_starts.back() + m_parsing.pieceBytes);
-        if (start < 0)
+        // Where the last look found nothing is not looked at again.
+        const qsizetype start = nextPieceStart(usable, std::max(m_starts.back() + m_parsing.pieceBytes, m_lookedTo));
+        if (start < 0) {
+            m_lookedTo = usable.size();
             return;
+        }
         submit(m_starts.back(), start);
         m_starts.push_back(start);
     }

@@ -60,6 +60,7 @@ private:
     SheetDataSpan m_span;
     std::pair<qsizetype, qsizetype> m_root;
     std::vector<qsizetype> m_starts;  // of the pieces; the last one's end is not known yet
+    qsizetype m_lookedTo = 0;         // for the next piece's start
     // Set before the first piece is handed out, then only read.
     const char* m_bytes = nullptr;
     PieceFrame m_frame;

@@ -337,6 +337,7 @@ TEST(XlsxReadInPieces, WhatPiecesCouldReadOtherwiseIsReadWholeWithTheWholePartsR
         {"an entity the part never declared", rows + "<row r=\"3\"><c r=\"A3\"><v>&bad;</v></c></row>"},
         {"an undeclared prefix in a piece", rows + "<row r=\"3\"><c r=\"A3\" y:a=\"1\"/></row>"},
         {"a second sheetData", rows + "</sheetData><sheetData><row r=\"3\"/>"},
+        {"row tags that never end", rows + QByteArray("<row ").repeated(100000)},
         {"a prefixed main namespace", "<x:row r=\"1\"/><x:row r=\"2\"/><x:row r=\"3\"/>", "<x:sheetData>", prefixed},
         {"sheetData in another namespace", rows + rows, "<sheetData xmlns=\"urn:other\">"},
         {"another encoding", rows + "<row r=\"3\"><c r=\"A3\" t=\"inlineStr\"><is><t>\xE9</t></is></c></row>",
@@ -408,6 +409,7 @@ TEST(XlsxReadInPieces, ALargeSheetReadAsItIsInflatedReadsAsItReadsWhole)
         {"a comment among the last rows", QByteArray(rows).insert(late, "<!-- x -->")},
         {"rows out of order at the end", rows + "<row r=\"5\"/>"},
         {"malformed XML among the last rows", QByteArray(rows).insert(late, "<row r=\"x\"><c></row>")},
+        {"row tags that never end, over more than a piece", rows + QByteArray("<row ").repeated(500000)},
     };
     const QString part = QStringLiteral("/xl/worksheets/sheet1.xml");
     for (const Case& c : cases) {
