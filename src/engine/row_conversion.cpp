@@ -174,15 +174,21 @@ const QString& RowConverter::postalCodeTextOf(const refdb::AddressRecord& record
 {
     if (!m_withHyphen)
         return record.postalCode;  // shared with the record: no copy for every row
-    if (m_postalCodeTexts.empty())
-        m_postalCodeTexts.resize(m_addresses.recordCount());
-    QString& text = m_postalCodeTexts[m_addresses.numberOf(record)];
-    if (text.isNull()) {
-        const QStringView code(record.postalCode);
-        text.reserve(code.size() + 1);
-        text.append(code.left(3)).append(QChar(u'-')).append(code.mid(3, 4));
+    if (m_postalCodeTextOf.empty())
+        m_postalCodeTextOf.resize(m_addresses.recordCount());
+    quint32& made = m_postalCodeTextOf[m_addresses.numberOf(record)];
+    if (made == 0) {
+        auto known = m_postalCodeTextByCode.constFind(record.postalCode);
+        if (known == m_postalCodeTextByCode.constEnd()) {
+            const QStringView code(record.postalCode);
+            QString text;
+            text.reserve(code.size() + 1);
+            m_postalCodeTexts.push_back(text.append(code.left(3)).append(QChar(u'-')).append(code.mid(3, 4)));
+            known = m_postalCodeTextByCode.insert(record.postalCode, quint32(m_postalCodeTexts.size()));
+        }
+        made = *known;
     }
-    return text;
+    return m_postalCodeTexts[made - 1];
 }
 
 void RowConverter::mirror(int row, int column, const QString& text, Rgb color)

@@ -14,6 +14,8 @@
 #include "engine/variant_map.h"
 #include "refdb/address_index.h"
 
+#include <QHash>
+
 #include <optional>
 #include <utility>
 #include <vector>
@@ -83,9 +85,12 @@ private:
     std::vector<QStringView> m_expectedTexts;
     変換統計 m_statistics;
     int m_widestText = 0;
-    // The postal code text of each record, by its number, made when first
-    // written: a sheet is handed a code in the same buffer every time.
+    // The postal code texts, each made when first written, once for each
+    // code: a sheet is handed a code in the same buffer every time. Many
+    // records share a code; each names its text by number, + 1 (0: none yet).
     std::vector<QString> m_postalCodeTexts;
+    std::vector<quint32> m_postalCodeTextOf;         // by record number
+    QHash<QString, quint32> m_postalCodeTextByCode;  // by the record's code
     RowReviewSink* m_review = nullptr;
     const MatchDepthClassifier* m_depth = nullptr;
 };
