@@ -44,7 +44,7 @@ public:
 class BytesParts final : public EntryParts {
 public:
     // Bytes fewer than `partedFrom` are one part.
-    explicit BytesParts(QByteArray bytes, qint64 partBytes = 512 * 1024, qint64 partedFrom = 1024 * 1024);
+    explicit BytesParts(QByteArray bytes, qint64 partBytes = 256 * 1024, qint64 partedFrom = 1024 * 1024);
     size_t count() const override;
     std::unique_ptr<EntrySource> part(size_t index) const override;
 

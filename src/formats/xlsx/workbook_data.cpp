@@ -136,12 +136,12 @@ public:
     void skip(const QString& name) { m_keys.insert(partKey(name)); }
 
     // Deflated; the sources, the largest buffers of a save, go as soon as that is done.
-    std::map<QString, DeflatedEntry> deflated() &&
+    std::map<QString, DeflatedEntry> deflated(unsigned threads = deflateThreads()) &&
     {
         std::vector<const EntryParts*> sources;
         for (const auto& [name, source] : m_sources)
             sources.push_back(source.get());
-        std::vector<DeflatedEntry> entries = deflateEntries(sources);
+        std::vector<DeflatedEntry> entries = deflateEntries(sources, threads);
         std::map<QString, DeflatedEntry> byName;
         for (size_t i = 0; i < entries.size(); ++i)
             byName.emplace(m_sources[i].first, std::move(entries[i]));
@@ -310,9 +310,10 @@ QByteArray WorkbookData::write() const
     for (auto& [name, bytes] : written)
         partEntries.add(name, std::make_unique<BytesParts>(std::exchange(bytes, {})));
     // Once the sheets are done: deflating both at once took more memory and
-    // no less time. A failure of the sheets' comes first, as before.
+    // no less time. A failure of the sheets' comes first, as before. A whole
+    // part's thread holds only deflate's state, so every core takes one.
     std::map<QString, DeflatedEntry> deflated = sheetsDeflated.get();
-    std::map<QString, DeflatedEntry> partsDeflated = std::move(partEntries).deflated();
+    std::map<QString, DeflatedEntry> partsDeflated = std::move(partEntries).deflated(workerThreads());
     deflated.merge(partsDeflated);
     return package->rewrite(deflated, removed);
 }
