@@ -57,7 +57,9 @@ class CloseAttempt : public QObject {
 public:
     CloseAttempt(c_n_gamen& mainWindow, UserClose close) : m_mainWindow(mainWindow), m_close(std::move(close))
     {
-        m_timer.setInterval(20);
+        // Every time the events go through: a run is now over in a moment, and
+        // the first time its events go through may be the only one.
+        m_timer.setInterval(0);
         connect(&m_timer, &QTimer::timeout, this, [this] { tick(); });
         m_timer.start();
     }
@@ -81,14 +83,15 @@ protected:
     }
 
 private:
-    // The rows go faster than a window manager passes a close on: the run is
-    // held between two of its rows, events going through, while the close
-    // is asked for and for a moment after it.
+    // A run goes faster than a window manager passes a close on: the run is
+    // held where its events go through, with the processing window up,
+    // while the close is asked for and for a moment after it.
     void tick()
     {
         if (m_held || !m_mainWindow.has処理中画面() || !m_mainWindow.処理中画面().isVisible())
             return;
         m_held = true;
+        m_timer.stop();
         QTest::qWaitFor(
             [this] {
                 attemptClose();
@@ -105,10 +108,13 @@ private:
         if (!window.isVisible())
             return;
         // The window manager closes the window that has the focus; a user
-        // clicks a window to give it the focus.
+        // clicks a window to give it the focus, and clicks again when a busy
+        // window manager let the first click pass.
         if (!window.isActiveWindow()) {
-            if (!m_clickedForFocus)
-                m_clickedForFocus = clickAt(window.mapToGlobal(QPoint(window.width() / 2, window.height() - 8)));
+            if (!m_sinceFocusClick.isValid() || m_sinceFocusClick.elapsed() >= kFocusClickAgainMs) {
+                clickAt(window.mapToGlobal(QPoint(window.width() / 2, window.height() - 8)));
+                m_sinceFocusClick.start();
+            }
             return;
         }
         window.installEventFilter(this);
@@ -119,8 +125,9 @@ private:
     c_n_gamen& m_mainWindow;
     UserClose m_close;
     static constexpr qint64 kPassOnMs = 500;
+    static constexpr qint64 kFocusClickAgainMs = 300;
     bool m_held = false;
-    bool m_clickedForFocus = false;
+    QElapsedTimer m_sinceFocusClick;
     bool m_made = false;
     bool m_vanished = false;
     qint64 m_runLastedAfterMs = -1;
