@@ -70,23 +70,22 @@ char16_t withSemiVoicedMark(char16_t kana)
 
 bool isHalfWidthKana(char16_t c) { return c >= 0xFF61 && c <= 0xFF9D; }
 
-QString cutPrefecturePrefix(QString text)
+void cutPrefecturePrefix(QString& text)
 {
     if (text.size() > 2 && text.startsWith(kTargetPrefecture)) {
         text.remove(0, kTargetPrefecture.size());
         text.truncate(kRestSourceLimit);
     }
-    return text;
 }
 
 // The wide conversion; with dropQuotes the double quotes (which become
 // U+FF02) and U+FF02 itself are left out on the way.
 // No character widens into more than one, so the result is written straight
 // into a buffer of the input's length and cut to what was written.
-QString widen(const QString& text, bool dropQuotes)
+void widenInto(const QString& text, bool dropQuotes, QString& result)
 {
     const qsizetype length = text.size();
-    QString result(length, Qt::Uninitialized);
+    result.resize(length);
     char16_t* out = reinterpret_cast<char16_t*>(result.data());
     const char16_t* in = reinterpret_cast<const char16_t*>(text.utf16());
     for (qsizetype i = 0; i < length; ++i) {
@@ -118,6 +117,12 @@ QString widen(const QString& text, bool dropQuotes)
         }
     }
     result.truncate(out - reinterpret_cast<const char16_t*>(result.constData()));
+}
+
+QString widen(const QString& text, bool dropQuotes)
+{
+    QString result;
+    widenInto(text, dropQuotes, result);
     return result;
 }
 
@@ -143,7 +148,15 @@ QString toWide(const QString& text) { return widen(text, false); }
 
 QString addressRestSource(const QString& cellText)
 {
-    return cutPrefecturePrefix(widen(gfnRemoveBlanks(cellText), true));
+    QString restSource;
+    addressRestSourceInto(cellText, restSource);
+    return restSource;
+}
+
+void addressRestSourceInto(const QString& cellText, QString& restSource)
+{
+    widenInto(gfnRemoveBlanks(cellText), true, restSource);
+    cutPrefecturePrefix(restSource);
 }
 
 NormalizedAddress normalizeAddress(const QString& cellText, const VariantMap& variants)

@@ -39,5 +39,8 @@ NormalizedAddress normalizeAddress(const QString& cellText, const VariantTable& 
 // The restSource of normalizeAddress alone: every step before the variants,
 // which need no reference data.
 QString addressRestSource(const QString& cellText);
+// The same, written into restSource's own buffer when it has room for the
+// cell's text: the caller chooses whose memory the text takes.
+void addressRestSourceInto(const QString& cellText, QString& restSource);
 
 }  // namespace nupera

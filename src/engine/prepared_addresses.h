@@ -35,6 +35,9 @@ public:
     std::optional<PreparedAddress> take(int row);
 
 private:
+    // restSource of the rows begin … end - 1 read so far.
+    void normalize(int begin, int end);
+
     std::vector<std::optional<PreparedAddress>> m_rows;  // by row - 1
 };
 

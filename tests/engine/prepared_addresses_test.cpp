@@ -1,3 +1,4 @@
+#include "engine/normalization.h"
 #include "engine/prepared_addresses.h"
 #include "engine/row_conversion.h"
 #include "fake_sheet.h"
@@ -17,13 +18,16 @@ constexpr int kAddress = 2;
 constexpr int kPostal = 4;
 constexpr int kBlockRows = 8;
 constexpr int kRows = 5 * kBlockRows;  // rows the run searches ahead in several batches
+// Enough rows to be shared out to threads, in ranges that cut the blocks
+// and the batches anywhere.
+constexpr int kManyRows = 3 * 2048 + 5 * kBlockRows + 3;
 
 // Every outcome a row can have, in each block of rows: found with and
 // without a merger, blanks, half-width text and quotes, the variant,
 // nothing found, empty and a number.
-void fill(FakeSheet& sheet)
+void fill(FakeSheet& sheet, int rows = kRows)
 {
-    for (int block = 0; block < kRows; block += kBlockRows) {
+    for (int block = 0; block + kBlockRows <= rows; block += kBlockRows) {
         sheet.putText(block + 1, kAddress, u(u"北海道甲町1-2"));
         sheet.putText(block + 2, kAddress, u(u" 札幌市中央区\u3000北1条"));
         sheet.putText(block + 3, kAddress, u(u"ｻｯﾎﾟﾛ\"市\"1"));
@@ -55,7 +59,7 @@ protected:
     {
         RecordingPreview preview(kPostal + 1);
         RowConverter rows(settings, sheet, variants, addresses, preview, prepared);
-        for (int row = 1; row <= kRows; ++row)
+        for (int row = 1; row <= sheet.lastRow(); ++row)
             rows.行変換(row);
         counted = rows.statistics();
     }
@@ -65,12 +69,14 @@ protected:
     refdb::AddressIndex addresses;
 };
 
-TEST_F(PreparedAddressesTest, RowsReadAheadComeOutAsRowsTheRunReads)
+class PreparedAddressesOverRows : public PreparedAddressesTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(PreparedAddressesOverRows, RowsReadAheadComeOutAsRowsTheRunReads)
 {
     FakeSheet readByRun;
     FakeSheet readAhead;
-    fill(readByRun);
-    fill(readAhead);
+    fill(readByRun, GetParam());
+    fill(readAhead, GetParam());
     PreparedAddresses prepared = PreparedAddresses::read(readAhead, kAddress, readAhead.lastRow());
     const int readsAhead = readAhead.rowsRead();
 
@@ -80,7 +86,8 @@ TEST_F(PreparedAddressesTest, RowsReadAheadComeOutAsRowsTheRunReads)
 
     EXPECT_EQ(readAhead.rowsRead(), readsAhead) << "the run read again what was read ahead";
     EXPECT_EQ(ahead, byRun);
-    for (int row = 1; row <= kRows; ++row) {
+    ASSERT_EQ(readAhead.lastRow(), readByRun.lastRow());
+    for (int row = 1; row <= readAhead.lastRow(); ++row) {
         for (int column : {kAddress, kPostal}) {
             SCOPED_TRACE(QStringLiteral("row %1, column %2").arg(row).arg(column).toStdString());
             EXPECT_EQ(readAhead.cell(row, column).kind, readByRun.cell(row, column).kind);
@@ -88,6 +95,28 @@ TEST_F(PreparedAddressesTest, RowsReadAheadComeOutAsRowsTheRunReads)
             EXPECT_EQ(readAhead.cell(row, column).colorIndex, readByRun.cell(row, column).colorIndex);
             EXPECT_EQ(readAhead.cell(row, column).textFormat, readByRun.cell(row, column).textFormat);
         }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(FewAndMany, PreparedAddressesOverRows, ::testing::Values(kRows, kManyRows));
+
+// Rows on either side of where the threads' ranges meet.
+TEST_F(PreparedAddressesTest, AnErrorValueIsLeftUnreadWhereverTheRangesCut)
+{
+    FakeSheet sheet;
+    fill(sheet, kManyRows);
+    for (int row : {2047, 2048, 2049, kManyRows})
+        sheet.put(row, kAddress, FakeKind::Error, "#N/A");
+    const PreparedAddresses prepared = PreparedAddresses::read(sheet, kAddress, sheet.lastRow());
+    for (int row = 1; row <= kManyRows; ++row) {
+        SCOPED_TRACE(row);
+        const PreparedAddress* address = prepared.find(row);
+        if (sheet.cell(row, kAddress).kind == FakeKind::Error) {
+            EXPECT_EQ(address, nullptr);
+            continue;
+        }
+        ASSERT_NE(address, nullptr);
+        EXPECT_EQ(address->restSource, addressRestSource(sheet.valueText(row, kAddress)));
     }
 }
 

@@ -1,0 +1,16 @@
+#pragma once
+
+// Work over many rows shared out to the cores in ranges of whole rows. Each
+// range writes only its own rows' results, so they are the same whatever the
+// number of threads; a few rows are not worth starting a thread for.
+
+#include <functional>
+
+namespace nupera {
+
+// Rows first … last, in ranges [begin, end) handed to work, on threads only
+// when there are enough rows. A failure is rethrown as the serial loop over
+// the ranges would have met it first.
+void forRowRanges(int first, int last, const std::function<void(int begin, int end)>& work);
+
+}  // namespace nupera
