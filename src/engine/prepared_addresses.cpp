@@ -9,6 +9,8 @@
 namespace nupera {
 namespace {
 constexpr int kLastColumn = 256;
+// Enough rows that their work outweighs handing them to a thread.
+constexpr int kRowsPerRange = 2048;
 }  // namespace
 
 PreparedAddresses PreparedAddresses::read(const SheetAccess& sheet, int column, int lastRow)
@@ -31,7 +33,7 @@ PreparedAddresses PreparedAddresses::read(const SheetAccess& sheet, int column, 
             // Left unread: the run reads the cell again and fails there.
         }
     }
-    forRowRanges(1, lastRow, [&prepared](int begin, int end) { prepared.normalize(begin, end); });
+    forRowRanges(1, lastRow, kRowsPerRange, [&prepared](int begin, int end) { prepared.normalize(begin, end); });
     return prepared;
 }
 

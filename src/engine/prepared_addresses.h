@@ -33,6 +33,8 @@ public:
     // The same, handed over: the run takes each row's address as it comes to
     // it, so that what it has used is freed while it writes the rows after.
     std::optional<PreparedAddress> take(int row);
+    // The last row read ahead or left for the run; 0 when none was.
+    int lastRow() const { return int(m_rows.size()); }
 
 private:
     // restSource of the rows begin … end - 1 read so far.

@@ -33,14 +33,13 @@ RowConverter::RowConverter(const 変換設定& settings, SheetAccess& sheet, con
       m_variants(variants),
       m_addresses(addresses),
       m_preview(preview),
-      m_prepared(prepared),
-      m_searched(variants, addresses, settings.withPrefecture)
+      m_prepared(prepared)
 {
 }
 
 bool RowConverter::行変換(int row)
 {
-    const SearchedRow* searched = searchedRow(row);
+    const std::optional<SearchedRow> searched = takeSearchedRow(row);
     const std::optional<PreparedAddress> prepared = m_prepared ? m_prepared->take(row) : std::nullopt;
     const QString cellText = prepared ? prepared->cellText : m_sheet.valueText(row, m_columns.address);
     if (cellText.isEmpty()) {
@@ -49,10 +48,10 @@ bool RowConverter::行変換(int row)
         return true;
     }
     ++m_statistics.targetRows;
-    const NormalizedAddress normalized =
-        prepared
-            ? NormalizedAddress{searched ? searched->key : m_variants.apply(prepared->restSource), prepared->restSource}
-            : normalizeAddress(cellText, m_variants);
+    const NormalizedAddress normalized = prepared ? NormalizedAddress{searched ? keyOf(*searched, prepared->restSource)
+                                                                               : m_variants.apply(prepared->restSource),
+                                                                      prepared->restSource}
+                                                  : normalizeAddress(cellText, m_variants);
     const std::optional<refdb::PrefixMatch> match = searched ? searched->match : findLongestPrefix(normalized.key);
     if (!match) {
         ++m_statistics.unsupportedRows;
@@ -108,24 +107,41 @@ void RowConverter::review(int row, const QString& cellText, const QString& writt
     m_review->rowConverted(review);
 }
 
-const SearchedRow* RowConverter::searchedRow(int row)
+std::optional<SearchedRow> RowConverter::takeSearchedRow(int row)
 {
     if (m_prepared == nullptr)
-        return nullptr;
-    if (!m_searched.holds(row)) {
-        m_searched.searchFrom(*m_prepared, row);
+        return std::nullopt;
+    if (!m_searched) {
+        // The review, if any, is set by now: only it needs the keys.
+        m_searched.emplace(m_variants, m_addresses, m_withPrefecture, m_review != nullptr);
+    }
+    if (!m_searched->holds(row) && row <= m_prepared->lastRow())
+        m_searched->searchFrom(*m_prepared, row);
+    if (m_expectedFrom == 0 || row < m_expectedFrom || row >= m_expectedFrom + SearchedRows::kBatchRows) {
+        m_expectedFrom = row;
         expectWrites(row);
     }
-    return m_searched.find(row);
+    return m_searched->take(row);
+}
+
+QString RowConverter::keyOf(const SearchedRow& searched, const QString& restSource) const
+{
+    // Without a review, only the search used the key; a review set after
+    // the rows were searched has it made again.
+    if (!searched.key.isEmpty() || m_review == nullptr || !searched.match)
+        return searched.key;
+    return m_variants.apply(restSource);
 }
 
 void RowConverter::expectWrites(int firstRow)
 {
     m_expectedTexts.clear();
     for (int row = firstRow; row < firstRow + SearchedRows::kBatchRows; ++row) {
-        const SearchedRow* searched = m_searched.find(row);
-        if (searched == nullptr || !searched->match)
+        SearchedRow* searched = m_searched->find(row);
+        const PreparedAddress* address = m_prepared->find(row);
+        if (searched == nullptr || !searched->match || address == nullptr)
             continue;
+        searched->corrected = correctedAddress(address->restSource, *searched->match, m_withPrefecture);
         m_expectedTexts.push_back(searched->corrected);
         if (m_writePostalCode)
             m_expectedTexts.push_back(postalCodeTextOf(*searched->match->record));

@@ -9,6 +9,7 @@
 #include "engine/prepared_addresses.h"
 #include "engine/preview_sink.h"
 #include "engine/row_review.h"
+#include "engine/rows_searched_ahead.h"
 #include "engine/searched_rows.h"
 #include "engine/sheet_access.h"
 #include "engine/variant_map.h"
@@ -61,9 +62,13 @@ private:
     // Returns the outcome and the corrected address written.
     std::pair<RowOutcome, QString> writeFound(int row, const QString& cellText, const QString& corrected,
                                               const refdb::PrefixMatch& match);
-    // The row as searched ahead with the rows after it, or null when it was not read ahead.
-    const SearchedRow* searchedRow(int row);
-    // Tells the sheet the texts the rows just searched, from firstRow, will write.
+    // The row as searched ahead with the rows after it, handed over; none
+    // when it was not read ahead.
+    std::optional<SearchedRow> takeSearchedRow(int row);
+    // The key of a row searched ahead, as far as the run needs it.
+    QString keyOf(const SearchedRow& searched, const QString& restSource) const;
+    // Composes the corrected addresses of the rows searched from firstRow
+    // and tells the sheet the texts they will write.
     void expectWrites(int firstRow);
     // matchedKey: the prefix of the key that was found, with its record.
     void review(int row, const QString& cellText, const QString& written, RowOutcome outcome,
@@ -81,7 +86,8 @@ private:
     const refdb::AddressIndex& m_addresses;
     PreviewSink& m_preview;
     PreparedAddresses* m_prepared;
-    SearchedRows m_searched;  // of the rows in m_prepared
+    std::optional<RowsSearchedAhead> m_searched;  // of the rows in m_prepared, from the first row's turn
+    int m_expectedFrom = 0;                       // the first row of the batch the sheet was told of
     std::vector<QStringView> m_expectedTexts;
     変換統計 m_statistics;
     int m_widestText = 0;

@@ -8,9 +8,9 @@
 
 namespace nupera {
 
-// Rows first … last, in ranges [begin, end) handed to work, on threads only
-// when there are enough rows. A failure is rethrown as the serial loop over
-// the ranges would have met it first.
-void forRowRanges(int first, int last, const std::function<void(int begin, int end)>& work);
+// Rows first … last, in ranges [begin, end) of rowsPerRange rows handed to
+// work, on threads only when there are two ranges or more. A failure is
+// rethrown as the serial loop over the ranges would have met it first.
+void forRowRanges(int first, int last, int rowsPerRange, const std::function<void(int begin, int end)>& work);
 
 }  // namespace nupera

@@ -65,7 +65,7 @@ void SearchedRows::searchFrom(const PreparedAddresses& prepared, int firstRow)
     for (std::size_t k = 0; k < count; ++k) {
         SearchedRow& searched = m_rows[slotOf[k]];
         searched.match = matches[k];
-        if (searched.match)
+        if (searched.match && m_composeCorrected)
             searched.corrected = correctedAddress(prepared.find(firstRow + int(slotOf[k]))->restSource, *searched.match,
                                                   m_withPrefecture);
     }

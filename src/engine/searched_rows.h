@@ -35,10 +35,14 @@ struct SearchedRow {
 
 class SearchedRows {
 public:
-    SearchedRows(const VariantMap& variants, const refdb::AddressIndex& addresses, bool withPrefecture)
+    // composeCorrected: whether a match's corrected address is composed
+    // too; without, SearchedRow::corrected is left as it was.
+    SearchedRows(const VariantMap& variants, const refdb::AddressIndex& addresses, bool withPrefecture,
+                 bool composeCorrected = true)
         : m_variants(variants),
           m_addresses(addresses),
-          m_withPrefecture(withPrefecture)
+          m_withPrefecture(withPrefecture),
+          m_composeCorrected(composeCorrected)
     {
     }
 
@@ -53,6 +57,7 @@ private:
     const VariantMap& m_variants;
     const refdb::AddressIndex& m_addresses;
     bool m_withPrefecture;
+    bool m_composeCorrected;
     int m_firstRow = 0;  // of the batch searched last; 0 before the first
     // Each row's texts keep their buffers from one batch to the next.
     std::array<SearchedRow, kBatchRows> m_rows;

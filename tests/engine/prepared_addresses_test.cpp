@@ -21,6 +21,8 @@ constexpr int kRows = 5 * kBlockRows;  // rows the run searches ahead in several
 // Enough rows to be shared out to threads, in ranges that cut the blocks
 // and the batches anywhere.
 constexpr int kManyRows = 3 * 2048 + 5 * kBlockRows + 3;
+// More rows than are searched ahead together.
+constexpr int kRowsOfSeveralSearches = RowsSearchedAhead::kRowsSearchedTogether + 5 * kBlockRows + 3;
 
 // Every outcome a row can have, in each block of rows: found with and
 // without a merger, blanks, half-width text and quotes, the variant,
@@ -98,7 +100,8 @@ TEST_P(PreparedAddressesOverRows, RowsReadAheadComeOutAsRowsTheRunReads)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(FewAndMany, PreparedAddressesOverRows, ::testing::Values(kRows, kManyRows));
+INSTANTIATE_TEST_SUITE_P(FewAndMany, PreparedAddressesOverRows,
+                         ::testing::Values(kRows, kManyRows, kRowsOfSeveralSearches));
 
 // Rows on either side of where the threads' ranges meet.
 TEST_F(PreparedAddressesTest, AnErrorValueIsLeftUnreadWhereverTheRangesCut)

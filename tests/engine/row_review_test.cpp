@@ -1,6 +1,7 @@
 // What a review of the run is told about each row: the outcome that its
 // colour shows, and how far the address was matched.
 
+#include "engine/prepared_addresses.h"
 #include "engine/row_conversion.h"
 #include "fake_sheet.h"
 
@@ -32,7 +33,13 @@ public:
     std::vector<Reviewed> rows;
 };
 
-TEST(RowReview, TellsEachRowsOutcomeCodeAndMatchDepth)
+// How the rows reach the run: read by it, read and searched ahead, or
+// searched ahead before the review was asked for.
+enum class RowsReached { ByTheRun, ReadAhead, ReviewedAfterTheSearch };
+
+class RowReviewTest : public ::testing::TestWithParam<RowsReached> {};
+
+TEST_P(RowReviewTest, TellsEachRowsOutcomeCodeAndMatchDepth)
 {
     refdb::AddressIndex addresses;
     addresses.addInTableOrder(u(u"札幌市中央区"), "0600000", u(u"札幌市中央区"), 0);
@@ -62,10 +69,17 @@ TEST(RowReview, TellsEachRowsOutcomeCodeAndMatchDepth)
     VariantMap variants;
     RecordingPreview preview{3};
     RecordingReview review;
-    RowConverter converter(settings, sheet, variants, addresses, preview);
-    converter.setReview(&review, &depth);
-    for (int row = 1; row <= 7; ++row)
+    const RowsReached reached = GetParam();
+    PreparedAddresses prepared = PreparedAddresses::read(sheet, 1, sheet.lastRow());
+    RowConverter converter(settings, sheet, variants, addresses, preview,
+                           reached == RowsReached::ByTheRun ? nullptr : &prepared);
+    // Row 3 is empty: telling it or not, the review is the same.
+    const int reviewedFrom = reached == RowsReached::ReviewedAfterTheSearch ? 4 : 1;
+    for (int row = 1; row <= 7; ++row) {
+        if (row == reviewedFrom)
+            converter.setReview(&review, &depth);
         converter.行変換(row);
+    }
 
     const std::vector<Reviewed> expected = {
         {1, inputs[0], inputs[0], "060-0001", RowOutcome::Unchanged, MatchDepth::Town},
@@ -77,10 +91,11 @@ TEST(RowReview, TellsEachRowsOutcomeCodeAndMatchDepth)
         {6, inputs[5], u(u"網走郡大空町東藻琴末広１"), "099-3232", RowOutcome::MergerCorrected, MatchDepth::Town},
         {7, inputs[6], inputs[6], "060-0001", RowOutcome::Unchanged, MatchDepth::Town},
     };
-    ASSERT_EQ(review.rows.size(), expected.size());
-    for (size_t i = 0; i < expected.size(); ++i) {
+    const size_t skipped = size_t(reviewedFrom - 1);
+    ASSERT_EQ(review.rows.size() + skipped, expected.size());
+    for (size_t i = skipped; i < expected.size(); ++i) {
         SCOPED_TRACE(i + 1);
-        const Reviewed& got = review.rows[i];
+        const Reviewed& got = review.rows[i - skipped];
         EXPECT_EQ(got.row, expected[i].row);
         EXPECT_EQ(got.input, expected[i].input);
         EXPECT_EQ(got.output, expected[i].output);
@@ -91,6 +106,10 @@ TEST(RowReview, TellsEachRowsOutcomeCodeAndMatchDepth)
     // The review changes nothing of what the run counts.
     EXPECT_EQ(converter.statistics(), (変換統計{6, 2, 0, 3, 1}));
 }
+
+INSTANTIATE_TEST_SUITE_P(EveryWay, RowReviewTest,
+                         ::testing::Values(RowsReached::ByTheRun, RowsReached::ReadAhead,
+                                           RowsReached::ReviewedAfterTheSearch));
 
 }  // namespace
 }  // namespace nupera
