@@ -4,6 +4,7 @@
 #include "engine/closing_report.h"
 #include "engine/column_letters.h"
 #include "engine/column_text.h"
+#include "engine/released_meanwhile.h"
 #include "engine/row_conversion.h"
 #include "engine/variant_map.h"
 #include "refdb/database_password.h"
@@ -136,17 +137,22 @@ RunOutcome runConversion(const 変換設定& settings, int グリッド行数, R
 
     finishGrid(preview, *rows, settings, columnsBefore, columnsAfter);
     const 変換統計 statistics = rows->statistics();
-    // The address index and the addresses read ahead are done with: they
-    // make room for the new file the save assembles.
-    rows.reset();
-    reference.addresses = refdb::AddressIndex();
-    if (environment.preparedAddresses)
-        *environment.preparedAddresses = PreparedAddresses();
-    // Their many small pieces would otherwise stay with the allocator,
-    // where the save's large buffers cannot use them.
-    ::malloc_trim(0);
     call(environment.hooks.beforeSave);
-    workbook->save();
+    {
+        // The address index and the addresses read ahead are done with: they
+        // make room for the new file the save assembles, which needs it only
+        // as it nears its end. Their many small pieces are freed, and given
+        // back to the system (the allocator would keep them where the save's
+        // large buffers cannot use them), beside the save's start.
+        const ReleasedMeanwhile released([&rows, &reference, &environment] {
+            rows.reset();
+            reference.addresses = refdb::AddressIndex();
+            if (environment.preparedAddresses)
+                *environment.preparedAddresses = PreparedAddresses();
+            ::malloc_trim(0);
+        });
+        workbook->save();
+    }
     reference.database.close();
     return RunOutcome{statistics, closingReport(statistics), std::move(workbook)};
 }
