@@ -7,7 +7,7 @@ packages=(
   build-essential cmake pkg-config ninja-build
   qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite
   libgsf-1-dev libsqlcipher-dev sqlcipher
-  libzip-dev libexpat1-dev
+  libzip-dev libexpat1-dev libdeflate-dev
   libgtest-dev googletest
   python3 python3-xlrd python3-xlwt python3-openpyxl
   libreoffice-calc-nogui

@@ -1,6 +1,7 @@
 #include "formats/xlsx/zip_package.h"
 
 #include "formats/xlsx/xlsx_errors.h"
+#include "formats/xlsx/zip_entry_reading.h"
 
 #include <zip.h>
 
@@ -11,24 +12,12 @@
 namespace nupera::xlsx {
 namespace {
 
-// No part the engine reads comes near these in a real workbook; a worksheet of
-// a million rows is a few hundred megabytes.
-constexpr zip_uint64_t kMaxEntryBytes = zip_uint64_t(1) << 30;
-// Deflate expands at most about 1,000 times; real XML parts a few dozen. Small
-// parts may expand as they like: they cannot exhaust memory.
-constexpr zip_uint64_t kMaxExpansion = 250;
-constexpr zip_uint64_t kExpansionCheckedFrom = zip_uint64_t(1) << 20;
 constexpr zip_int64_t kMaxEntries = 100000;
-// How much is inflated before a reader that asked is told of it.
-constexpr zip_uint64_t kArrivalSliceBytes = zip_uint64_t(512) << 10;
 
 QString zipErrorText(zip_error_t* error) { return QString::fromUtf8(zip_error_strerror(error)); }
 
 struct ZipCloser {
     void operator()(zip_t* archive) const { zip_discard(archive); }
-};
-struct FileCloser {
-    void operator()(zip_file_t* file) const { zip_fclose(file); }
 };
 struct SourceFree {
     void operator()(zip_source_t* source) const { zip_source_free(source); }
@@ -212,39 +201,8 @@ void ZipPackage::readInto(const QString& partName, QByteArray& bytes, const Arri
     if (found == m_indexByKey.constEnd())
         throwDamaged(QStringLiteral("%1 がありません").arg(partName));
     zip_t* archive = m_archive->buffer.archive.get();
-    const auto index = static_cast<zip_uint64_t>(*found);
-    zip_stat_t stat;
-    if (zip_stat_index(archive, index, 0, &stat) < 0 || !(stat.valid & ZIP_STAT_SIZE))
-        throwDamaged(QStringLiteral("%1 の大きさ").arg(partName));
-    if (stat.size > kMaxEntryBytes)
-        throwTooLarge(QStringLiteral("%1 が %2 MB").arg(partName).arg(stat.size >> 20));
-    if (stat.size >= kExpansionCheckedFrom && (stat.valid & ZIP_STAT_COMP_SIZE) &&
-        stat.size / std::max<zip_uint64_t>(stat.comp_size, 1) > kMaxExpansion)
-        throwTooLarge(QStringLiteral("%1 が圧縮の %2 倍に広がります")
-                          .arg(partName)
-                          .arg(stat.size / std::max<zip_uint64_t>(stat.comp_size, 1)));
-    std::unique_ptr<zip_file_t, FileCloser> file(zip_fopen_index(archive, index, 0));
-    if (!file)
-        throwDamaged(QStringLiteral("%1 を開けません: %2").arg(partName, QString::fromUtf8(zip_strerror(archive))));
-    // The declared size bounds the read: an entry that inflates past it is damaged.
-    bytes = QByteArray(static_cast<qsizetype>(stat.size), Qt::Uninitialized);
-    char* const data = bytes.data();
-    zip_uint64_t filled = 0;
-    const zip_uint64_t slice = arrived ? kArrivalSliceBytes : stat.size;
-    while (filled < stat.size) {
-        const zip_int64_t got = zip_fread(file.get(), data + filled, std::min(slice, stat.size - filled));
-        if (got < 0)
-            throwDamaged(
-                QStringLiteral("%1 を読めません: %2").arg(partName, QString::fromUtf8(zip_file_strerror(file.get()))));
-        if (got == 0)
-            break;
-        filled += static_cast<zip_uint64_t>(got);
-        if (arrived)
-            arrived(QByteArrayView(data, static_cast<qsizetype>(filled)), bytes.size());
-    }
-    char extra;
-    if (filled != stat.size || zip_fread(file.get(), &extra, 1) != 0)
-        throwDamaged(QStringLiteral("%1 の大きさが記録と合いません").arg(partName));
+    readEntry(archive, static_cast<zip_uint64_t>(*found), partName, static_cast<zip_uint64_t>(m_bytes.size()), bytes,
+              arrived);
 }
 
 QByteArray ZipPackage::rewrite(const std::map<QString, DeflatedEntry>& written, const std::set<QString>& removed) const
