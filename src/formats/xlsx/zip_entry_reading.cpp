@@ -1,5 +1,6 @@
 #include "formats/xlsx/zip_entry_reading.h"
 
+#include "formats/xlsx/mapped_bytes.h"
 #include "formats/xlsx/whole_inflate.h"
 #include "formats/xlsx/xlsx_errors.h"
 
@@ -72,13 +73,11 @@ FileHandle openEntry(zip_t* archive, zip_uint64_t index, zip_flags_t flags, cons
     return file;
 }
 
-// Fills `into` from the file, telling `arrived` of every slice; how much
-// came before the file ended.
-zip_uint64_t readSlices(zip_file_t* file, QByteArray& into, zip_uint64_t slice, const QString& partName,
+// Fills the `size` bytes at `data` from the file, telling `arrived` of
+// every slice; how much came before the file ended.
+zip_uint64_t readSlices(zip_file_t* file, char* data, zip_uint64_t size, zip_uint64_t slice, const QString& partName,
                         const ZipPackage::Arrived& arrived)
 {
-    char* const data = into.data();
-    const auto size = static_cast<zip_uint64_t>(into.size());
     zip_uint64_t filled = 0;
     while (filled < size) {
         const zip_int64_t got = zip_fread(file, data + filled, std::min(slice, size - filled));
@@ -88,7 +87,7 @@ zip_uint64_t readSlices(zip_file_t* file, QByteArray& into, zip_uint64_t slice, 
             break;
         filled += static_cast<zip_uint64_t>(got);
         if (arrived)
-            arrived(QByteArrayView(data, static_cast<qsizetype>(filled)), into.size());
+            arrived(QByteArrayView(data, static_cast<qsizetype>(filled)), static_cast<qsizetype>(size));
     }
     return filled;
 }
@@ -115,12 +114,12 @@ void inflateInto(zip_t* archive, zip_uint64_t index, const zip_stat_t& stat, con
         throwWrongSize(partName);
     InflateOutcome outcome;
     {
-        QByteArray deflated(static_cast<qsizetype>(stat.comp_size), Qt::Uninitialized);
+        const MappedBytes deflated(stat.comp_size);
         const FileHandle file = openEntry(archive, index, ZIP_FL_COMPRESSED, partName);
-        if (readSlices(file.get(), deflated, stat.comp_size, partName, {}) != stat.comp_size)
+        if (readSlices(file.get(), deflated.data(), stat.comp_size, stat.comp_size, partName, {}) != stat.comp_size)
             throwUnreadable(partName, libzipText(ZIP_ER_EOF));
         bytes = QByteArray(static_cast<qsizetype>(stat.size), Qt::Uninitialized);
-        outcome = inflateWhole(deflated, bytes);
+        outcome = inflateWhole(QByteArrayView(deflated.data(), static_cast<qsizetype>(deflated.size())), bytes);
     }
     if (outcome == InflateOutcome::WrongSize)
         throwWrongSize(partName);
@@ -140,7 +139,7 @@ void streamInto(zip_t* archive, zip_uint64_t index, const zip_stat_t& stat, cons
     // The declared size bounds the read: an entry that inflates past it is damaged.
     bytes = QByteArray(static_cast<qsizetype>(stat.size), Qt::Uninitialized);
     const zip_uint64_t filled =
-        readSlices(file.get(), bytes, arrived ? kArrivalSliceBytes : stat.size, partName, arrived);
+        readSlices(file.get(), bytes.data(), stat.size, arrived ? kArrivalSliceBytes : stat.size, partName, arrived);
     if (filled != stat.size)
         throwWrongSize(partName);
     // Reading on past the end is where libzip checks the CRC.
