@@ -137,20 +137,19 @@ RunOutcome runConversion(const 変換設定& settings, int グリッド行数, R
 
     finishGrid(preview, *rows, settings, columnsBefore, columnsAfter);
     const 変換統計 statistics = rows->statistics();
+    // The address index and the addresses read ahead are done with: they
+    // make room for the new file the save assembles.
+    rows.reset();
+    reference.addresses = refdb::AddressIndex();
+    if (environment.preparedAddresses)
+        *environment.preparedAddresses = PreparedAddresses();
     call(environment.hooks.beforeSave);
     {
-        // The address index and the addresses read ahead are done with: they
-        // make room for the new file the save assembles, which needs it only
-        // as it nears its end. Their many small pieces are freed, and given
-        // back to the system (the allocator would keep them where the save's
-        // large buffers cannot use them), beside the save's start.
-        const ReleasedMeanwhile released([&rows, &reference, &environment] {
-            rows.reset();
-            reference.addresses = refdb::AddressIndex();
-            if (environment.preparedAddresses)
-                *environment.preparedAddresses = PreparedAddresses();
-            ::malloc_trim(0);
-        });
+        // Their many small pieces would otherwise stay with the allocator,
+        // where the save's large buffers cannot use them. Giving them back
+        // walks every thread's arena: it is done beside the save's start, as
+        // the save needs the room only nearer its end.
+        const ReleasedMeanwhile trimmed([] { ::malloc_trim(0); });
         workbook->save();
     }
     reference.database.close();

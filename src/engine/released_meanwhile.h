@@ -1,9 +1,9 @@
 #pragma once
 
 // Memory given back on a thread of its own while the caller goes on: the
-// pieces freed and the allocator's free pages returned take a while, and
-// nothing waits for them but the end of the scope. Where no thread can be
-// started, the release is done at once.
+// allocator's free pages returned take a while, and nothing waits for them
+// but the end of the scope. Where no thread can be started, the release is
+// done at once.
 
 #include <functional>
 #include <thread>
