@@ -135,6 +135,16 @@ QString RowConverter::keyOf(const SearchedRow& searched, const QString& restSour
 
 void RowConverter::expectWrites(int firstRow)
 {
+    // The records found lie anywhere in the index: each step towards their
+    // texts is begun for all the rows before any of them waits on memory.
+    for (int row = firstRow; row < firstRow + SearchedRows::kBatchRows; ++row) {
+        if (const SearchedRow* searched = m_searched->find(row); searched && searched->match)
+            __builtin_prefetch(searched->match->record);
+    }
+    for (int row = firstRow; row < firstRow + SearchedRows::kBatchRows; ++row) {
+        if (const SearchedRow* searched = m_searched->find(row); searched && searched->match)
+            __builtin_prefetch(searched->match->record->postalAddress.constData());
+    }
     m_expectedTexts.clear();
     for (int row = firstRow; row < firstRow + SearchedRows::kBatchRows; ++row) {
         SearchedRow* searched = m_searched->find(row);
