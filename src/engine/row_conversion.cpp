@@ -113,7 +113,7 @@ std::optional<SearchedRow> RowConverter::takeSearchedRow(int row)
         return std::nullopt;
     if (!m_searched) {
         // The review, if any, is set by now: only it needs the keys.
-        m_searched.emplace(m_variants, m_addresses, m_withPrefecture, m_review != nullptr);
+        m_searched.emplace(m_variants, m_addresses, m_review != nullptr);
     }
     if (!m_searched->holds(row) && row <= m_prepared->lastRow())
         m_searched->searchFrom(*m_prepared, row);

@@ -25,7 +25,7 @@ void RowsSearchedAhead::searchFrom(const PreparedAddresses& prepared, int firstR
 
 void RowsSearchedAhead::searchRange(const PreparedAddresses& prepared, int begin, int end)
 {
-    SearchedRows batch(m_variants, m_addresses, m_withPrefecture, false);
+    SearchedRows batch(m_variants, m_addresses);
     for (int first = begin; first < end; first += SearchedRows::kBatchRows) {
         batch.searchFrom(prepared, first);
         for (int row = first; row < std::min(first + SearchedRows::kBatchRows, end); ++row) {

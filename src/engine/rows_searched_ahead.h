@@ -21,11 +21,9 @@ class RowsSearchedAhead {
 public:
     // keepKeys: whether the rows keep their keys (a review wants the part
     // that matched); without, SearchedRow::key is left empty.
-    RowsSearchedAhead(const VariantMap& variants, const refdb::AddressIndex& addresses, bool withPrefecture,
-                      bool keepKeys)
+    RowsSearchedAhead(const VariantMap& variants, const refdb::AddressIndex& addresses, bool keepKeys)
         : m_variants(variants),
           m_addresses(addresses),
-          m_withPrefecture(withPrefecture),
           m_keepKeys(keepKeys)
     {
     }
@@ -50,7 +48,6 @@ private:
 
     const VariantMap& m_variants;
     const refdb::AddressIndex& m_addresses;
-    bool m_withPrefecture;
     bool m_keepKeys;
     int m_firstRow = 0;
     std::vector<std::optional<SearchedRow>> m_rows;  // by row - m_firstRow

@@ -63,11 +63,7 @@ void SearchedRows::searchFrom(const PreparedAddresses& prepared, int firstRow)
     m_addresses.findLongestPrefixes(std::span(parts).first(count), kShortestSearchedKey,
                                     std::span(matches).first(count));
     for (std::size_t k = 0; k < count; ++k) {
-        SearchedRow& searched = m_rows[slotOf[k]];
-        searched.match = matches[k];
-        if (searched.match && m_composeCorrected)
-            searched.corrected = correctedAddress(prepared.find(firstRow + int(slotOf[k]))->restSource, *searched.match,
-                                                  m_withPrefecture);
+        m_rows[slotOf[k]].match = matches[k];
     }
 }
 

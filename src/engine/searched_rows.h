@@ -3,8 +3,7 @@
 // The addresses read ahead, searched in the address index a batch of rows
 // at a time, before each row's turn: the searches of a batch overlap their
 // waits on memory. A search reads nothing but the address read ahead, so
-// it finds what the row's own search would; the corrected address is
-// composed with it, while the record is at hand.
+// it finds what the row's own search would.
 
 #include "engine/prepared_addresses.h"
 #include "engine/variant_map.h"
@@ -35,14 +34,9 @@ struct SearchedRow {
 
 class SearchedRows {
 public:
-    // composeCorrected: whether a match's corrected address is composed
-    // too; without, SearchedRow::corrected is left as it was.
-    SearchedRows(const VariantMap& variants, const refdb::AddressIndex& addresses, bool withPrefecture,
-                 bool composeCorrected = true)
+    SearchedRows(const VariantMap& variants, const refdb::AddressIndex& addresses)
         : m_variants(variants),
-          m_addresses(addresses),
-          m_withPrefecture(withPrefecture),
-          m_composeCorrected(composeCorrected)
+          m_addresses(addresses)
     {
     }
 
@@ -56,8 +50,6 @@ public:
 private:
     const VariantMap& m_variants;
     const refdb::AddressIndex& m_addresses;
-    bool m_withPrefecture;
-    bool m_composeCorrected;
     int m_firstRow = 0;  // of the batch searched last; 0 before the first
     // Each row's texts keep their buffers from one batch to the next.
     std::array<SearchedRow, kBatchRows> m_rows;
