@@ -12,6 +12,7 @@ packages=(
   python3 python3-xlrd python3-xlwt python3-openpyxl
   libreoffice-calc-nogui
   unicode-data
+  acl attr
   clang libclang-rt-14-dev
   xvfb xauth openbox xdotool x11-utils wmctrl
   fonts-ipafont-gothic

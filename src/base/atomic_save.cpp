@@ -1,6 +1,7 @@
 #include "base/atomic_save.h"
 
 #include "base/error.h"
+#include "base/kept_attributes.h"
 #include "base/save_failure.h"
 #include "base/save_target.h"
 #include "base/save_temporary_file.h"
@@ -120,7 +121,7 @@ FileIdentity writeFileAtomically(const QString& path, const std::function<void(i
     if (target.status)
         checkReplaceable(path, target.path, *target.status);
     checkStillTheSame(target);
-    removeLeftoverTemporaryFiles(target.folder, target.name);
+    removeLeftoverTemporaryFiles(target.folder, target.name, calls);
 
     SaveTemporaryFile temporary(target.folder, target.name, calls, path);
     try {
@@ -128,18 +129,19 @@ FileIdentity writeFileAtomically(const QString& path, const std::function<void(i
     } catch (const ContentsWriteFailed& failure) {
         throw saveFailed(path, failure.step, failure.error);
     }
+    // The owner first: a change of owner clears the set-ID bits the mode then restores.
+    if (target.status)
+        keepOwnership(temporary.fd(), path, *target.status, calls);
     const mode_t mode = target.status ? (target.status->st_mode & 07777) : newFileMode();
     if (calls.fchmod(temporary.fd(), mode) != 0)
         throw saveFailed(path, "fchmod", errno);
-    if (target.status) {
-        // Keeps the owner where the saver may (root). Anyone else cannot give
-        // a file away, and then owns the new file, as with any file one saves.
-        [[maybe_unused]] const int owned = calls.fchown(temporary.fd(), target.status->st_uid, target.status->st_gid);
-    }
+    // After the mode, which would otherwise rewrite the ACL's mask.
+    if (target.status)
+        copyExtendedAttributes(target.encodedPath, temporary.fd(), path, calls);
     if (calls.fsync(temporary.fd()) != 0)
         throw saveFailed(path, "fsync", errno);
-    const std::optional<FileIdentity> written = identityOfDescriptor(temporary.fd());
-    if (!written)
+    struct stat written {};
+    if (calls.fstat(temporary.fd(), &written) != 0)
         throw saveFailed(path, "fstat", errno);
 
     checkStillTheSame(target);
@@ -150,7 +152,7 @@ FileIdentity writeFileAtomically(const QString& path, const std::function<void(i
     // (some network and FUSE file systems refuse it) changes nothing of that;
     // SQLite ignores the same failure for the same reason.
     [[maybe_unused]] const int synced = calls.syncDirectory(target.folder.c_str());
-    return *written;
+    return FileIdentity::of(written);
 }
 
 }  // namespace nupera

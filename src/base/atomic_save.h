@@ -3,14 +3,16 @@
 // Puts a file in place so that a failure or a kill at any moment leaves
 // either the old file or the new one, complete: the bytes go to a temporary
 // file beside the target, are flushed to disk, and the temporary file is
-// renamed over the target. The target keeps its permissions; a symbolic link
-// keeps pointing at its (replaced) target. Every format saves through here.
+// renamed over the target. The target keeps its permissions, owner and group,
+// ACLs and other extended attributes; a symbolic link keeps pointing at its
+// (replaced) target. Every format saves through here.
 //
 // Nothing the user did not hand over is replaced: a read-only file, a file
-// with a second name, a file another program has open, or a file that is no
-// longer the one that was read (changed, replaced or deleted meanwhile) is
-// refused before anything is written, and the last three once more right
-// before the rename.
+// with a second name, a file whose owner or group the new file could not keep
+// (it would pass to the saver), a file another program has open, or a file
+// that is no longer the one that was read (changed, replaced or deleted
+// meanwhile) is refused before anything is written; the last three once more
+// right before the rename.
 
 #include "base/file_identity.h"
 #include "base/save_system_calls.h"
@@ -34,7 +36,7 @@ struct SaveOptions {
 
 // `writeContents` writes the whole new file into the descriptor it is given
 // (and throws on failure). Throws WorkbookSaveFailed, WorkbookChangedSinceRead,
-// WorkbookOpenElsewhere or WorkbookHasHardLinks, and then the old file is as it
+// WorkbookOpenElsewhere, WorkbookOwnedByOther or WorkbookHasHardLinks, and then the old file is as it
 // was and no temporary file is left behind. Returns the identity of the new file.
 FileIdentity writeFileAtomically(const QString& path, const std::function<void(int fd)>& writeContents,
                                  const SaveOptions& options = {});

@@ -32,6 +32,7 @@ enum class ErrorCode : int {
     WorkbookHasHardLinks = 1018,       // a second name of the file would keep the old content
     WorkbookFormatBinary = 1019,       // an Excel binary workbook (.xlsb)
     CellInArrayFormula = 1020,         // a value written into part of an array formula of several cells
+    WorkbookOwnedByOther = 1021,       // the saved file could not keep its owner and group
 
     // The reference database.
     DatabaseNotFound = 2001,    // no database file at the path

@@ -1,7 +1,8 @@
 #include "base/save_system_calls.h"
 
 #include <cstdio>
-#include <sys/stat.h>
+#include <sys/file.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 namespace nupera {
@@ -22,13 +23,20 @@ int syncDirectory(const char* folder)
 const SaveSystemCalls& systemSaveCalls()
 {
     static const SaveSystemCalls calls{
-        [](const char* path, int flags, mode_t mode) { return ::open(path, flags, mode); },
-        [](int fd, const void* bytes, size_t count) { return ::write(fd, bytes, count); },
-        [](int fd, mode_t mode) { return ::fchmod(fd, mode); },
-        [](int fd, uid_t owner, gid_t group) { return ::fchown(fd, owner, group); },
-        [](int fd) { return ::fsync(fd); },
-        [](const char* from, const char* to) { return ::rename(from, to); },
-        syncDirectory,
+        .create = [](const char* path, int flags, mode_t mode) { return ::open(path, flags, mode); },
+        .write = [](int fd, const void* bytes, size_t count) { return ::write(fd, bytes, count); },
+        .fchmod = [](int fd, mode_t mode) { return ::fchmod(fd, mode); },
+        .fchown = [](int fd, uid_t owner, gid_t group) { return ::fchown(fd, owner, group); },
+        .fsync = [](int fd) { return ::fsync(fd); },
+        .rename = [](const char* from, const char* to) { return ::rename(from, to); },
+        .syncDirectory = syncDirectory,
+        .fstat = [](int fd, struct stat* status) { return ::fstat(fd, status); },
+        .unlink = [](const char* path) { return ::unlink(path); },
+        .flock = [](int fd, int operation) { return ::flock(fd, operation); },
+        .setAttribute = [](int fd, const char* name, const void* value,
+                           size_t size) { return ::fsetxattr(fd, name, value, size, 0); },
+        .removeAttribute = [](int fd, const char* name) { return ::fremovexattr(fd, name); },
+        .pread = [](int fd, void* bytes, size_t count, off_t offset) { return ::pread(fd, bytes, count, offset); },
     };
     return calls;
 }

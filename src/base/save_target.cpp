@@ -1,6 +1,7 @@
 #include "base/save_target.h"
 
 #include "base/error.h"
+#include "base/kept_attributes.h"
 #include "base/save_failure.h"
 
 #include <QDir>
@@ -49,6 +50,9 @@ void checkReplaceable(const QString& shownPath, const QString& target, const str
             throw saveRefused(shownPath, QStringLiteral("ファイルが読み取り専用のファイルシステムにあります。"));
         throw saveRefused(shownPath, QStringLiteral("このファイルに書き込む権限がありません。"));
     }
+    struct stat folder {};
+    if (::stat(QFile::encodeName(QFileInfo(target).absolutePath()).constData(), &folder) == 0)
+        checkOwnershipKeepable(shownPath, status, folder);
     if (status.st_nlink > 1)
         throw Error(ErrorCode::WorkbookHasHardLinks,
                     QStringLiteral("ファイル「%1」には、ほかに %2 個の名前（ハードリンク）があります。"

@@ -22,8 +22,9 @@ QString resolvedSaveTarget(const QString& path);
 std::optional<QString> lockFileOf(const QString& path);
 
 // Throws WorkbookSaveFailed for a read-only file or folder entry that is no
-// file, WorkbookHasHardLinks for a second name; `shownPath` names the file in
-// the message.
+// file, WorkbookOwnedByOther for a file whose owner or group the save could
+// not keep, WorkbookHasHardLinks for a second name; `shownPath` names the file
+// in the message.
 void checkReplaceable(const QString& shownPath, const QString& target, const struct stat& status);
 // Throws WorkbookOpenElsewhere when a lock file of another program lies beside
 // the file (as the user named it, or where its links lead).

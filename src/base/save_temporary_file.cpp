@@ -47,14 +47,14 @@ struct DirectoryCloser {
 };
 
 // Removes the file when no save holds its lock.
-void removeIfAbandoned(const std::string& path)
+void removeIfAbandoned(const std::string& path, const SaveSystemCalls& calls)
 {
     const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         return;
     struct stat status {};
-    if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0)
-        ::unlink(path.c_str());
+    if (calls.fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && calls.flock(fd, LOCK_EX | LOCK_NB) == 0)
+        calls.unlink(path.c_str());
     ::close(fd);
 }
 
@@ -62,6 +62,7 @@ void removeIfAbandoned(const std::string& path)
 
 SaveTemporaryFile::SaveTemporaryFile(const std::string& folder, const std::string& targetName,
                                      const SaveSystemCalls& calls, const QString& shownPath)
+    : m_calls(calls)
 {
     for (int attempt = 0; attempt < kAttempts; ++attempt) {
         m_path = folder + "/" + prefixOf(targetName) + randomSuffix();
@@ -77,7 +78,7 @@ SaveTemporaryFile::SaveTemporaryFile(const std::string& folder, const std::strin
     if (m_fd < 0)
         throw saveFailed(shownPath, "create", EEXIST);
     // Where the file system has no such locks, leftovers are simply kept.
-    ::flock(m_fd, LOCK_EX | LOCK_NB);
+    m_calls.flock(m_fd, LOCK_EX | LOCK_NB);
 }
 
 SaveTemporaryFile::~SaveTemporaryFile()
@@ -85,8 +86,9 @@ SaveTemporaryFile::~SaveTemporaryFile()
     if (m_fd < 0)
         return;
     // Removed while still locked, so that no other save takes it for a leftover.
+    // One that cannot be removed is left unlocked, for the next save to remove.
     if (!m_renamed)
-        ::unlink(m_path.c_str());
+        m_calls.unlink(m_path.c_str());
     m_removedOnSignal.reset();
     // Flushed already; closing a file written and synced reports nothing new.
     ::close(m_fd);
@@ -98,7 +100,8 @@ void SaveTemporaryFile::renamed()
     m_removedOnSignal.reset();
 }
 
-void removeLeftoverTemporaryFiles(const std::string& folder, const std::string& targetName)
+void removeLeftoverTemporaryFiles(const std::string& folder, const std::string& targetName,
+                                  const SaveSystemCalls& calls)
 {
     const std::unique_ptr<DIR, DirectoryCloser> directory(::opendir(folder.c_str()));
     if (!directory)
@@ -107,7 +110,7 @@ void removeLeftoverTemporaryFiles(const std::string& folder, const std::string& 
     while (const dirent* entry = ::readdir(directory.get())) {
         const std::string name = entry->d_name;
         if (isOwnTemporaryName(name, prefix))
-            removeIfAbandoned(folder + "/" + name);
+            removeIfAbandoned(folder + "/" + name, calls);
     }
 }
 

@@ -33,6 +33,7 @@ public:
     void renamed();
 
 private:
+    const SaveSystemCalls& m_calls;
     std::string m_path;
     std::optional<RemovedOnSignal> m_removedOnSignal;
     int m_fd = -1;
@@ -41,6 +42,7 @@ private:
 
 // Removes the temporary files of earlier saves of `targetName` in `folder`
 // that no running save holds.
-void removeLeftoverTemporaryFiles(const std::string& folder, const std::string& targetName);
+void removeLeftoverTemporaryFiles(const std::string& folder, const std::string& targetName,
+                                  const SaveSystemCalls& calls);
 
 }  // namespace nupera
