@@ -16,6 +16,7 @@ import sys
 # Bottom to top; a tuple is one layer.
 LAYERS = [
     ("base",),
+    ("formats/cell",),
     ("formats/xls", "formats/xlsx", "formats/workbook"),
     ("refdb",),
     ("system",),

@@ -2,7 +2,7 @@
 
 #include "engine/column_text.h"
 #include "engine/normalization.h"
-#include "formats/xls/workbook.h"
+#include "formats/cell/color_index.h"
 
 #include <algorithm>
 
@@ -79,7 +79,7 @@ void RowConverter::writeNotFound(int row, const QString& cellText)
         m_sheet.setEmpty(row, m_columns.target);
     else
         m_sheet.copyValue(row, m_columns.address, row, m_columns.target);
-    m_sheet.setFontColorIndex(row, m_columns.target, xls::color_index::kRed);
+    m_sheet.setFontColorIndex(row, m_columns.target, cell::color_index::kRed);
     mirror(row, m_columns.target, cellText, preview_color::kNotFound);
     if (m_writePostalCode) {
         m_sheet.setEmpty(row, m_columns.postal);
@@ -164,18 +164,18 @@ std::pair<RowOutcome, QString> RowConverter::writeFound(int row, const QString& 
 {
     m_sheet.setText(row, m_columns.target, corrected);
 
-    int colorIndex = xls::color_index::kBlack;
+    int colorIndex = cell::color_index::kBlack;
     Rgb previewColor = preview_color::kUnchanged;
     RowOutcome outcome = RowOutcome::Unchanged;
     if (corrected == cellText) {
         ++m_statistics.unchangedRows;
     } else if (match.record->mergerFlag == 1) {
-        colorIndex = xls::color_index::kGreen;
+        colorIndex = cell::color_index::kGreen;
         previewColor = preview_color::kMergerCorrected;
         outcome = RowOutcome::MergerCorrected;
         ++m_statistics.mergerCorrectedRows;
     } else {
-        colorIndex = xls::color_index::kBlue;
+        colorIndex = cell::color_index::kBlue;
         previewColor = preview_color::kNotationAligned;
         outcome = RowOutcome::NotationAligned;
         ++m_statistics.notationAlignedRows;
@@ -187,7 +187,7 @@ std::pair<RowOutcome, QString> RowConverter::writeFound(int row, const QString& 
         const QString& postal = postalCodeTextOf(*match.record);
         m_sheet.setTextFormat(row, m_columns.postal);
         m_sheet.setText(row, m_columns.postal, postal);
-        m_sheet.setFontColorIndex(row, m_columns.postal, xls::color_index::kAutomatic);
+        m_sheet.setFontColorIndex(row, m_columns.postal, cell::color_index::kAutomatic);
         if (row <= kPreviewRows) {
             m_preview.setCellText(row, m_columns.postal, postal);
             m_preview.setCellTextColor(row, m_columns.postal, preview_color::kPostalCode);

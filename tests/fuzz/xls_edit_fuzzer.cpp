@@ -4,6 +4,7 @@
 // cell of the sheet as before. The engine may refuse the edit or the save with
 // a nupera::Error; it may never crash, nor write a file it cannot read again.
 
+#include "formats/cell/color_index.h"
 #include "formats/xls/workbook.h"
 
 #include <QByteArray>
@@ -23,7 +24,7 @@ using nupera::xls::Workbook;
 using nupera::xls::Worksheet;
 
 const QString kText = QStringLiteral("北海道札幌市中央区北一条西２丁目");
-constexpr int kColorIndex = nupera::xls::color_index::kRed;
+constexpr int kColorIndex = nupera::cell::color_index::kRed;
 
 struct Cell {
     int row;

@@ -7,6 +7,7 @@
 //   bench_xls WORKBOOK OUT [SHEET]
 
 #include "base/error.h"
+#include "formats/cell/color_index.h"
 #include "formats/xls/workbook.h"
 
 #include <QString>
@@ -45,7 +46,7 @@ EditFigures editWholeSheet(const QString& path, const QString& out, const QStrin
     // Row by row, as the conversion run does: read the address, write the result and the postal code.
     phase = Clock::now();
     figures.rows = sheet.lastRow();
-    static const int kColors[] = {color_index::kRed, color_index::kGreen, color_index::kBlue, color_index::kBlack};
+    static const int kColors[] = {nupera::cell::color_index::kRed, nupera::cell::color_index::kGreen, nupera::cell::color_index::kBlue, nupera::cell::color_index::kBlack};
     for (int row = 1; row <= figures.rows; ++row) {
         const QString address = sheet.valueText(row, kAddressColumn);
         figures.addressCharacters += address.size();
@@ -53,7 +54,7 @@ EditFigures editWholeSheet(const QString& path, const QString& out, const QStrin
         sheet.setFontColorIndex(row, kResultColumn, kColors[row % 4]);
         sheet.setText(row, kPostalCodeColumn, QStringLiteral("%1").arg(row % 10000000, 7, 10, QLatin1Char('0')));
         sheet.setTextFormat(row, kPostalCodeColumn);
-        sheet.setFontColorIndex(row, kPostalCodeColumn, color_index::kAutomatic);
+        sheet.setFontColorIndex(row, kPostalCodeColumn, nupera::cell::color_index::kAutomatic);
     }
     figures.editSeconds = secondsSince(phase);
 

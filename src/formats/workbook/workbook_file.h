@@ -7,7 +7,8 @@
 // Office Open XML package, 1006), a ZIP package to the .xlsx engine (which
 // refuses an .xlsb, 1019); anything else is NotCompoundFile (1003).
 
-#include "formats/xls/workbook.h"
+#include "formats/cell/sheet_grid.h"
+#include "formats/cell/value_kind.h"
 
 #include <QByteArray>
 #include <QString>
@@ -18,8 +19,8 @@
 
 namespace nupera::book {
 
-using xls::SheetGrid;
-using xls::ValueKind;
+using cell::SheetGrid;
+using cell::ValueKind;
 
 enum class Format { Xls, Xlsx };
 

@@ -1,5 +1,6 @@
 #include "formats/xls/format_derivation.h"
 
+#include "formats/cell/color_index.h"
 #include "formats/xls/byte_io.h"
 #include "formats/xls/xls_errors.h"
 
@@ -41,16 +42,6 @@ QByteArray asCellFormat(QByteArray xf, uint16_t sourceIndex)
 
 }  // namespace
 
-uint16_t paletteIndexOfColorIndex(int colorIndex)
-{
-    if (colorIndex == 0)
-        return kAutomaticColor;
-    if (colorIndex < 1 || colorIndex > 56)
-        throw Error(ErrorCode::ColorIndexInvalid,
-                    QStringLiteral("文字の色番号 %1 は使えません。0 ～ 56 の番号を指定して下さい。").arg(colorIndex));
-    return static_cast<uint16_t>(colorIndex + 7);
-}
-
 FormatTable::FormatTable(const Globals& globals) : m_formats(globals.formats)
 {
     for (size_t index : globals.fontRecords) {
@@ -70,33 +61,28 @@ FormatTable::FormatTable(const Globals& globals) : m_formats(globals.formats)
         m_xfDateStyles.push_back(styleOfFormat(readU16(xf.constData() + kXfFormatOffset)));
 }
 
-DateStyle FormatTable::styleOfFormat(uint16_t formatIndex) const
+cell::DateStyle FormatTable::styleOfFormat(uint16_t formatIndex) const
 {
     const auto custom = m_formats.constFind(formatIndex);
     if (custom != m_formats.constEnd())
-        return dateStyleOfFormat(custom.value());
-    return dateStyleOfBuiltinFormat(formatIndex);
+        return cell::dateStyleOfFormat(custom.value());
+    return cell::dateStyleOfBuiltinFormat(formatIndex);
 }
 
-DateStyle FormatTable::dateStyle(uint16_t xf) const
+cell::DateStyle FormatTable::dateStyle(uint16_t xf) const
 {
-    return xf < m_xfDateStyles.size() ? m_xfDateStyles[xf] : DateStyle{};
+    return xf < m_xfDateStyles.size() ? m_xfDateStyles[xf] : cell::DateStyle{};
 }
 
 int FormatTable::colorIndex(uint16_t xf) const
 {
     const size_t position = fontPosition(readU16(xfBytes(xf).constData() + kXfFontOffset));
     if (m_fonts.empty())
-        return color_index::kAutomatic;
+        return cell::color_index::kAutomatic;
     const QByteArray& font = m_fonts[position < m_fonts.size() ? position : 0];
     if (font.size() < kFontMinimumSize)
-        return color_index::kAutomatic;
-    const uint16_t palette = readU16(font.constData() + kFontColorOffset);
-    if (palette < 8)
-        return palette + 1;  // the eight fixed colours repeat the first palette entries
-    if (palette < 64)
-        return palette - 7;
-    return color_index::kAutomatic;  // 0x7FFF, and the system's window text colour
+        return cell::color_index::kAutomatic;
+    return cell::colorIndexOfPalette(readU16(font.constData() + kFontColorOffset));
 }
 
 uint16_t FormatTable::numberFormat(uint16_t xf) const { return readU16(xfBytes(xf).constData() + kXfFormatOffset); }

@@ -6,7 +6,7 @@
 // and reused; an identical existing record is reused before a new one is
 // appended.
 
-#include "formats/xls/cell_text.h"
+#include "formats/cell/cell_text.h"
 #include "formats/xls/globals.h"
 #include "formats/xls/workbook.h"
 
@@ -23,20 +23,15 @@ namespace nupera::xls {
 
 inline constexpr uint16_t kDefaultCellXf = 15;
 inline constexpr uint16_t kTextFormatIndex = 49;  // the built-in "@"
-inline constexpr uint16_t kAutomaticColor = 0x7FFF;
 // The format stops at about 4,050 cell formats; the application refuses more.
 inline constexpr size_t kMaxXfCount = 4050;
-
-// The palette index that the automation's ColorIndex stands for; throws
-// ColorIndexInvalid outside 0 … 56.
-uint16_t paletteIndexOfColorIndex(int colorIndex);
 
 class FormatTable {
 public:
     FormatTable() = default;
     explicit FormatTable(const Globals& globals);
 
-    DateStyle dateStyle(uint16_t xf) const;
+    cell::DateStyle dateStyle(uint16_t xf) const;
     // The font colour as the automation's ColorIndex (0 for automatic).
     int colorIndex(uint16_t xf) const;
     uint16_t numberFormat(uint16_t xf) const;
@@ -57,7 +52,7 @@ private:
     uint16_t fontIndexFor(const QByteArray& font);
     uint16_t xfIndexFor(const QByteArray& xf);
     void padPastReferencedXfs();
-    DateStyle styleOfFormat(uint16_t formatIndex) const;
+    cell::DateStyle styleOfFormat(uint16_t formatIndex) const;
 
     std::vector<QByteArray> m_fonts;  // FONT payloads by position (index 4 is skipped in numbering)
     std::vector<QByteArray> m_xfs;    // XF payloads by index
@@ -65,7 +60,7 @@ private:
     size_t m_originalXfs = 0;
     int m_highestReferencedXf = -1;
     QHash<int, QString> m_formats;
-    std::vector<DateStyle> m_xfDateStyles;
+    std::vector<cell::DateStyle> m_xfDateStyles;
     std::map<std::pair<uint16_t, uint16_t>, uint16_t> m_colorDerived;
     std::map<uint16_t, uint16_t> m_textDerived;
 };

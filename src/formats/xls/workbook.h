@@ -2,10 +2,12 @@
 
 // The workbook engine: reads and edits Excel 97–2003 workbooks (BIFF8 in an
 // OLE2 compound file) in process, and saves them in place without losing
-// anything it did not edit. Every failure is a nupera::Error (platform/error.h).
+// anything it did not edit. Every failure is a nupera::Error (base/error.h).
 
 #include "base/error.h"
 #include "base/file_identity.h"
+#include "formats/cell/sheet_grid.h"
+#include "formats/cell/value_kind.h"
 
 #include <QByteArray>
 #include <QString>
@@ -20,47 +22,8 @@ namespace nupera::xls {
 inline constexpr int kMaxRows = 65536;
 inline constexpr int kMaxColumns = 256;
 
-// The automation's ColorIndex numbers the program writes (default palette).
-namespace color_index {
-inline constexpr int kAutomatic = 0;
-inline constexpr int kBlack = 1;
-inline constexpr int kRed = 3;
-inline constexpr int kBlue = 5;
-inline constexpr int kGreen = 10;
-}  // namespace color_index
-
-enum class ValueKind { Empty, Text, Number, Boolean, Error };
-
-// One worksheet read as a grid measured from A1: row r, column c of the grid
-// are sheet row r, column c (1-based), up to the last row and column that hold
-// a value. Cells that only carry formatting do not count.
-class SheetGrid {
-public:
-    SheetGrid() = default;
-    SheetGrid(int rowCount, int columnCount);
-
-    int rowCount() const { return m_rows; }
-    int columnCount() const { return m_columns; }
-
-    // The cell as the user sees it: strings as stored, numbers, dates,
-    // TRUE/FALSE, formula results; an error value as its own text (#N/A).
-    const QString& text(int row, int column) const;
-    bool isError(int row, int column) const;
-
-    void set(int row, int column, QString text, bool isError);
-
-private:
-    // Sparse: a sheet with one cell far out costs one cell, not the whole rectangle.
-    struct Entry {
-        int column;
-        QString text;
-        bool isError;
-    };
-    const Entry* find(int row, int column) const;
-    int m_rows = 0;
-    int m_columns = 0;
-    std::vector<std::vector<Entry>> m_cells;  // by row - 1, sorted by column
-};
+using cell::SheetGrid;
+using cell::ValueKind;
 
 class WorkbookData;  // the parsed workbook; private to the engine
 class SheetData;

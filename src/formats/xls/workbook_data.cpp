@@ -1,7 +1,7 @@
 #include "formats/xls/workbook_data.h"
 
+#include "formats/cell/cell_text.h"
 #include "formats/xls/byte_io.h"
-#include "formats/xls/cell_text.h"
 #include "formats/xls/sheet_writer.h"
 #include "formats/xls/workbook_stream.h"
 #include "formats/xls/xls_errors.h"
@@ -136,13 +136,13 @@ QString WorkbookData::cellText(const SheetSlot& slot, const Cell& cell) const
         return {};
     case CellKind::Number:
     case CellKind::FormulaNumber: {
-        const DateStyle style = formats.dateStyle(cell.xf);
+        const cell::DateStyle style = formats.dateStyle(cell.xf);
         if (style.isDate()) {
-            QString date = dateText(cell.number, globals.dates1904, style);
+            QString date = cell::dateText(cell.number, globals.dates1904, style);
             if (!date.isEmpty())
                 return date;
         }
-        return numberText(cell.number);
+        return cell::numberText(cell.number);
     }
     case CellKind::SharedString:
         return strings.at(cell.sstIndex);
@@ -154,7 +154,7 @@ QString WorkbookData::cellText(const SheetSlot& slot, const Cell& cell) const
         return cell.code ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
     case CellKind::Error:
     case CellKind::FormulaError: {
-        const QString text = errorText(cell.code);
+        const QString text = cell::errorText(cell.code);
         return text.isEmpty() ? QStringLiteral("#N/A") : text;
     }
     }

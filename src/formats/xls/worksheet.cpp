@@ -1,7 +1,8 @@
 #include "formats/xls/workbook.h"
 
+#include "formats/cell/cell_text.h"
+#include "formats/cell/color_index.h"
 #include "formats/xls/byte_io.h"
-#include "formats/xls/cell_text.h"
 #include "formats/xls/shared_formula.h"
 #include "formats/xls/workbook_data.h"
 #include "formats/xls/xls_errors.h"
@@ -248,7 +249,7 @@ void Worksheet::setText(int row, int column, const QString& text)
         setEmpty(row, column);  // the automation empties a cell given the empty text
         return;
     }
-    requireCellTextFits(row, column, text);
+    cell::requireCellTextFits(row, column, text);
     edit.assign(CellKind::SharedString, 0, m_book->strings.indexOf(text), 0);
 }
 
@@ -305,7 +306,7 @@ void Worksheet::copyValue(int fromRow, int fromColumn, int toRow, int toColumn)
 void Worksheet::setFontColorIndex(int row, int column, int colorIndex)
 {
     CellEdit edit = editOf(*m_book, m_index, row, column);
-    const uint16_t palette = paletteIndexOfColorIndex(colorIndex);
+    const uint16_t palette = cell::paletteIndexOfColorIndex(colorIndex);
     const Cell* cell = edit.existing();
     const uint16_t current = cell ? cell->xf : formatOfNewCell(m_book->stream, edit.slot, edit.row, edit.column);
     const uint16_t derived = m_book->formats.withFontColor(current, palette);

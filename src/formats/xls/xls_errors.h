@@ -4,6 +4,7 @@
 // user can act on.
 
 #include "base/error.h"
+#include "formats/cell/cell_errors.h"
 
 namespace nupera::xls {
 
@@ -15,10 +16,7 @@ namespace nupera::xls {
 
 [[noreturn]] inline void throwCellOutOfRange(int row, int column)
 {
-    throw Error(ErrorCode::CellOutOfRange,
-                QStringLiteral("セルの位置（%1 行 %2 列）が範囲外です。行は 1 ～ 65536、列は 1 ～ 256 です。")
-                    .arg(row)
-                    .arg(column));
+    cell::throwCellOutOfRange(row, column, 65536, 256);
 }
 
 }  // namespace nupera::xls

@@ -1,6 +1,6 @@
 #include "formats/xlsx/styles.h"
 
-#include "formats/xls/format_derivation.h"
+#include "formats/cell/color_index.h"
 #include "formats/xlsx/byte_splice.h"
 #include "formats/xlsx/namespaces.h"
 #include "formats/xlsx/package_parts.h"
@@ -89,7 +89,7 @@ QByteArray childKey(const XmlElement& child, const QByteArray& bytes)
 
 QByteArray colorKey(uint16_t palette)
 {
-    return palette == xls::kAutomaticColor ? QByteArray("color{|auto=1}")
+    return palette == cell::kAutomaticPalette ? QByteArray("color{|auto=1}")
                                            : "color{|indexed=" + QByteArray::number(palette) + '}';
 }
 
@@ -156,10 +156,7 @@ Styles::Font Styles::readFont(const XmlElement& element, const QByteArray& bytes
         const int indexed = intAttribute(child.start, QLatin1String("indexed"), -1);
         font.indexed = indexed;
         font.automatic = isTrue(child.start.attribute(QLatin1String("auto"))) || indexed == kAutomaticIndexed;
-        if (indexed >= 8 && indexed < 64)
-            font.colorIndex = indexed - 7;
-        else if (indexed >= 0 && indexed < 8)
-            font.colorIndex = indexed + 1;  // the eight fixed colours repeat the palette's first
+        font.colorIndex = cell::colorIndexOfPalette(indexed);
     }
     return font;
 }
@@ -224,13 +221,13 @@ const Styles::Font& Styles::fontAt(qsizetype font) const
     return m_fonts.empty() ? kDefault : m_fonts.front();
 }
 
-xls::DateStyle Styles::dateStyle(qsizetype xf) const
+cell::DateStyle Styles::dateStyle(qsizetype xf) const
 {
     const int format = xfAt(xf).numFmtId;
     const auto code = m_formatCodes.constFind(format);
     if (code != m_formatCodes.constEnd())
-        return xls::dateStyleOfFormat(*code);
-    return xls::dateStyleOfBuiltinFormat(format);
+        return cell::dateStyleOfFormat(*code);
+    return cell::dateStyleOfBuiltinFormat(format);
 }
 
 int Styles::colorIndex(qsizetype xf) const { return fontAt(xfAt(xf).fontId).colorIndex; }
@@ -301,17 +298,17 @@ Styles::Xf Styles::derivedXf(const Xf& base, const QByteArray& name, const QByte
 
 qsizetype Styles::withFontColor(qsizetype xf, int colorIndex)
 {
-    const uint16_t palette = xls::paletteIndexOfColorIndex(colorIndex);  // throws outside 0 … 56
+    const uint16_t palette = cell::paletteIndexOfColorIndex(colorIndex);  // throws outside 0 … 56
     const auto known = m_colorDerived.find({xf, colorIndex});
     if (known != m_colorDerived.end())
         return known->second;
     const Xf& base = xfAt(xf);
     const Font& font = fontAt(base.fontId);
-    if (palette == xls::kAutomaticColor ? font.automatic : font.indexed == palette)
+    if (palette == cell::kAutomaticPalette ? font.automatic : font.indexed == palette)
         return xf;  // the cell shows that colour already
     checkRoomForXf();
     const QByteArray colorPrefix = qualified(m_prefix, "color");
-    const QByteArray color = palette == xls::kAutomaticColor
+    const QByteArray color = palette == cell::kAutomaticPalette
                                  ? '<' + colorPrefix + " auto=\"1\"/>"
                                  : '<' + colorPrefix + " indexed=\"" + QByteArray::number(palette) + "\"/>";
     Font derived = font;
@@ -332,8 +329,8 @@ qsizetype Styles::withFontColor(qsizetype xf, int colorIndex)
         derived.children.push_back(colorKey(palette));
     }
     derived.colorIndex = colorIndex;
-    derived.indexed = palette == xls::kAutomaticColor ? -1 : int(palette);
-    derived.automatic = palette == xls::kAutomaticColor;
+    derived.indexed = palette == cell::kAutomaticPalette ? -1 : int(palette);
+    derived.automatic = palette == cell::kAutomaticPalette;
     const qsizetype fontId = fontIdFor(std::move(derived));
     Xf derivedFormat = derivedXf(base, "fontId", QByteArray::number(fontId), "applyFont");
     derivedFormat.fontId = fontId;

@@ -7,7 +7,7 @@
 // which share the numbering of the .xls palette: ColorIndex n is `indexed`
 // n + 7; automatic stays automatic.
 
-#include "formats/xls/cell_text.h"
+#include "formats/cell/cell_text.h"
 #include "formats/xlsx/xml_reader.h"
 
 #include <QByteArray>
@@ -31,7 +31,7 @@ public:
     Styles();
     void parse(const QByteArray& bytes, const QString& partName);
 
-    xls::DateStyle dateStyle(qsizetype xf) const;
+    cell::DateStyle dateStyle(qsizetype xf) const;
     // ColorIndex 1 … 56 of an indexed font colour, 0 for automatic or any other.
     int colorIndex(qsizetype xf) const;
     bool hasTextFormat(qsizetype xf) const;

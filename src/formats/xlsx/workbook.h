@@ -10,7 +10,8 @@
 
 #include "base/error.h"
 #include "base/file_identity.h"
-#include "formats/xls/workbook.h"
+#include "formats/cell/sheet_grid.h"
+#include "formats/cell/value_kind.h"
 #include "formats/xlsx/limits.h"
 
 #include <QByteArray>
@@ -24,8 +25,8 @@
 
 namespace nupera::xlsx {
 
-using xls::SheetGrid;
-using xls::ValueKind;
+using cell::SheetGrid;
+using cell::ValueKind;
 
 class WorkbookData;  // the parsed package; private to the engine
 

@@ -1,6 +1,6 @@
 #include "formats/xlsx/workbook.h"
 
-#include "formats/xls/cell_text.h"
+#include "formats/cell/cell_text.h"
 #include "formats/xlsx/cell_reference.h"
 #include "formats/xlsx/shared_formula.h"
 #include "formats/xlsx/workbook_data.h"
@@ -95,20 +95,20 @@ QString cellText(const WorkbookData& book, const Cell& cell)
     case CellType::Blank:
         return {};
     case CellType::Number: {
-        const xls::DateStyle style = book.styles.dateStyle(cell.style);
+        const cell::DateStyle style = book.styles.dateStyle(cell.style);
         if (style.isDate()) {
-            QString date = xls::dateText(cell.number, book.dates1904, style);
+            QString date = cell::dateText(cell.number, book.dates1904, style);
             if (!date.isEmpty())
                 return date;
         }
-        return xls::numberText(cell.number);
+        return cell::numberText(cell.number);
     }
     case CellType::Date: {
-        xls::DateStyle style = book.styles.dateStyle(cell.style);
+        cell::DateStyle style = book.styles.dateStyle(cell.style);
         if (!style.isDate())
             style.date = true;
         const std::optional<double> serial = serialOfIsoDate(cell.text);
-        const QString date = serial ? xls::dateText(*serial, false, style) : QString();
+        const QString date = serial ? cell::dateText(*serial, false, style) : QString();
         return date.isEmpty() ? cell.text : date;
     }
     case CellType::SharedString:
@@ -418,7 +418,7 @@ void Worksheet::setText(int row, int column, const QString& text)
         setEmpty(row, column);  // the automation empties a cell given the empty text
         return;
     }
-    xls::requireCellTextFits(row, column, text);
+    cell::requireCellTextFits(row, column, text);
     const qsizetype index = m_book->strings.indexOf(text);
     m_book->strings.addReference();
     edit.assign(CellType::SharedString, static_cast<double>(index), QString());

@@ -4,6 +4,7 @@
 // description the user can act on.
 
 #include "base/error.h"
+#include "formats/cell/cell_errors.h"
 #include "formats/xlsx/limits.h"
 
 namespace nupera::xlsx {
@@ -22,10 +23,7 @@ namespace nupera::xlsx {
 
 [[noreturn]] inline void throwCellOutOfRange(int row, int column)
 {
-    throw Error(ErrorCode::CellOutOfRange,
-                QStringLiteral("セルの位置（%1 行 %2 列）が範囲外です。行は 1 ～ 1048576、列は 1 ～ 16384 です。")
-                    .arg(row)
-                    .arg(column));
+    cell::throwCellOutOfRange(row, column, kMaxRows, kMaxColumns);
 }
 
 }  // namespace nupera::xlsx

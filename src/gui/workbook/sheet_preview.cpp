@@ -14,7 +14,7 @@ constexpr int kNarrowBelow = 7;
 constexpr int kTwipsPerCharacter = 190;
 constexpr int kWidthLimit = 32767;
 
-void fillCells(const xls::SheetGrid& sheet, PreviewGrid& grid)
+void fillCells(const cell::SheetGrid& sheet, PreviewGrid& grid)
 {
     for (int row = 1; row < grid.rows(); ++row) {
         for (int column = 1; column < grid.columns(); ++column)
@@ -53,7 +53,7 @@ int previewColumnWidth(int longestTextLength)
         std::min<long long>(static_cast<long long>(kTwipsPerCharacter) * longestTextLength, kWidthLimit));
 }
 
-int showSheetPreview(const xls::SheetGrid& sheet, PreviewGrid& grid)
+int showSheetPreview(const cell::SheetGrid& sheet, PreviewGrid& grid)
 {
     const int gridRows = sheet.rowCount() + 1;
     grid.setRows(std::min(gridRows, kPreviewRows + 1));

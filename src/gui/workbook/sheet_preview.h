@@ -4,7 +4,7 @@
 // most its first five rows, the row numbers, the column headings, and widths
 // from the longest text shown in each column.
 
-#include "formats/xls/workbook.h"
+#include "formats/cell/sheet_grid.h"
 
 #include <QString>
 
@@ -19,6 +19,6 @@ inline constexpr int kPreviewRows = 5;
 int previewColumnWidth(int longestTextLength);
 
 // Fills the grid from the sheet; returns グリッド行数, the sheet's rows + 1.
-int showSheetPreview(const xls::SheetGrid& sheet, PreviewGrid& grid);
+int showSheetPreview(const cell::SheetGrid& sheet, PreviewGrid& grid);
 
 }  // namespace nupera::ui

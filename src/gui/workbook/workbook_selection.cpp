@@ -166,7 +166,7 @@ void WorkbookSelection::Command3_Click()
 
 void WorkbookSelection::loadChosenSheet()
 {
-    xls::SheetGrid sheet;
+    cell::SheetGrid sheet;
     try {
         auto workbook = book::openWorkbook(m_mainWindow.Text_in_file->text());
         sheet = workbook->worksheet(m_mainWindow.Combo1->currentText()).readGrid();

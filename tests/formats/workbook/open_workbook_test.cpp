@@ -1,5 +1,6 @@
 // The engine is chosen by the file's content, whatever its name says.
 
+#include "base/error.h"
 #include "formats/workbook/workbook_file.h"
 #include "formats/xls/compound_file.h"
 #include "package_builder.h"

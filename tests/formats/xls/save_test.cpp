@@ -1,6 +1,7 @@
 #include "test_support.h"
 
 #include "base/save_failure.h"
+#include "formats/cell/color_index.h"
 #include "formats/xls/byte_io.h"
 #include "formats/xls/compound_file.h"
 #include "formats/xls/globals.h"
@@ -101,7 +102,7 @@ TEST_F(WorkbookSave, EveryCellOfEverySheetSurvivesAnEdit)
         const QStringList original = test::everyCell(*book);
         Worksheet& sheet = book->worksheet(book->worksheetNames().front());
         sheet.setText(sheet.lastRow() + 1, 1, QStringLiteral("新しい行"));
-        sheet.setFontColorIndex(1, 1, color_index::kRed);
+        sheet.setFontColorIndex(1, 1, cell::color_index::kRed);
         const QStringList edited = test::everyCell(*book);
         const QString path = folder.filePath(name);
         book->saveAs(path);
@@ -119,7 +120,7 @@ TEST_F(WorkbookSave, OnlyWhatMustChangeChanges)
     Worksheet& sheet = book->worksheet(QStringLiteral("住所 一覧"));
     for (int r = 1; r <= 606; ++r) {
         sheet.setText(r, 8, QStringLiteral("郵便 %1").arg(r));  // new strings: the SST grows
-        sheet.setFontColorIndex(r, 1, color_index::kGreen);
+        sheet.setFontColorIndex(r, 1, cell::color_index::kGreen);
     }
     book->save();
     const ParsedStream after = parsed(path);

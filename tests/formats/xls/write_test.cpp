@@ -1,5 +1,6 @@
 #include "test_support.h"
 
+#include "formats/cell/color_index.h"
 #include "formats/xls/byte_io.h"
 #include "formats/xls/format_derivation.h"
 #include "formats/xls/globals.h"
@@ -266,12 +267,12 @@ TEST(WorkbookWrite, FontColorsReadBackAndOnlyTheColorChanges)
         sheet.setFontColorIndex(3, 2 + i, colors[i]);
         EXPECT_EQ(sheet.fontColorIndex(3, 2 + i), colors[i]);
     }
-    sheet.setFontColorIndex(30, 30, color_index::kRed);  // an empty cell gets a formatted blank
+    sheet.setFontColorIndex(30, 30, cell::color_index::kRed);  // an empty cell gets a formatted blank
     auto again = savedAndReopened(*book, folder);
     Worksheet& reread = again->worksheet(QStringLiteral("Data"));
     for (int i = 0; i < 5; ++i)
         EXPECT_EQ(reread.fontColorIndex(3, 2 + i), colors[i]);
-    EXPECT_EQ(reread.fontColorIndex(30, 30), color_index::kRed);
+    EXPECT_EQ(reread.fontColorIndex(30, 30), cell::color_index::kRed);
     EXPECT_EQ(reread.lastRow(), 6);
     EXPECT_EQ(reread.displayText(4, 2), QStringLiteral("2008/04/01"));
 
@@ -299,14 +300,14 @@ TEST(WorkbookWrite, TheTextFormatKeepsLeadingZeros)
     EXPECT_FALSE(sheet.hasTextFormat(3, 2));
     sheet.setTextFormat(3, 2);
     sheet.setText(3, 2, QStringLiteral("0123456"));
-    sheet.setFontColorIndex(3, 2, color_index::kAutomatic);
+    sheet.setFontColorIndex(3, 2, cell::color_index::kAutomatic);
     EXPECT_TRUE(sheet.hasTextFormat(3, 2));
     auto again = savedAndReopened(*book, folder);
     Worksheet& reread = again->worksheet(QStringLiteral("First"));
     EXPECT_EQ(reread.displayText(3, 2), QStringLiteral("0123456"));
     EXPECT_EQ(reread.kind(3, 2), ValueKind::Text);
     EXPECT_TRUE(reread.hasTextFormat(3, 2));
-    EXPECT_EQ(reread.fontColorIndex(3, 2), color_index::kAutomatic);
+    EXPECT_EQ(reread.fontColorIndex(3, 2), cell::color_index::kAutomatic);
     EXPECT_FALSE(reread.hasTextFormat(2, 1));
 }
 
@@ -318,12 +319,12 @@ TEST(WorkbookWrite, ARunOverThousandsOfCellsAddsOnlyAFewRecords)
     for (int r = 1; r <= 5000; ++r) {
         sheet.setText(r, 1, sheet.valueText(r, 1) + QStringLiteral("１"));
         sheet.setFontColorIndex(r, 1,
-                                r % 3 == 0   ? color_index::kRed
-                                : r % 3 == 1 ? color_index::kGreen
-                                             : color_index::kBlue);
+                                r % 3 == 0   ? cell::color_index::kRed
+                                : r % 3 == 1 ? cell::color_index::kGreen
+                                             : cell::color_index::kBlue);
         sheet.setTextFormat(r, 2);
         sheet.setText(r, 2, QStringLiteral("070-0000"));
-        sheet.setFontColorIndex(r, 2, color_index::kAutomatic);
+        sheet.setFontColorIndex(r, 2, cell::color_index::kAutomatic);
     }
     auto again = savedAndReopened(*book, folder);
     const Globals before = parseGlobals(test::workbookStream(test::fileBytes(fixture(QStringLiteral("rows5000.xls")))));
@@ -333,8 +334,8 @@ TEST(WorkbookWrite, ARunOverThousandsOfCellsAddsOnlyAFewRecords)
     EXPECT_LE(after.fontRecords.size() - before.fontRecords.size(), 3u);
     Worksheet& reread = again->worksheet(QStringLiteral("Rows"));
     EXPECT_EQ(reread.displayText(4999, 1), QStringLiteral("北海道旭川市4998１"));
-    EXPECT_EQ(reread.fontColorIndex(4999, 1), color_index::kGreen);
-    EXPECT_EQ(reread.fontColorIndex(5000, 1), color_index::kBlue);
+    EXPECT_EQ(reread.fontColorIndex(4999, 1), cell::color_index::kGreen);
+    EXPECT_EQ(reread.fontColorIndex(5000, 1), cell::color_index::kBlue);
     EXPECT_EQ(reread.displayText(5000, 2), QStringLiteral("070-0000"));
 }
 

@@ -1,10 +1,10 @@
-#include "formats/xls/workbook.h"
+#include "formats/cell/sheet_grid.h"
 
-#include "formats/xls/xls_errors.h"
+#include "formats/cell/cell_errors.h"
 
 #include <algorithm>
 
-namespace nupera::xls {
+namespace nupera::cell {
 
 SheetGrid::SheetGrid(int rowCount, int columnCount)
     : m_rows(rowCount),
@@ -17,7 +17,7 @@ namespace {
 void checkInside(int rows, int columns, int row, int column)
 {
     if (row < 1 || row > rows || column < 1 || column > columns)
-        throwCellOutOfRange(row, column);
+        throwCellOutOfRange(row, column, rows, columns);
 }
 }  // namespace
 
@@ -59,4 +59,4 @@ void SheetGrid::set(int row, int column, QString text, bool isError)
         cells.insert(at, Entry{column, std::move(text), isError});
 }
 
-}  // namespace nupera::xls
+}  // namespace nupera::cell

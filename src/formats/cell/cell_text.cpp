@@ -1,4 +1,4 @@
-#include "formats/xls/cell_text.h"
+#include "formats/cell/cell_text.h"
 
 #include "base/error.h"
 
@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <string>
 
-namespace nupera::xls {
+namespace nupera::cell {
 
 QString numberText(double value)
 {
@@ -195,4 +195,4 @@ void requireCellTextFits(int row, int column, const QString& text)
                 .arg(text.size()));
 }
 
-}  // namespace nupera::xls
+}  // namespace nupera::cell

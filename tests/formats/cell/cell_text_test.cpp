@@ -1,8 +1,8 @@
-#include "formats/xls/cell_text.h"
+#include "formats/cell/cell_text.h"
 
 #include <gtest/gtest.h>
 
-namespace nupera::xls {
+namespace nupera::cell {
 namespace {
 
 TEST(NumberText, FifteenSignificantDigitsWithoutGrouping)
@@ -100,4 +100,4 @@ TEST(ErrorText, EveryErrorValue)
 }
 
 }  // namespace
-}  // namespace nupera::xls
+}  // namespace nupera::cell

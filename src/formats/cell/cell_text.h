@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-namespace nupera::xls {
+namespace nupera::cell {
 
 struct DateStyle {
     bool date = false;
@@ -35,4 +35,4 @@ constexpr int kMaxCellTextLength = 32767;
 // Refuses a text too long for a cell (CellTextTooLong), before anything is written.
 void requireCellTextFits(int row, int column, const QString& text);
 
-}  // namespace nupera::xls
+}  // namespace nupera::cell
