@@ -46,7 +46,8 @@ EditFigures editWholeSheet(const QString& path, const QString& out, const QStrin
     // Row by row, as the conversion run does: read the address, write the result and the postal code.
     phase = Clock::now();
     figures.rows = sheet.lastRow();
-    static const int kColors[] = {nupera::cell::color_index::kRed, nupera::cell::color_index::kGreen, nupera::cell::color_index::kBlue, nupera::cell::color_index::kBlack};
+    static const int kColors[] = {nupera::cell::color_index::kRed, nupera::cell::color_index::kGreen,
+                                  nupera::cell::color_index::kBlue, nupera::cell::color_index::kBlack};
     for (int row = 1; row <= figures.rows; ++row) {
         const QString address = sheet.valueText(row, kAddressColumn);
         figures.addressCharacters += address.size();

@@ -90,7 +90,7 @@ QByteArray childKey(const XmlElement& child, const QByteArray& bytes)
 QByteArray colorKey(uint16_t palette)
 {
     return palette == cell::kAutomaticPalette ? QByteArray("color{|auto=1}")
-                                           : "color{|indexed=" + QByteArray::number(palette) + '}';
+                                              : "color{|indexed=" + QByteArray::number(palette) + '}';
 }
 
 // The children in any order.
