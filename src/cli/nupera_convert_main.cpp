@@ -158,10 +158,12 @@ RunEnvironment environmentOf(CheckedReference& checked, LoadedWorkbook& loaded, 
     return environment;
 }
 
-void printReport(const RunOutcome& outcome, const ConvertOptions& options)
+void printReport(const RunOutcome& outcome, const ConvertOptions& options, const QString& databasePath)
 {
     const QString savedPath = options.output.isEmpty() ? options.workbook : options.output;
-    print(stdout, options.report == ReportFormat::Json ? jsonReport(outcome.statistics, savedPath) : outcome.report);
+    const QString database = QFileInfo(databasePath).absoluteFilePath();
+    print(stdout, options.report == ReportFormat::Json ? jsonReport(outcome.statistics, savedPath, database)
+                                                       : textReport(outcome.report, database));
 }
 
 // Ends the process when the run succeeded; throws when it did not.
@@ -203,7 +205,7 @@ void printReport(const RunOutcome& outcome, const ConvertOptions& options)
     // The workbook is saved by now; a list that cannot be put in place is
     // told, and the run still counts as done.
     const bool reviewWritten = !review || review->commit();
-    printReport(outcome, options);
+    printReport(outcome, options, databasePath);
     if (!reviewWritten) {
         print(stderr,
               QStringLiteral("ブックは保存しましたが、確認用の一覧 %1 を書き込めませんでした。").arg(options.review));

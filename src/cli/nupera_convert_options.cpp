@@ -66,7 +66,7 @@ const std::vector<ConvertOption>& convertOptions()
          [](ConvertOptions& o, const QString& v) { o.output = v; }},
         {{QStringLiteral("database"), QStringLiteral("ファイル"),
           QStringLiteral(
-              "参照データベース (既定: 作業フォルダ、無ければプログラムのフォルダの 2008 ヌペラ北海道.MDB)")},
+              "参照データベース (既定: プログラムのフォルダ、無ければ作業フォルダの 2008 ヌペラ北海道.MDB)")},
          false,
          [](ConvertOptions& o, const QString& v) { o.database = v; }},
         {{QStringLiteral("settings"), QStringLiteral("ファイル"),

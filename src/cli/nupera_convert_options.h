@@ -24,7 +24,7 @@ struct ConvertOptions {
     bool withHyphen = true;
     bool withPrefecture = true;
     QString output;    // empty: the workbook is saved in place
-    QString database;  // empty: the reference database in the working directory
+    QString database;  // empty: the reference database beside the program, else in the working directory
     QString settings;  // empty: nupera.ini beside the executable
     ReportFormat report = ReportFormat::Text;
     QString review;  // empty: no review list

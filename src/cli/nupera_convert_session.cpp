@@ -88,7 +88,7 @@ std::optional<Error> databaseFileMissing(const QStringList& placesTried)
     return Error(
         ErrorCode::DatabaseNotFound,
         QStringLiteral("参照データベース %1 が見つかりません。探した場所:\r\n%2\r\n"
-                       "作業フォルダか %3 と同じフォルダに置くか、--database で指定して下さい。")
+                       "%3 と同じフォルダに置くか、--database で指定して下さい。")
             .arg(QFileInfo(placesTried.first()).fileName(), shown.join(QStringLiteral("\r\n")), executableName()));
 }
 
@@ -116,16 +116,24 @@ CheckedReference checkAndLoadReference(const QString& databasePath, const QByteA
     return checked;
 }
 
-QString jsonReport(const 変換統計& s, const QString& savedPath)
+QString jsonReport(const 変換統計& s, const QString& savedPath, const QString& databasePath)
 {
     return QStringLiteral("{\"target_rows\":%1,\"merger_corrected\":%2,\"notation_aligned\":%3,"
-                          "\"unchanged\":%4,\"unsupported\":%5,\"saved\":%6}")
+                          "\"unchanged\":%4,\"unsupported\":%5,\"saved\":%6,\"database\":%7}")
         .arg(s.targetRows)
         .arg(s.mergerCorrectedRows)
         .arg(s.notationAlignedRows)
         .arg(s.unchangedRows)
         .arg(s.unsupportedRows)
-        .arg(jsonString(savedPath));
+        .arg(jsonString(savedPath), jsonString(databasePath));
+}
+
+QString textReport(const QString& closingReport, const QString& databasePath)
+{
+    QString text = closingReport;
+    if (!text.endsWith(u'\n'))
+        text += u'\n';
+    return text + QStringLiteral("参照データベース: ") + databasePath + u'\n';
 }
 
 QString terminalText(const QString& message)

@@ -29,8 +29,8 @@ inline QString executableName() { return QStringLiteral("nupera-convert"); }
 // The conflict rules, on the column numbers whichever way they were written.
 std::optional<Conflict> conflictOf(const ConvertOptions& options);
 
-// Where the database is looked for: --database alone when given, else the
-// working directory, then the folder of the program.
+// Where the database is looked for: --database alone when given, else beside
+// the program, then the working directory.
 QStringList databasePlacesOf(const ConvertOptions& options);
 // The first of those places that holds a file, else the first place.
 QString databasePathOf(const ConvertOptions& options);
@@ -49,7 +49,12 @@ struct CheckedReference {
 // failure is reported where the run would meet it.
 CheckedReference checkAndLoadReference(const QString& databasePath, const QByteArray& password);
 
-QString jsonReport(const 変換統計& statistics, const QString& savedPath);
+// databasePath: the reference database the run used, absolute, so that the
+// user sees which one it was wherever the command ran.
+QString jsonReport(const 変換統計& statistics, const QString& savedPath, const QString& databasePath);
+
+// The closing report followed by the line that names the database used.
+QString textReport(const QString& closingReport, const QString& databasePath);
 
 // Messages are built with CR LF (and the odd bare CR); a terminal wants LF.
 QString terminalText(const QString& message);

@@ -10,7 +10,7 @@ namespace nupera::refdb {
 
 QStringList referenceDatabasePlaces(const QString& programDirectory)
 {
-    return {referenceDatabaseFileName(), QDir(programDirectory).filePath(referenceDatabaseFileName())};
+    return {QDir(programDirectory).filePath(referenceDatabaseFileName()), referenceDatabaseFileName()};
 }
 
 QString locateReferenceDatabase(const QString& programDirectory)
@@ -20,7 +20,7 @@ QString locateReferenceDatabase(const QString& programDirectory)
         if (QFileInfo(place).isFile())
             return place;
     }
-    return places.first();
+    return referenceDatabaseFileName();
 }
 
 QString locateReferenceDatabase() { return locateReferenceDatabase(QCoreApplication::applicationDirPath()); }

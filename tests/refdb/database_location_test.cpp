@@ -1,5 +1,6 @@
-// The reference database in the working directory wins; beside the program is
-// the second place; with neither, the bare name is kept for the message.
+// The reference database beside the program wins; the working directory's is
+// taken only when there is none beside the program; with neither, the bare
+// name is kept for the message.
 
 #include "base/program_title.h"
 #include "refdb/database_location.h"
@@ -28,7 +29,7 @@ void placeDatabase(const QString& folder)
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
 }
 
-TEST(DatabaseLocation, WorkingDirectoryFirstThenBesideTheProgram)
+TEST(DatabaseLocation, BesideTheProgramFirstThenTheWorkingDirectory)
 {
     enum class Found { InWorkingDirectory, BesideProgram, Nowhere };
     const struct {
@@ -37,7 +38,7 @@ TEST(DatabaseLocation, WorkingDirectoryFirstThenBesideTheProgram)
         bool besideProgram;
         Found expected;
     } cases[] = {
-        {"in both", true, true, Found::InWorkingDirectory},
+        {"in both", true, true, Found::BesideProgram},
         {"in the working directory only", true, false, Found::InWorkingDirectory},
         {"beside the program only", false, true, Found::BesideProgram},
         {"nowhere", false, false, Found::Nowhere},
@@ -66,11 +67,10 @@ TEST(DatabaseLocation, WorkingDirectoryFirstThenBesideTheProgram)
 TEST(DatabaseLocation, AFolderOfTheDatabaseNameIsNoDatabase)
 {
     QTemporaryDir working, program;
-    ASSERT_TRUE(QDir(working.path()).mkdir(referenceDatabaseFileName()));
-    placeDatabase(program.path());
+    ASSERT_TRUE(QDir(program.path()).mkdir(referenceDatabaseFileName()));
+    placeDatabase(working.path());
     const CurrentDirectory inWorking(working.path());
-    EXPECT_EQ(refdb::locateReferenceDatabase(program.path()),
-              QDir(program.path()).filePath(referenceDatabaseFileName()));
+    EXPECT_EQ(refdb::locateReferenceDatabase(program.path()), referenceDatabaseFileName());
 }
 
 }  // namespace

@@ -160,6 +160,19 @@ echo "== nupera-convert and nupera-xls through their launchers"
   --report json) >"$scratch/report" || fail "nupera-convert failed: $(cat "$scratch/report")"
 grep -q '"merger_corrected":1' "$scratch/report" || fail "unexpected report: $(cat "$scratch/report")"
 [[ ! -e "$empty/$database" ]] || fail "a database appeared in the working directory"
+
+echo "== a database left in a shared folder is not the one used"
+shared="$scratch/shared folder"
+mkdir -p "$shared"
+cp "$books/名簿.xls" "$shared/名簿.xls"
+cp "$lib/$database" "$shared/$database"
+# Someone else's copy: the installed database with its rows changed.
+printf 'not the installed database' | dd of="$shared/$database" bs=1 seek=4096 conv=notrunc status=none
+(cd "$shared" && "$launchers/nupera-convert" 名簿.xls --sheet 住所録 --address-column 1 --report json) \
+  >"$scratch/report" || fail "nupera-convert beside another database failed: $(cat "$scratch/report")"
+installed_database=$(readlink -f "$lib/$database")
+grep -qF "\"database\":\"$installed_database\"" "$scratch/report" ||
+  fail "the run did not use the installed database: $(cat "$scratch/report")"
 dump=$(cd "$empty" && "$launchers/nupera-xls" dump "$books/名簿.xls" 住所録)
 grep -qF $'北海道北見市常呂町土佐１－２\t093-0213' <<<"$dump" || fail "nupera-xls shows: $dump"
 

@@ -105,8 +105,10 @@ class ConvertTest(unittest.TestCase):
             f.write("\n".join(lines) + "\n")
         subprocess.run([MAKE_DB, self.path(name), password, content], check=True)
 
-    def convert(self, *arguments, settings=True, program=CONVERT, cwd=None, sheet="住所録"):
-        command = [program, self.book, "--sheet", sheet] + list(arguments)
+    def convert(self, *arguments, settings=True, program=None, cwd=None, sheet="住所録"):
+        # The build's program has the build's database beside it, which would
+        # win over the test's in the working directory.
+        command = [program or self.lone_program(), self.book, "--sheet", sheet] + list(arguments)
         if settings:
             command += ["--settings", self.ini]
         result = subprocess.run(command, cwd=cwd or self.dir, stdin=subprocess.DEVNULL,
@@ -141,7 +143,7 @@ class Outcomes(ConvertTest):
         self.assertEqual(status, 0, err)
         self.assertEqual(err, "")
         self.assertEqual(out, '{"target_rows":7,"merger_corrected":1,"notation_aligned":2,"unchanged":1,'
-                              '"unsupported":3,"saved":"%s"}\n' % self.book)
+                              '"unsupported":3,"saved":"%s","database":"%s"}\n' % (self.book, self.path(DB_NAME)))
         s = Sheet(self.book)
         expected = {
             1: ("北海道札幌市中央区北１条", BLUE, "060-0000"),
@@ -177,7 +179,8 @@ class Outcomes(ConvertTest):
                               "空白削除、全角化、異体字変換などで郵政の表記に合わせた行: 2 行\n"
                               "修正を必要としなかった行: 1 行\n"
                               "\n＜2008 ヌペラ北海道＞では未対応の行: 3 行\n"
-                              "\n\n" + STARS + "\nエクセルファイルに保存しました\n" + STARS + "\n")
+                              "\n\n" + STARS + "\nエクセルファイルに保存しました\n" + STARS + "\n"
+                              "参照データベース: " + self.path(DB_NAME) + "\n")
 
     def test_other_column_without_hyphen_or_prefecture(self):
         write_book(self.book, {(1, 3): "北海道甲町1-2", (2, 3): 987, (3, 3): "札幌市中央区"})
@@ -218,7 +221,7 @@ class Outcomes(ConvertTest):
     def test_progress_bar_only_on_a_terminal(self):
         write_book(self.book, {(row, 3): "甲町" for row in range(1, 301)})
         master, slave = pty.openpty()
-        process = subprocess.Popen([CONVERT, self.book, "--sheet", "住所録", "--address-column", "3",
+        process = subprocess.Popen([self.lone_program(), self.book, "--sheet", "住所録", "--address-column", "3",
                                     "--settings", self.ini], cwd=self.dir, stdin=subprocess.DEVNULL,
                                    stdout=subprocess.PIPE, stderr=slave)
         os.close(slave)
@@ -366,24 +369,31 @@ class Defaults(ConvertTest):
         self.assert_fails_untouched(1, "エラーNoは 2009です。", "--address-column", "3", settings=False,
                                     program=program)
 
-    def test_database_beside_the_executable_when_the_working_directory_has_none(self):
+    def test_database_beside_the_executable_wins_over_the_working_directory(self):
         program = self.lone_program()
-        bin_dir = os.path.dirname(program)
-        os.rename(self.path(DB_NAME), os.path.join(bin_dir, DB_NAME))
+        beside = os.path.join(os.path.dirname(program), DB_NAME)
+        os.rename(self.path(DB_NAME), beside)
         write_book(self.book, {(1, 3): "甲町"})
+        # Another user's copy in the working directory, one that would serve
+        # another prefecture, is not the one used.
+        self.make_db(["P\t青森県"] + STANDARD_DB[1:])
         status, out, err = self.convert("--address-column", "3", "--report", "json", program=program)
         self.assertEqual(status, 0, err)
         self.assertIn('"merger_corrected":1', out)
-        # A database in the working directory is the one used, even beside another.
-        self.make_db(["P\t青森県"] + STANDARD_DB[1:])
-        self.assert_fails_untouched(1, "エラーNoは 2012です。", "--address-column", "3", program=program)
-        # Run from another folder, the one beside the program is found.
-        os.remove(self.path(DB_NAME))
-        elsewhere = self.path("elsewhere")
-        os.mkdir(elsewhere)
-        status, out, err = self.convert("--address-column", "3", "--report", "json", program=program, cwd=elsewhere)
+        self.assertIn('"database":"%s"' % beside, out)
+        # With none beside the program, the working directory's is taken, and named.
+        os.remove(beside)
+        self.make_db(STANDARD_DB)
+        status, out, err = self.convert("--address-column", "3", program=program)
         self.assertEqual(status, 0, err)
-
+        self.assertTrue(out.endswith("参照データベース: %s\n" % self.path(DB_NAME)), out)
+        # --database names any file, even with one beside the program.
+        os.rename(self.path(DB_NAME), self.path("named.db"))
+        self.make_db(["P\t青森県"] + STANDARD_DB[1:], name=os.path.join(os.path.dirname(program), DB_NAME))
+        status, out, err = self.convert("--address-column", "3", "--report", "json", "--database", "named.db",
+                                        program=program)
+        self.assertEqual(status, 0, err)
+        self.assertIn('"database":"%s"' % self.path("named.db"), out)
 
 if __name__ == "__main__":
     unittest.main(verbosity=2)

@@ -209,7 +209,7 @@ TEST(ConvertStartChecks, MissingDatabaseNamesEveryPlaceTried)
     QTemporaryDir dir;
     const QString here = QStringLiteral("2008 ヌペラ北海道.MDB");
     const QString beside = dir.filePath(here);
-    const std::optional<Error> missing = databaseFileMissing({here, beside});
+    const std::optional<Error> missing = databaseFileMissing({beside, here});
     ASSERT_TRUE(missing);
     EXPECT_EQ(missing->code(), ErrorCode::DatabaseNotFound);
     EXPECT_TRUE(missing->description().contains(QDir::current().absoluteFilePath(here)));
@@ -220,14 +220,15 @@ TEST(ConvertStartChecks, MissingDatabaseNamesEveryPlaceTried)
     EXPECT_EQ(fromTheProgramsFolder->description().count(beside), 1);
 
     testing::writeTestDatabase(beside, {});
-    EXPECT_FALSE(databaseFileMissing({here, beside}));
+    EXPECT_FALSE(databaseFileMissing({beside, here}));
 }
 
 TEST(ConvertReports, JsonAndTerminalText)
 {
-    EXPECT_EQ(jsonReport({120, 12, 95, 10, 3}, QStringLiteral("a \"b\"\\北.xls")),
-              QStringLiteral("{\"target_rows\":120,\"merger_corrected\":12,\"notation_aligned\":95,\"unchanged\":10,"
-                             "\"unsupported\":3,\"saved\":\"a \\\"b\\\"\\\\北.xls\"}"));
+    EXPECT_EQ(
+        jsonReport({120, 12, 95, 10, 3}, QStringLiteral("a \"b\"\\北.xls"), QStringLiteral("/d/\"x\".MDB")),
+        QStringLiteral("{\"target_rows\":120,\"merger_corrected\":12,\"notation_aligned\":95,\"unchanged\":10,"
+                       "\"unsupported\":3,\"saved\":\"a \\\"b\\\"\\\\北.xls\",\"database\":\"/d/\\\"x\\\".MDB\"}"));
     EXPECT_EQ(terminalText(QStringLiteral("a\r\n\r\nb\r\rc")), QStringLiteral("a\n\nb\n\nc"));
 }
 
