@@ -2,7 +2,7 @@
 
 #include "cli/column_argument.h"
 #include "cli/command_line.h"
-#include "formats/xlsx/limits.h"
+#include "formats/workbook/largest_sheet.h"
 
 #include <vector>
 
@@ -85,15 +85,16 @@ SetCommand parseSet(const ParsedArguments& parsed)
     command.file = positional.at(1);
     command.sheet = positional.at(2);
     // The largest sheet either format has; an .xls workbook refuses a cell
-    // past its own 65,536 rows and 256 columns with CellOutOfRange.
-    const auto row = parseBoundedNumber(positional.at(3), 1, xlsx::kMaxRows);
+    // past its own rows and columns with CellOutOfRange.
+    const auto row = parseBoundedNumber(positional.at(3), 1, book::kLargestSheetRows);
     if (!row) {
-        throw UsageError(
-            QStringLiteral("行は 1 から %1 までの数で指定してください: %2").arg(xlsx::kMaxRows).arg(positional.at(3)));
+        throw UsageError(QStringLiteral("行は 1 から %1 までの数で指定してください: %2")
+                             .arg(book::kLargestSheetRows)
+                             .arg(positional.at(3)));
     }
-    const auto column = parseColumnArgument(positional.at(4), xlsx::kMaxColumns);
+    const auto column = parseColumnArgument(positional.at(4), book::kLargestSheetColumns);
     if (!column)
-        throw UsageError(columnArgumentProblem(QStringLiteral("列"), positional.at(4), xlsx::kMaxColumns));
+        throw UsageError(columnArgumentProblem(QStringLiteral("列"), positional.at(4), book::kLargestSheetColumns));
     command.row = *row;
     command.column = *column;
     command.text = positional.at(5);
