@@ -46,6 +46,12 @@ const Expected kRecords[] = {
     {"札幌市中央区北１条西２５－", "0640821", "札幌市中央区北一条西２５－", 0},
     {"札幌市中央区北１西", "0600000", "札幌市中央区北一条西", 0},
     {"札幌市中央区北１西２５－", "0640821", "札幌市中央区北一条西２５－", 0},
+    // ... and by nothing at the end of the address: the longer numbers a 丁目
+    // begins keep the town's code, so that ２ is never read in ２９ or ２５.
+    {"札幌市中央区北１条西２", "0600001", "札幌市中央区北一条西２", 0},
+    {"札幌市中央区北１西２５", "0640821", "札幌市中央区北一条西２５", 0},
+    {"札幌市中央区北一条西２９", "0600000", "札幌市中央区北一条西２９", 0},
+    {"札幌市中央区北１西３０", "0600000", "札幌市中央区北一条西３０", 0},
     {"北斗市字飯生", "0490161", "北斗市飯生", 0},
     {"上川郡東川町東十二線", "0711412", "上川郡東川町東十二線", 0},
     {"上川郡東川町東１２線", "0711412", "上川郡東川町東十二線", 0},
@@ -89,10 +95,9 @@ const char* const kAbsentKeys[] = {
     "札幌市中央区以下に掲載がない場合",
     "札幌市中央区北五条西ＪＲタワー",  // per-floor codes are no places
     "札幌市中央区北一条西２９丁目",
-    "札幌市中央区北１条西２",  // ２ would also be read in ２５
-    "札幌市中央区北１条西２５",
-    "上磯郡上磯町本町",  // 041… lay in 大野町
-    "亀田郡大野町飯生",  // 049… lay in 上磯町
+    "札幌市中央区北１条西２５５",  // no 丁目 has three digits: the 番地 after it
+    "上磯郡上磯町本町",            // 041… lay in 大野町
+    "亀田郡大野町飯生",            // 049… lay in 上磯町
     "千歳市３番地）",
     "上川郡東川町髙砂",  // a stored key never holds a variant
     "青森市",
@@ -133,7 +138,9 @@ TEST_P(FixtureBuild, WritesTheRecordsOfEveryPlaceAndItsOtherNames)
     for (const char* key : kAbsentKeys)
         EXPECT_FALSE(byKey.contains(QString::fromUtf8(key))) << key;
     for (const StoredAddress& row : rows) {
-        EXPECT_FALSE(row.key.contains(u'（') || row.postalAddress.contains(u'（')) << row.key.toStdString();
+        // A key may write a part in parentheses as Japan Post prints it; the
+        // notation never carries the note.
+        EXPECT_FALSE(row.postalAddress.contains(u'（')) << row.key.toStdString();
         EXPECT_GE(row.key.size(), 2);
     }
 }

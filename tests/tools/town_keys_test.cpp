@@ -162,6 +162,70 @@ TEST_F(TownKeys, ShortAndKanaFormsOnlyWhereTheyNameOneTown)
     expectKeys({{"小樽市桜ケ丘", "0470015", "小樽市桜ケ丘"}, {"小樽市桜が丘", "0470016", "小樽市桜が丘"}});
 }
 
+TEST_F(TownKeys, ABareLastNumberIsReadOnlyWhereNoLongerNumberBeginsWithIt)
+{
+    expectKeys({
+        // A town of 丁目 ranges only: the number alone is its 丁目.
+        {"旭川市９条通３", "0700039", "旭川市９条通３"},
+        {"旭川市九条通１８", "0788219", "旭川市９条通１８"},
+        {"札幌市豊平区美園３条４", "0620062", "札幌市豊平区美園三条４"},
+        // A 丁目 outside the ranges, and the two-digit numbers a listed 丁目
+        // begins, keep the town's code.
+        {"旭川市９条通２６", "0700000", "旭川市９条通２６"},
+        {"旭川市９条通３０", "0700000", "旭川市９条通３０"},
+        // A listed 番地 of a list within two digits, and the longer numbers
+        // its numbers begin, which are the (その他).
+        {"旭川市東旭川町豊田５", "0788202", "旭川市東旭川町豊田５"},
+        {"旭川市東旭川町豊田５５", "0781272", "旭川市東旭川町豊田５５"},
+        {"旭川市東旭川町豊田１０", "0781272", "旭川市東旭川町豊田１０"},
+        {"札幌市南区常盤２", "0050865", "札幌市南区常盤２"},
+        {"札幌市南区常盤２５", "0050863", "札幌市南区常盤２５"},
+    });
+    expectAbsent({
+        "旭川市９条通２５５",        // no 丁目 has three digits: the 番地 after it
+        "旭川市東旭川町豊田５５５",  // settled by 豊田５５ already
+        "札幌市白石区南郷通１",      // a road of sides, not of 丁目 ranges
+        "深川市音江町１",            // beside its 丁目, 音江町 has sub-areas: a number there is a 番地
+        "深川市音江町国見２４",      // a 番地 of a sub-area: closed by 番 or its dash only
+        // 常盤１－ names two places and is left to the town: so is 常盤１
+        // inside it, or 常盤１－５ would be read as 番地 1.
+        "札幌市南区常盤１",
+    });
+}
+
+TEST_F(TownKeys, PartsWrittenWithAzaOrInParenthesesLeadToTheirRow)
+{
+    expectKeys({
+        {"河東郡士幌町字士幌東５線", "0801210", "河東郡士幌町士幌東５線"},
+        {"士幌町大字士幌東２条", "0801209", "河東郡士幌町士幌東２条"},
+        {"河東郡士幌町士幌東（５線）", "0801210", "河東郡士幌町士幌東５線"},
+        {"深川市音江町字向陽", "0741275", "深川市音江町向陽"},
+        {"深川市音江町（向陽）", "0741275", "深川市音江町向陽"},
+        {"深川市音江町（更進）", "0741161", "深川市音江町更進"},
+    });
+    // 丁目 are no rural parts: 字 stands before their town alone.
+    expectAbsent({"深川市字音江町１丁目", "深川市音江町（１丁目）"});
+}
+
+TEST_F(TownKeys, LegalOazaFormsLeadToThePlaceTheirAzaNames)
+{
+    expectKeys({
+        // 霧多布, which several towns begin with, and the town named after its
+        // village (散布村), are villages; so is the municipality's own name.
+        {"厚岸郡浜中町大字霧多布村字仲の浜", "0881531", "厚岸郡浜中町仲の浜"},
+        {"浜中町大字霧多布村字霧多布湿原", "0881561", "厚岸郡浜中町霧多布湿原"},
+        {"厚岸郡浜中町大字散布村字仲の浜", "0881531", "厚岸郡浜中町仲の浜"},
+        {"厚岸郡浜中町大字散布村字北の沢", "0881360", "厚岸郡浜中町散布村北の沢"},
+        {"厚岸郡浜中町大字浜中村字仲の浜", "0881531", "厚岸郡浜中町仲の浜"},
+        // A 字 Japan Post does not list, in a village that shares its name with
+        // a town of its own code (浜中): the municipality's general code.
+        {"厚岸郡浜中町大字浜中村字", "0881500", "厚岸郡浜中町浜中村字"},
+    });
+    // In 霧多布村 no key is needed: nothing shorter than the municipality
+    // matches. Municipalities whose towns keep no village names get none.
+    expectAbsent({"厚岸郡浜中町大字霧多布村字", "深川市大字音江村字音江町"});
+}
+
 TEST_F(TownKeys, AWrittenFormOfTwoPlacesIsLeftToTheShorterKeyAndListed)
 {
     // 常盤１－ is 常盤's 番地 1 and the shorthand of 常盤一条.

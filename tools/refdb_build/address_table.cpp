@@ -28,6 +28,22 @@ KeyKind countedKind(const PlaceRecord& record)
 
 QString placeText(const AddressRow& row) { return row.postalAddress + u' ' + row.postalCode; }
 
+bool isBareNumber(KeyKind kind) { return kind == KeyKind::BareChome || kind == KeyKind::BareLot; }
+
+// A form left to the shorter key because it names two places (常盤１－ for
+// 常盤１番地 and 常盤一条) must not be decided instead by a bare number inside
+// it (常盤１): those keys go too, and the town alone decides.
+void dropBareNumbersInside(const QString& ambiguousKey, QHash<QString, Kept>& kept, std::vector<bool>& dropped)
+{
+    for (qsizetype length = kMinKeyLength; length < ambiguousKey.size(); ++length) {
+        const auto inside = kept.find(ambiguousKey.left(length));
+        if (inside != kept.end() && !inside->ambiguous && isBareNumber(inside->kind)) {
+            inside->ambiguous = true;
+            dropped[inside->row] = true;
+        }
+    }
+}
+
 }  // namespace
 
 AddressTable buildAddressTable(std::vector<PlaceRecord> records, const VariantTable& variants)
@@ -40,6 +56,7 @@ AddressTable buildAddressTable(std::vector<PlaceRecord> records, const VariantTa
     AddressTable table;
     QHash<QString, Kept> kept;
     QStringList merged;
+    QStringList ambiguousKeys;
     for (const PlaceRecord& record : records) {
         const QString key = normalizeAddress(record.keyText(), variantMap).key;
         if (key.size() < kMinKeyLength)
@@ -66,11 +83,14 @@ AddressTable buildAddressTable(std::vector<PlaceRecord> records, const VariantTa
                                    placeText(row));
             found->ambiguous = true;
             dropped[found->row] = true;
+            ambiguousKeys.append(key);
         } else {
             table.settled.append(key + QStringLiteral(": ") + first.postalAddress + QStringLiteral(" ← ") +
                                  row.postalAddress);
         }
     }
+    for (const QString& key : ambiguousKeys)
+        dropBareNumbersInside(key, kept, dropped);
     if (!merged.isEmpty())
         throw Error(ErrorCode::DatabaseDamaged, QStringLiteral("異体字の置き換えで別々の地名が同じキーになります: %1")
                                                     .arg(merged.join(QStringLiteral("、"))));

@@ -17,6 +17,16 @@ QString keyKindLabel(KeyKind kind)
         return QStringLiteral("町の省略とケ・が、の・ノの書き分け");
     case KeyKind::NumberEnd:
         return QStringLiteral("番号の後の文字まで含むキー");
+    case KeyKind::BareChome:
+        return QStringLiteral("丁目を書かない末尾の丁目の番号");
+    case KeyKind::BareLot:
+        return QStringLiteral("番地を書かない末尾の番地");
+    case KeyKind::AreaWordParts:
+        return QStringLiteral("字を置いた町域の部分");
+    case KeyKind::Parenthesised:
+        return QStringLiteral("括弧で書いた町域の部分");
+    case KeyKind::LegalOaza:
+        return QStringLiteral("大字…村字…の書き方");
     case KeyKind::Merger:
         return QStringLiteral("合併前の市町村名");
     }

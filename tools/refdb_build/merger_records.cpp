@@ -22,6 +22,25 @@ bool writtenWithAreaWord(const PlaceRecord& town)
     });
 }
 
+// The old names go before Japan Post's names and their usual written forms.
+// The town without its 町, other kana, a number with nothing after it, a
+// part in parentheses or after 字, and the legal 大字…村字…: old addresses
+// would multiply each of these by the old municipality's names for little use.
+bool takenByOldNames(KeyKind kind)
+{
+    switch (kind) {
+    case KeyKind::ShortName:
+    case KeyKind::BareChome:
+    case KeyKind::BareLot:
+    case KeyKind::AreaWordParts:
+    case KeyKind::Parenthesised:
+    case KeyKind::LegalOaza:
+        return false;
+    default:
+        return true;
+    }
+}
+
 bool claims(const Merger& merger, const PlaceRecord& town)
 {
     if (!merger.townPrefix.isEmpty() && town.town.startsWith(merger.townPrefix))
@@ -164,7 +183,7 @@ std::vector<PlaceRecord> mergerRecords(const std::vector<Merger>& mergers, const
             // its 町 or with other kana (ten keys a town, each times six here),
             // which old addresses would add to the old municipality's name.
             if (town.municipality != merger.newMunicipality || town.municipalityKey != town.municipality ||
-                town.town.isEmpty() || town.kind == KeyKind::ShortName || writtenWithAreaWord(town) ||
+                town.town.isEmpty() || !takenByOldNames(town.kind) || writtenWithAreaWord(town) ||
                 !belongsTo(merger, town, mergers))
                 continue;
             addDistrictAreaWordForms(merger, town, records);

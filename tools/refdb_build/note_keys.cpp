@@ -49,6 +49,13 @@ void addAreas(const TownGroup& group, const TownRow& row, const BaseForm& form, 
         for (const QString& word : {QString(), QStringLiteral("字"), QStringLiteral("大字")})
             addWrittenForm(written, group, word + form.text + area, group.base + area, row.postalCode,
                            KeyKind::NoteParts);
+        // 音江町字向陽: the part is a 字 of the town; 音江町（向陽）: as Japan
+        // Post prints it.
+        for (const QString& word : {QStringLiteral("字"), QStringLiteral("大字")})
+            addWrittenForm(written, group, form.text + word + area, group.base + area, row.postalCode,
+                           KeyKind::AreaWordParts);
+        addWrittenForm(written, group, form.text + u'（' + area + u'）', group.base + area, row.postalCode,
+                       KeyKind::Parenthesised);
         if (!isDirection(area) || row.name.areas.size() != 1)
             continue;
         // 南郷通１丁目北: the side after the 丁目.

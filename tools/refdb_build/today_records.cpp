@@ -1,6 +1,8 @@
 #include "refdb_build/today_records.h"
 
+#include "refdb_build/bare_numbers.h"
 #include "refdb_build/jo_shorthand.h"
+#include "refdb_build/legal_oaza.h"
 #include "refdb_build/note_keys.h"
 #include "refdb_build/numerals.h"
 #include "refdb_build/town_forms.h"
@@ -125,6 +127,15 @@ void addSubdivisions(const TownGroup& group, const std::vector<BaseForm>& forms,
                 if (bareNumbers)
                     addWrittenForm(written, group, form.text + number + u'－', group.base + number + u'－',
                                    row.postalCode, KeyKind::NumberEnd);
+                if (s.unit == kChome || form.beforeNumbersOnly)
+                    continue;
+                // 字士幌東５線: 字 stands before rural towns, and so before their
+                // 線, 号 and 区 as well.
+                for (const QString& word : kAreaWords)
+                    addWrittenForm(written, group, word + form.text + number + s.unit, town, row.postalCode,
+                                   KeyKind::AreaWordParts);
+                addWrittenForm(written, group, form.text + u'（' + number + s.unit + u'）', town, row.postalCode,
+                               KeyKind::Parenthesised);
             }
         }
     }
@@ -179,7 +190,21 @@ std::vector<PlaceRecord> todayRecords(const std::vector<PostalRow>& rows)
         addSubdivisions(group, forms, exact, written);
         addNoteKeys(group, forms, written);
         addJoShorthand(group, written);
+        const BareNumbers chome = bareChome(group);
+        const BareNumbers lots = bareLots(group);
+        for (const BaseForm& form : forms) {
+            if (form.beforeNumbersOnly)
+                continue;  // its own keys before a digit give the town's code
+            addBareNumbers(group, form.text, chome, KeyKind::BareChome, written);
+            addBareNumbers(group, form.text, lots, KeyKind::BareLot, written);
+        }
     }
+
+    QHash<QString, std::vector<const TownGroup*>> groupsOf;
+    for (const TownGroup& group : groups)
+        groupsOf[group.municipality].push_back(&group);
+    for (auto it = groupsOf.cbegin(); it != groupsOf.cend(); ++it)
+        addLegalOazaForms(it.value(), generalCodes.value(it.key()), written);
 
     std::vector<PlaceRecord> records = std::move(exact);
     records.insert(records.end(), municipalities.begin(), municipalities.end());
