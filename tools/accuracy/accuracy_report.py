@@ -18,6 +18,7 @@ Usage: accuracy_report.py --bin-dir BUILD/bin [--data-dir data] [--seed 1] [--wo
 """
 import argparse
 import collections
+import csv
 import os
 import random
 import subprocess
@@ -30,12 +31,16 @@ import xlwt
 import house_numbers
 import town_list
 import written_forms
+import written_parts
 from postal_data import read_mergers, read_towns, read_variant_pairs, variants_of, wide
 
 # The automation's ColorIndex 10 (green, merger-corrected) is entry 10 of the palette,
 # which the file format numbers from 8: xlrd reports 17.
 MERGER_COLOUR = 10 + 7
 SHEET = "住所"
+LEVEL_HEADING = "一致した範囲"
+LEVEL_TOWN = "町域"
+LEVEL_MUNICIPALITY = "市区町村のみ"
 
 
 def general_codes(towns, general):
@@ -51,6 +56,7 @@ def build_cases(data_dir, towns_path, seed):
     pairs = read_variant_pairs(os.path.join(data_dir, "variants.csv"))
     variants = variants_of(pairs)
     towns, general = read_towns(os.path.join(data_dir, "hokkaido_ken_all.csv"))
+    own_general_codes = set(general.values())
     general = general_codes(towns, general)
     mergers = read_mergers(os.path.join(data_dir, "mergers.csv"))
     cases = written_forms.today_cases(rng, towns, variants)
@@ -63,9 +69,11 @@ def build_cases(data_dir, towns_path, seed):
     cases += written_forms.old_area_cases(rng, mergers, towns, general)
     by_house_number, unchecked = house_numbers.house_number_cases(rng, towns, general)
     cases += by_house_number
+    # A generator of their own, so that the other kinds draw what they drew before.
+    cases += written_parts.part_cases(random.Random(f"{seed}-parts"), towns, general)
     if towns_path:
         cases += town_list.town_list_cases(rng, towns_path, towns, general, dict(pairs))
-    return cases, unchecked
+    return cases, unchecked, own_general_codes
 
 
 def write_workbook(path, cases):
@@ -77,19 +85,36 @@ def write_workbook(path, cases):
     book.save(path)
 
 
-def convert(bin_dir, source, result):
+def convert(bin_dir, source, result, review):
     bin_dir = os.path.abspath(bin_dir)
     run = subprocess.run([os.path.join(bin_dir, "nupera-convert"), source, "--sheet", SHEET, "--address-column", "1",
                           "--output-column", "2", "--postal-column", "3", "--no-hyphen", "--no-prefecture",
                           "--output", result, "--database", os.path.join(bin_dir, "2008 ヌペラ北海道.MDB"),
-                          "--settings", os.path.join(bin_dir, "nupera.ini")],
+                          "--settings", os.path.join(bin_dir, "nupera.ini"), "--review", review],
                          stdin=subprocess.DEVNULL, capture_output=True, text=True)
     if run.returncode != 0:
         sys.exit(f"nupera-convert failed ({run.returncode}): {run.stderr}{run.stdout}")
 
 
-def count(path, cases):
-    """kind → [cases, right code, code checked, right notation, notation checked, all right]."""
+def review_levels(path):
+    """sheet row → the level the review list gives it (一致した範囲)."""
+    with open(path, encoding="utf-8-sig", newline="") as f:
+        lines = list(csv.reader(f))
+    heading = lines[0]
+    row_column, level_column = heading.index("行"), heading.index(LEVEL_HEADING)
+    return {int(line[row_column]): line[level_column] for line in lines[1:]}
+
+
+def expected_level(case, general_codes):
+    """A general code is 市区町村のみ, any other code 町域; None where the code is not checked."""
+    if not case.codes:
+        return None
+    return LEVEL_MUNICIPALITY if case.codes <= general_codes else LEVEL_TOWN
+
+
+def count(path, cases, levels, general_codes):
+    """kind → [cases, right code, code checked, right notation, notation checked, all right, right level,
+    level checked]."""
     book = xlrd.open_workbook(path, formatting_info=True)
     sheet = book.sheet_by_index(0)
     figures = collections.OrderedDict()
@@ -97,8 +122,13 @@ def count(path, cases):
     for r, case in enumerate(cases, start=1):
         corrected, postal = sheet.cell_value(r, 1), sheet.cell_value(r, 2)
         font = book.font_list[book.xf_list[sheet.cell_xf_index(r, 1)].font_index]
-        f = figures.setdefault(case.kind, [0, 0, 0, 0, 0, 0])
+        f = figures.setdefault(case.kind, [0, 0, 0, 0, 0, 0, 0, 0])
         f[0] += 1
+        level = expected_level(case, general_codes)
+        if level is not None:
+            f[7] += 1
+            # Sheet rows count from 1 and the heading is row 1.
+            f[6] += levels.get(r + 1) == level
         good = True
         if case.codes:
             f[2] += 1
@@ -139,14 +169,17 @@ def main():
     work = args.work_dir or tempfile.mkdtemp(prefix="nupera-accuracy-")
     source = os.path.join(work, "addresses.xls")
     result = os.path.join(work, "converted.xls")
-    cases, unchecked = build_cases(args.data_dir, towns_path, args.seed)
+    review = os.path.join(work, "review.csv")
+    cases, unchecked, general_codes = build_cases(args.data_dir, towns_path, args.seed)
     write_workbook(source, cases)
-    convert(args.bin_dir, source, result)
-    figures, misses = count(result, cases)
+    convert(args.bin_dir, source, result, review)
+    figures, misses = count(result, cases, review_levels(review), general_codes)
     print(f"{len(cases)} addresses (seed {args.seed})")
-    for kind, (total, code, code_of, notation, notation_of, good) in figures.items():
+    for kind, (total, code, code_of, notation, notation_of, good, level, level_of) in figures.items():
         print(f"{kind} ({total}): right code {share(code, code_of)}; right notation {share(notation, notation_of)}; "
-              f"all right {share(good, total)}")
+              f"right level {share(level, level_of)}; all right {share(good, total)}")
+    print(f"right level: {LEVEL_MUNICIPALITY} for the municipality's general code, {LEVEL_TOWN} for any other "
+          f"(the review list's {LEVEL_HEADING}); it does not count in all right")
     print(f"rows whose note this report cannot read, left unchecked: {unchecked}")
     if not towns_path:
         print("independent town list: not on this machine (../shared/data/towns), left out")
