@@ -202,6 +202,8 @@ TEST_F(TownKeys, PartsWrittenWithAzaOrInParenthesesLeadToTheirRow)
         {"深川市音江町字向陽", "0741275", "深川市音江町向陽"},
         {"深川市音江町（向陽）", "0741275", "深川市音江町向陽"},
         {"深川市音江町（更進）", "0741161", "深川市音江町更進"},
+        // The rest of a sub-area, printed as the note prints it.
+        {"深川市音江町（国見その他）", "0741272", "深川市音江町国見"},
     });
     // 丁目 are no rural parts: 字 stands before their town alone.
     expectAbsent({"深川市字音江町１丁目", "深川市音江町（１丁目）"});

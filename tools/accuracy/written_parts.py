@@ -25,6 +25,7 @@ KIND_PARENTHESES = "part in parentheses (音江町（向陽）)"
 KIND_LEGAL_OAZA = "legal 大字…村字… (大字霧多布村字仲の浜)"
 
 NUMBERED_UNITS = ("条", "線", "号", "区")
+CASES_PER_ROW = 3
 
 
 def chome_towns(towns):
@@ -64,9 +65,9 @@ def bare_chome_cases(rng, towns, general):
     for municipality, base, rows, ranges in chome_towns(towns):
         town = municipality + base
         for numbers, code in ranges:
-            tail = chome_tail(rng, rng.choice(numbers))
-            cases.append(Case(KIND_BARE_CHOME, dress(rng, join(rng, municipality, town_form(rng, base), tail)), town,
-                              {code}, False))
+            for n in rng.sample(numbers, min(len(numbers), CASES_PER_ROW)):
+                text = join(rng, municipality, town_form(rng, base), chome_tail(rng, n))
+                cases.append(Case(KIND_BARE_CHOME, dress(rng, text), town, {code}, False))
         outside = max(n for numbers, _ in ranges for n in numbers) + 1
         if outside < 100:
             fallback = town_code(rows) or general[municipality]
@@ -151,9 +152,9 @@ def bare_banchi_cases(rng, towns, general):
         for n, code in listed.items():
             by_code.setdefault(code, []).append(n)
         for code, numbers in by_code.items():
-            n = rng.choice(numbers)
-            tail = rng.choice([str(n), f"{n} {rng.choice(BUILDINGS)}"])
-            cases.append(Case(kind, dress(rng, join(rng, municipality, base, tail)), town, {code}, False))
+            for n in rng.sample(numbers, min(len(numbers), CASES_PER_ROW)):
+                tail = rng.choice([str(n), f"{n} {rng.choice(BUILDINGS)}"])
+                cases.append(Case(kind, dress(rng, join(rng, municipality, base, tail)), town, {code}, False))
         outside = next(n for n in range(max(listed) + 1, 10 * max(listed) + 10) if str(n)[0] != "0")
         cases.append(Case(kind, dress(rng, join(rng, municipality, base, str(outside))), town, {fallback}, False))
     return cases

@@ -54,8 +54,12 @@ void addAreas(const TownGroup& group, const TownRow& row, const BaseForm& form, 
         for (const QString& word : {QStringLiteral("字"), QStringLiteral("大字")})
             addWrittenForm(written, group, form.text + word + area, group.base + area, row.postalCode,
                            KeyKind::AreaWordParts);
-        addWrittenForm(written, group, form.text + u'（' + area + u'）', group.base + area, row.postalCode,
-                       KeyKind::Parenthesised);
+        QStringList printed{area};
+        if (row.name.restAreas.contains(area))
+            printed.append(area + QStringLiteral("その他"));
+        for (const QString& note : printed)
+            addWrittenForm(written, group, form.text + u'（' + note + u'）', group.base + area, row.postalCode,
+                           KeyKind::Parenthesised);
         if (!isDirection(area) || row.name.areas.size() != 1)
             continue;
         // 南郷通１丁目北: the side after the 丁目.

@@ -142,6 +142,8 @@ bool readItem(const QString& item, bool lotList, int& chome, NoteParts& parts)
     if (!isAreaName(area))
         return false;
     parts.areas.append(area);
+    if (rest.hasMatch())
+        parts.restAreas.append(area);
     return true;
 }
 

@@ -28,6 +28,7 @@ struct Lot {
 struct NoteParts {
     std::vector<Subdivision> subdivisions;
     QStringList areas;
+    QStringList restAreas;  // those of areas the note names as the rest of one (国見 of 国見その他)
     std::vector<Lot> lots;
     // Items that cannot be read exactly (２丁目「６５１、６６２番地」以外,
     // 西４〜８線４９〜７８番地, a bare ３): no part of theirs gets a key.

@@ -40,6 +40,7 @@ NoteKind classifyNote(const QString& note, TownName& name)
     }
     name.subdivisions = std::move(parts->subdivisions);
     name.areas = std::move(parts->areas);
+    name.restAreas = std::move(parts->restAreas);
     name.lots = std::move(parts->lots);
     name.unreadItems = std::move(parts->unread);
     const bool onlyNumbers = name.areas.isEmpty() && name.lots.empty() && name.unreadItems.isEmpty();

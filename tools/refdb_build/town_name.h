@@ -33,6 +33,7 @@ struct TownName {
     NoteKind note = NoteKind::None;
     std::vector<Subdivision> subdivisions;  // the numbered parts the note names, in order
     QStringList areas;                      // its sub-areas (音江, 更進, 南)
+    QStringList restAreas;                  // those of them the note names as a rest (国見その他)
     std::vector<Lot> lots;                  // its 番地
     QStringList unreadItems;                // the items of the note that cannot be read exactly
 };
