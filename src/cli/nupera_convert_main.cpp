@@ -11,7 +11,7 @@
 #include "engine/column_checks.h"
 #include "engine/conversion_run.h"
 #include "engine/error_report.h"
-#include "engine/sheet_read_ahead.h"
+#include "engine/run_opening.h"
 #include "refdb/database_password.h"
 #include "refdb/secret_memory.h"
 
@@ -20,8 +20,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <exception>
-#include <future>
 
 namespace nupera::convert {
 namespace {
@@ -52,14 +50,6 @@ int fail(const Error& error)
 {
     print(stderr, errorReport(error));
     return kFailure;
-}
-
-// The open workbook, handed to the run instead of opening the file again.
-WorkbookOpener openedWorkbook(std::unique_ptr<book::Workbook>& workbook, const QString& saveAsPath)
-{
-    return [&workbook, saveAsPath](const QString&) -> std::unique_ptr<RunWorkbook> {
-        return std::make_unique<BookRunWorkbook>(std::move(workbook), saveAsPath);
-    };
 }
 
 // A refusal before the run starts: what the user reads, and the exit status.
@@ -101,57 +91,18 @@ void checkDatabaseFile(const ConvertOptions& options)
         throw *missing;
 }
 
-// The workbook as read while the database was unlocked, with what went wrong
-// kept for its turn.
-struct LoadedWorkbook {
-    std::unique_ptr<book::Workbook> workbook;
-    std::exception_ptr workbookFailure;
-    SheetReadAhead readAhead;
-};
-
-LoadedWorkbook loadWorkbook(const ConvertOptions& options)
-{
-    LoadedWorkbook loaded;
-    try {
-        loaded.workbook = book::openWorkbook(options.workbook);
-        loaded.readAhead = readSheetAhead(*loaded.workbook, conversionSettingsOf(options));
-    } catch (...) {
-        loaded.workbookFailure = std::current_exception();
-    }
-    return loaded;
-}
-
-// Failures are reported in the order the steps come in: the database first,
-// then the workbook, then its sheet.
-void reportFailuresInOrder(const CheckedReference& checked, const LoadedWorkbook& loaded)
-{
-    if (checked.refusal)
-        throw *checked.refusal;
-    if (loaded.workbookFailure)
-        std::rethrow_exception(loaded.workbookFailure);
-    if (loaded.readAhead.sheetFailure)
-        std::rethrow_exception(loaded.readAhead.sheetFailure);
-}
-
 void checkAddressColumn(const 変換設定& settings, const book::Worksheet& sheet)
 {
     if (const ColumnCheckResult check = 対象住所列チェック(settings.addressColumn, sheet.lastColumn()); check.failure)
         throw Refusal{check.failure->message, kWrongUsage};
 }
 
-// The run's environment: the reference data and the workbook already loaded,
-// no preview, the progress bar on the terminal.
-RunEnvironment environmentOf(CheckedReference& checked, LoadedWorkbook& loaded, const ConvertOptions& options,
-                             NullPreviewSink& preview, ProgressBar& progress)
+// The run's environment: the address cells read ahead, no preview, the
+// progress bar on the terminal.
+RunEnvironment environmentOf(RunOpening& opening, NullPreviewSink& preview, ProgressBar& progress)
 {
     RunEnvironment environment;
-    environment.loadReference = [&checked] {
-        if (checked.loadFailure)
-            std::rethrow_exception(checked.loadFailure);
-        return std::move(*checked.data);
-    };
-    environment.openWorkbook = openedWorkbook(loaded.workbook, options.output);
-    environment.preparedAddresses = &loaded.readAhead.addresses;
+    environment.preparedAddresses = &opening.preparedAddresses();
     environment.preview = &preview;
     environment.hooks.afterRow = [&progress](int row, int lastRow) { progress.update(row, lastRow); };
     environment.hooks.beforeSave = [&progress] { progress.finish(); };
@@ -176,18 +127,18 @@ void printReport(const RunOutcome& outcome, const ConvertOptions& options, const
     checkDatabaseFile(options);
     checkReviewPath(options, databasePath);
     QByteArray password = refdb::readDatabasePassword(settingsPathOf(options));
-    // Unlocking and loading the database and reading the workbook take about
-    // as long as each other: do both at once.
-    std::future<CheckedReference> checking =
-        std::async(std::launch::async, [&] { return checkAndLoadReference(databasePath, password); });
-    LoadedWorkbook loaded = loadWorkbook(options);
-    CheckedReference checked = checking.get();
-    refdb::wipeSecret(password);  // the database is keyed
-    reportFailuresInOrder(checked, loaded);
-
-    const book::Worksheet& sheet = loaded.workbook->worksheet(options.sheet);
-    const int sheetRows = sheet.lastRow();
     const 変換設定 settings = conversionSettingsOf(options);
+    RunOpening opening(
+        [&] {
+            const refdb::WipedAtScopeEnd wiped(password);  // the database is keyed
+            return openCheckedDatabase(databasePath, password);
+        },
+        settings);
+    // The start check first, then the workbook and its sheet as the desktop's
+    // preview reads them; the tables when the run starts.
+    opening.checkDatabase();
+    const book::Worksheet& sheet = opening.workbook().worksheet(options.sheet);
+    const int sheetRows = sheet.lastRow();
     checkAddressColumn(settings, sheet);
 
     std::optional<ReviewList> review;
@@ -199,9 +150,12 @@ void printReport(const RunOutcome& outcome, const ConvertOptions& options, const
 
     NullPreviewSink preview(sheet.lastColumn() + 1);
     ProgressBar progress;
-    RunEnvironment environment = environmentOf(checked, loaded, options, preview, progress);
+    RunEnvironment environment = environmentOf(opening, preview, progress);
     environment.review = review ? &*review : nullptr;
-    const RunOutcome outcome = runConversion(settings, sheetRows + 1, environment);
+    ReferenceData reference = opening.takeReference();
+    const RunOutcome outcome =
+        runConversion(settings, sheetRows + 1, std::move(reference),
+                      std::make_unique<BookRunWorkbook>(opening.takeWorkbook(), options.output), environment);
     // The workbook is saved by now; a list that cannot be put in place is
     // told, and the run still counts as done.
     const bool reviewWritten = !review || review->commit();

@@ -92,28 +92,16 @@ std::optional<Error> databaseFileMissing(const QStringList& placesTried)
             .arg(QFileInfo(placesTried.first()).fileName(), shown.join(QStringLiteral("\r\n")), executableName()));
 }
 
-CheckedReference checkAndLoadReference(const QString& databasePath, const QByteArray& password)
+refdb::ReferenceDatabase openCheckedDatabase(const QString& databasePath, const QByteArray& password)
 {
-    CheckedReference checked;
-    try {
-        refdb::ReferenceDatabase database = refdb::ReferenceDatabase::open(databasePath, password);
-        const QString prefecture = database.readTargetPrefecture();
-        if (prefecture != kTargetPrefecture) {
-            checked.refusal =
-                Error(ErrorCode::DatabaseWrongPrefecture,
-                      QStringLiteral("参照データベース %1 は%2のものです。%3の参照データベースを指定して下さい。")
-                          .arg(databasePath, prefecture, kTargetPrefecture));
-            return checked;
-        }
-        try {
-            checked.data.emplace(loadReferenceData(std::move(database)));
-        } catch (...) {
-            checked.loadFailure = std::current_exception();
-        }
-    } catch (const Error& error) {
-        checked.refusal = error;
+    refdb::ReferenceDatabase database = refdb::ReferenceDatabase::open(databasePath, password);
+    const QString prefecture = database.readTargetPrefecture();
+    if (prefecture != kTargetPrefecture) {
+        throw Error(ErrorCode::DatabaseWrongPrefecture,
+                    QStringLiteral("参照データベース %1 は%2のものです。%3の参照データベースを指定して下さい。")
+                        .arg(databasePath, prefecture, kTargetPrefecture));
     }
-    return checked;
+    return database;
 }
 
 QString jsonReport(const 変換統計& s, const QString& savedPath, const QString& databasePath)

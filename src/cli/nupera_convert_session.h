@@ -7,7 +7,6 @@
 #include "base/error.h"
 #include "cli/nupera_convert_options.h"
 #include "engine/conflict_rules.h"
-#include "engine/conversion_run.h"
 #include "engine/conversion_settings.h"
 #include "engine/conversion_statistics.h"
 #include "refdb/reference_database.h"
@@ -16,7 +15,6 @@
 #include <QString>
 #include <QStringList>
 
-#include <exception>
 #include <optional>
 #include <variant>
 
@@ -39,15 +37,10 @@ QString settingsPathOf(const ConvertOptions& options);
 // DatabaseNotFound naming every place tried, when none holds a file.
 std::optional<Error> databaseFileMissing(const QStringList& placesTried);
 
-struct CheckedReference {
-    std::optional<Error> refusal;       // the start check's failure, with its real cause
-    std::optional<ReferenceData> data;  // the start check passed and the tables loaded
-    std::exception_ptr loadFailure;     // the start check passed, the tables did not load
-};
-
-// The start check (the file opens with the password and serves 北海道), then the tables the run needs, kept apart so that each
-// failure is reported where the run would meet it.
-CheckedReference checkAndLoadReference(const QString& databasePath, const QByteArray& password);
+// The start check: the file opens with the password and serves 北海道.
+// Throws the check's failure, with its real cause; the tables are left for
+// the run to load (see engine/run_opening.h).
+refdb::ReferenceDatabase openCheckedDatabase(const QString& databasePath, const QByteArray& password);
 
 // databasePath: the reference database the run used, absolute, so that the
 // user sees which one it was wherever the command ran.

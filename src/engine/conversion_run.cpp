@@ -7,9 +7,7 @@
 #include "engine/released_meanwhile.h"
 #include "engine/row_conversion.h"
 #include "engine/variant_map.h"
-#include "refdb/database_password.h"
 #include "refdb/reference_database.h"
-#include "refdb/secret_memory.h"
 
 #include <algorithm>
 #include <malloc.h>
@@ -84,25 +82,6 @@ ReferenceData loadReferenceData(refdb::ReferenceDatabase database)
     return ReferenceData{std::move(database), std::move(variants), std::move(addresses)};
 }
 
-ReferenceLoader referenceFromFiles(const QString& databasePath, const QString& settingsPath,
-                                   std::unique_ptr<KeyedDatabase> keyedAtStart, DatabaseOpener openDatabase)
-{
-    // A std::function must be copyable: the keyed database rides in a shared
-    // holder, and the loader, called once, moves it out.
-    auto keyed = std::make_shared<std::unique_ptr<KeyedDatabase>>(std::move(keyedAtStart));
-    return [databasePath, settingsPath, keyed, openDatabase = std::move(openDatabase),
-            password = refdb::readDatabasePassword(settingsPath)]() mutable {
-        refdb::ReferenceDatabase database = [&] {
-            const refdb::WipedAtScopeEnd wiped(password);  // the database is keyed: the password goes
-            std::unique_ptr<KeyedDatabase> atStart = std::move(*keyed);
-            if (atStart && atStart->stillStandsFor(databasePath, settingsPath))
-                return std::move(*atStart).takeDatabase();
-            return openDatabase(databasePath, password);
-        }();
-        return loadReferenceData(std::move(database));
-    };
-}
-
 QString progressText(int row, int blankRun)
 {
     if (row % kProgressInterval != 0 || blankRun >= kBlankRunWithoutProgress)
@@ -110,7 +89,8 @@ QString progressText(int row, int blankRun)
     return QString::number(row) + QStringLiteral(" 行まで終了しています。");
 }
 
-RunOutcome runConversion(const 変換設定& settings, int グリッド行数, RunEnvironment& environment)
+RunOutcome runConversion(const 変換設定& settings, int グリッド行数, ReferenceData reference,
+                         std::unique_ptr<RunWorkbook> openedWorkbook, RunEnvironment& environment)
 {
     NullPreviewSink noPreview(1);
     PreviewSink& preview = environment.preview ? *environment.preview : noPreview;
@@ -119,9 +99,7 @@ RunOutcome runConversion(const 変換設定& settings, int グリッド行数, R
     columnsAfter = widenedColumnCount(columnsAfter, settings.postalColumn);
     preview.setColumnCount(columnsAfter);
 
-    ReferenceData reference = environment.loadReference();
-
-    std::shared_ptr<RunWorkbook> workbook = environment.openWorkbook(settings.workbookPath);
+    std::shared_ptr<RunWorkbook> workbook = std::move(openedWorkbook);
     SheetAccess& sheet = workbook->worksheet(settings.sheetName);
     std::optional<RowConverter> rows(std::in_place, settings, sheet, reference.variants, reference.addresses, preview,
                                      environment.preparedAddresses);

@@ -1,5 +1,6 @@
 #include "engine/closing_report.h"
 #include "engine/conversion_run.h"
+#include "engine/run_opening.h"
 #include "fake_sheet.h"
 #include "test_database.h"
 
@@ -40,13 +41,9 @@ protected:
 
     RunOutcome run(int gridRows)
     {
+        ReferenceData reference = loadReferenceData(databaseFromFiles(databasePath, settingsPath)());
+        auto workbook = std::make_unique<FakeWorkbook>("Sheet1", sheet, saves);
         RunEnvironment environment;
-        environment.loadReference = referenceFromFiles(databasePath, settingsPath);
-        environment.openWorkbook = [this](const QString& path) {
-            EXPECT_EQ(path, "book.xls");
-            ++opened;
-            return std::make_unique<FakeWorkbook>("Sheet1", sheet, saves);
-        };
         environment.preview = &preview;
         environment.hooks.showProgress = [this](const QString& text) { progress.push_back(text); };
         environment.hooks.afterRow = [this](int row, int lastRow) {
@@ -57,7 +54,7 @@ protected:
             savesBeforeHook = saves;
             ++beforeSaveCalls;
         };
-        return runConversion(settings, gridRows, environment);
+        return runConversion(settings, gridRows, std::move(reference), std::move(workbook), environment);
     }
 
     ErrorCode failureOf(int gridRows)
@@ -77,7 +74,6 @@ protected:
     変換設定 settings;
     FakeSheet sheet;
     RecordingPreview preview{3};
-    int opened = 0;
     int saves = 0;
     int savesBeforeHook = -1;
     int beforeSaveCalls = 0;
@@ -96,7 +92,6 @@ TEST_F(ConversionRunTest, ConvertsRowsOneToTheLastAndSavesOnceAtTheEnd)
     EXPECT_EQ(sheet.cell(120, 1).text, u(u"北海道高町髙２"));
     EXPECT_EQ(outcome.statistics, (変換統計{120, 60, 60, 0, 0}));
     EXPECT_EQ(outcome.report, closingReport(outcome.statistics));
-    EXPECT_EQ(opened, 1);
     EXPECT_EQ(saves, 1);
     EXPECT_EQ(savesBeforeHook, 0);
     EXPECT_EQ(beforeSaveCalls, 1);
@@ -172,15 +167,6 @@ TEST_F(ConversionRunTest, FailuresStopTheRunBeforeSaving)
 
     settings.sheetName = "Other";
     EXPECT_EQ(failureOf(2), ErrorCode::WorksheetNotFound);
-
-    opened = 0;
-    testing::writeTestDatabase(databasePath, {}, "Other123");
-    EXPECT_EQ(failureOf(2), ErrorCode::DatabaseOpenFailed);
-    EXPECT_EQ(opened, 0);
-
-    testing::writeTestDatabase(databasePath, {});
-    testing::executeOnTestDatabase(databasePath, QStringLiteral("DROP TABLE 大合併"));
-    EXPECT_EQ(failureOf(2), ErrorCode::DatabaseTableMissing);
     EXPECT_EQ(saves, 0);
 }
 

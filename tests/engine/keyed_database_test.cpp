@@ -6,6 +6,7 @@
 #include "base/error.h"
 #include "engine/conversion_run.h"
 #include "engine/database_start_check.h"
+#include "engine/run_opening.h"
 #include "test_database.h"
 
 #include <QFile>
@@ -46,8 +47,8 @@ protected:
         std::unique_ptr<KeyedDatabase> keyed = keyServingDatabase(databasePath, settingsPath);
         EXPECT_NE(keyed, nullptr);
         changeBetween();
-        ReferenceLoader load = referenceFromFiles(databasePath, settingsPath, std::move(keyed), countingOpener());
-        return load();
+        CheckedDatabaseOpener open = databaseFromFiles(databasePath, settingsPath, std::move(keyed), countingOpener());
+        return loadReferenceData(open());
     }
 
     DatabaseOpener countingOpener()
@@ -74,8 +75,8 @@ TEST_F(KeyedDatabaseTest, RunAfterTheStartLoadsTheKeyedDatabaseWithoutOpeningItA
 
 TEST_F(KeyedDatabaseTest, RunWithoutAKeyedDatabaseOpensItsOwn)
 {
-    ReferenceLoader load = referenceFromFiles(databasePath, settingsPath, nullptr, countingOpener());
-    EXPECT_EQ(load().addresses.size(), 2);
+    CheckedDatabaseOpener open = databaseFromFiles(databasePath, settingsPath, nullptr, countingOpener());
+    EXPECT_EQ(loadReferenceData(open()).addresses.size(), 2);
     EXPECT_EQ(opens, 1);
 }
 

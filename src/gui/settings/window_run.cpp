@@ -3,8 +3,7 @@
 #include "base/program_title.h"
 #include "engine/book_run_workbook.h"
 #include "engine/conversion_run.h"
-#include "engine/keyed_database.h"
-#include "engine/sheet_read_ahead.h"
+#include "engine/run_opening.h"
 #include "gui/settings/run_progress.h"
 #include "gui/shell/main_window.h"
 #include "gui/shell/processing_window.h"
@@ -13,8 +12,6 @@
 
 #include <QCoreApplication>
 
-#include <exception>
-#include <future>
 #include <memory>
 
 namespace nupera::ui {
@@ -33,43 +30,6 @@ RunHooks windowHooks(c_n_gamen& mainWindow, RunProgress& progress)
     return hooks;
 }
 
-// Unlocking and loading the database and reading the workbook take about as
-// long as each other: the database on a thread of its own, the workbook and
-// its address column here meanwhile. The run then takes them in its own
-// order, and their failures come out in that order, the database's first.
-class OpenedTogether {
-public:
-    OpenedTogether(ReferenceLoader loadReference, const 変換設定& settings)
-        : m_reference(std::async(std::launch::async, std::move(loadReference)))
-    {
-        try {
-            m_workbook = book::openWorkbook(settings.workbookPath);
-            m_readAhead = readSheetAhead(*m_workbook, settings);
-        } catch (...) {
-            m_workbookFailure = std::current_exception();
-        }
-    }
-
-    ReferenceData reference() { return m_reference.get(); }
-
-    std::unique_ptr<RunWorkbook> workbook()
-    {
-        if (m_workbookFailure)
-            std::rethrow_exception(m_workbookFailure);
-        if (m_readAhead.sheetFailure)
-            std::rethrow_exception(m_readAhead.sheetFailure);
-        return std::make_unique<BookRunWorkbook>(std::move(m_workbook));
-    }
-
-    PreparedAddresses* preparedAddresses() { return &m_readAhead.addresses; }
-
-private:
-    std::future<ReferenceData> m_reference;
-    std::unique_ptr<book::Workbook> m_workbook;
-    std::exception_ptr m_workbookFailure;
-    SheetReadAhead m_readAhead;
-};
-
 }  // namespace
 
 void ヌペラ処理(c_n_gamen& mainWindow, const 変換設定& settings)
@@ -77,18 +37,21 @@ void ヌペラ処理(c_n_gamen& mainWindow, const 変換設定& settings)
     mainWindow.処理中画面表示();
     QCoreApplication::processEvents();
 
+    const DesktopEnvironment& desktop = mainWindow.environment();
+    RunOpening opening(databaseFromFiles(desktop.databasePath, desktop.settingsPath, mainWindow.takeKeyedDatabase()),
+                       settings);
+    // The database and its tables first, then the workbook, as the run opens them.
+    ReferenceData reference = opening.takeReference();
+    auto workbook = std::make_unique<BookRunWorkbook>(opening.takeWorkbook());
+
     RunEnvironment environment;
-    OpenedTogether opened(referenceFromFiles(mainWindow.environment().databasePath,
-                                             mainWindow.environment().settingsPath, mainWindow.takeKeyedDatabase()),
-                          settings);
-    environment.loadReference = [&opened] { return opened.reference(); };
-    environment.openWorkbook = [&opened](const QString&) { return opened.workbook(); };
-    environment.preparedAddresses = opened.preparedAddresses();
+    environment.preparedAddresses = &opening.preparedAddresses();
     environment.preview = mainWindow.MSFlexGrid1;
     RunProgress progress(*mainWindow.処理中画面().Text1);
     environment.hooks = windowHooks(mainWindow, progress);
 
-    const RunOutcome outcome = runConversion(settings, mainWindow.グリッド行数, environment);
+    const RunOutcome outcome =
+        runConversion(settings, mainWindow.グリッド行数, std::move(reference), std::move(workbook), environment);
     gfnMsgBox(outcome.report, button_set::kNotice, programTitle());
 }
 

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <functional>
+#include <optional>
 
 #include <gtest/gtest.h>
 
@@ -19,6 +20,17 @@ namespace {
 ConvertCommand parse(const char* line)
 {
     return parseConvertArguments(QString::fromUtf8(line).split(QChar(u' '), Qt::SkipEmptyParts));
+}
+
+// Why the start check refuses the database, if it does.
+std::optional<Error> startCheckRefusal(const QString& path, const QByteArray& password)
+{
+    try {
+        openCheckedDatabase(path, password);
+    } catch (const Error& error) {
+        return error;
+    }
+    return std::nullopt;
 }
 
 TEST(ConvertOptions, FullCommandLine)
@@ -165,16 +177,14 @@ TEST(ConvertStartChecks, DatabaseFailuresCarryTheirCause)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         c.prepare();
-        const CheckedReference checked = checkAndLoadReference(path, c.password);
-        ASSERT_EQ(checked.refusal.has_value(), c.code.has_value());
-        if (!c.code) {
-            EXPECT_TRUE(checked.data);
+        const std::optional<Error> refusal = startCheckRefusal(path, c.password);
+        ASSERT_EQ(refusal.has_value(), c.code.has_value());
+        if (!c.code)
             continue;
-        }
-        EXPECT_EQ(checked.refusal->code(), *c.code);
-        EXPECT_TRUE(checked.refusal->description().contains(QString::fromUtf8(c.saying)))
-            << checked.refusal->description().toStdString();
-        EXPECT_FALSE(checked.refusal->description().contains(QString::fromLatin1(c.password)));
+        EXPECT_EQ(refusal->code(), *c.code);
+        EXPECT_TRUE(refusal->description().contains(QString::fromUtf8(c.saying)))
+            << refusal->description().toStdString();
+        EXPECT_FALSE(refusal->description().contains(QString::fromLatin1(c.password)));
     }
 }
 
@@ -186,22 +196,19 @@ TEST(ConvertStartChecks, DatabaseWithoutReadPermission)
     const QString path = dir.filePath(QStringLiteral("2008 ヌペラ北海道.MDB"));
     testing::writeTestDatabase(path, {});
     ASSERT_TRUE(QFile::setPermissions(path, QFileDevice::WriteOwner));
-    const CheckedReference checked = checkAndLoadReference(path, testing::kTestPassword);
-    ASSERT_TRUE(checked.refusal);
-    EXPECT_EQ(checked.refusal->code(), ErrorCode::DatabaseUnreadable);
-    EXPECT_TRUE(checked.refusal->description().contains(QStringLiteral("権限")));
+    const std::optional<Error> refusal = startCheckRefusal(path, testing::kTestPassword);
+    ASSERT_TRUE(refusal);
+    EXPECT_EQ(refusal->code(), ErrorCode::DatabaseUnreadable);
+    EXPECT_TRUE(refusal->description().contains(QStringLiteral("権限")));
 }
 
-TEST(ConvertStartChecks, TablesThatDoNotLoadFailWhereTheRunLoadsThem)
+TEST(ConvertStartChecks, TablesAreLeftForTheRunToLoad)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("2008 ヌペラ北海道.MDB"));
     testing::writeTestDatabase(path, {});
     testing::executeOnTestDatabase(path, QStringLiteral("DROP TABLE 大合併"));
-    const CheckedReference broken = checkAndLoadReference(path, testing::kTestPassword);
-    EXPECT_FALSE(broken.refusal);
-    EXPECT_FALSE(broken.data);
-    EXPECT_TRUE(broken.loadFailure);
+    EXPECT_FALSE(startCheckRefusal(path, testing::kTestPassword).has_value());
 }
 
 TEST(ConvertStartChecks, MissingDatabaseNamesEveryPlaceTried)

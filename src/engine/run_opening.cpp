@@ -1,0 +1,105 @@
+#include "engine/run_opening.h"
+
+#include "engine/sheet_read_ahead.h"
+#include "refdb/database_password.h"
+#include "refdb/secret_memory.h"
+
+#include <stdexcept>
+
+namespace nupera {
+
+CheckedDatabaseOpener databaseFromFiles(const QString& databasePath, const QString& settingsPath,
+                                        std::unique_ptr<KeyedDatabase> keyedAtStart, DatabaseOpener openDatabase)
+{
+    // A std::function must be copyable: the keyed database rides in a shared
+    // holder, and the opener, called once, moves it out.
+    auto keyed = std::make_shared<std::unique_ptr<KeyedDatabase>>(std::move(keyedAtStart));
+    return [databasePath, settingsPath, keyed, openDatabase = std::move(openDatabase),
+            password = refdb::readDatabasePassword(settingsPath)]() mutable {
+        const refdb::WipedAtScopeEnd wiped(password);  // the database is keyed: the password goes
+        std::unique_ptr<KeyedDatabase> atStart = std::move(*keyed);
+        if (atStart && atStart->stillStandsFor(databasePath, settingsPath))
+            return std::move(*atStart).takeDatabase();
+        return openDatabase(databasePath, password);
+    };
+}
+
+RunOpening::RunOpening(CheckedDatabaseOpener openDatabase, const 変換設定& settings)
+    : m_loading(std::async(std::launch::async, &RunOpening::load, std::move(openDatabase)))
+{
+    try {
+        m_workbook = book::openWorkbook(settings.workbookPath);
+    } catch (...) {
+        m_workbookFailure = std::current_exception();
+        return;
+    }
+    SheetReadAhead ahead = readSheetAhead(*m_workbook, settings);
+    m_sheetFailure = ahead.sheetFailure;
+    m_addresses = std::move(ahead.addresses);
+}
+
+// The database's thread is waited for, whatever became of the workbook.
+RunOpening::~RunOpening() = default;
+
+RunOpening::LoadedReference RunOpening::load(const CheckedDatabaseOpener& openDatabase)
+{
+    LoadedReference loaded;
+    std::optional<refdb::ReferenceDatabase> database;
+    try {
+        database.emplace(openDatabase());
+    } catch (...) {
+        loaded.databaseFailure = std::current_exception();
+        return loaded;
+    }
+    try {
+        loaded.data.emplace(loadReferenceData(std::move(*database)));
+    } catch (...) {
+        loaded.tablesFailure = std::current_exception();
+    }
+    return loaded;
+}
+
+RunOpening::LoadedReference& RunOpening::loaded()
+{
+    if (!m_loaded)
+        m_loaded.emplace(m_loading.get());
+    return *m_loaded;
+}
+
+void RunOpening::checkDatabase()
+{
+    if (loaded().databaseFailure)
+        std::rethrow_exception(loaded().databaseFailure);
+}
+
+ReferenceData RunOpening::takeReference()
+{
+    checkDatabase();
+    LoadedReference& reference = loaded();
+    if (reference.tablesFailure)
+        std::rethrow_exception(reference.tablesFailure);
+    if (!reference.data)
+        throw std::logic_error("the run's reference data was taken already");
+    ReferenceData data = std::move(*reference.data);
+    reference.data.reset();
+    return data;
+}
+
+book::Workbook& RunOpening::workbook()
+{
+    if (m_workbookFailure)
+        std::rethrow_exception(m_workbookFailure);
+    if (m_sheetFailure)
+        std::rethrow_exception(m_sheetFailure);
+    if (!m_workbook)
+        throw std::logic_error("the run's workbook was taken already");
+    return *m_workbook;
+}
+
+std::unique_ptr<book::Workbook> RunOpening::takeWorkbook()
+{
+    workbook();
+    return std::move(m_workbook);
+}
+
+}  // namespace nupera
