@@ -5,6 +5,7 @@
 #include "base/save_failure.h"
 #include "base/save_target.h"
 #include "base/save_temporary_file.h"
+#include "base/trusted_links.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -115,6 +116,7 @@ FileIdentity writeFileAtomically(const QString& path, const std::function<void(i
                                  const SaveOptions& options)
 {
     const SaveSystemCalls& calls = *options.calls;
+    checkLinksTrusted(path);
     const Target target = targetOf(path, options);
     if (target.mustExist && !target.status)
         throw changedSinceRead(path, true);

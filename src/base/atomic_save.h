@@ -12,7 +12,8 @@
 // (it would pass to the saver), a file another program has open, or a file
 // that is no longer the one that was read (changed, replaced or deleted
 // meanwhile) is refused before anything is written; the last three once more
-// right before the rename.
+// right before the rename. Nor is a file reached through another user's
+// symbolic link in a shared sticky folder such as /tmp (checkLinksTrusted).
 
 #include "base/file_identity.h"
 #include "base/save_system_calls.h"
@@ -36,8 +37,9 @@ struct SaveOptions {
 
 // `writeContents` writes the whole new file into the descriptor it is given
 // (and throws on failure). Throws WorkbookSaveFailed, WorkbookChangedSinceRead,
-// WorkbookOpenElsewhere, WorkbookOwnedByOther or WorkbookHasHardLinks, and then the old file is as it
-// was and no temporary file is left behind. Returns the identity of the new file.
+// WorkbookOpenElsewhere, WorkbookOwnedByOther, WorkbookHasHardLinks or
+// UntrustedSymbolicLink, and then the old file is as it was and no temporary
+// file is left behind. Returns the identity of the new file.
 FileIdentity writeFileAtomically(const QString& path, const std::function<void(int fd)>& writeContents,
                                  const SaveOptions& options = {});
 FileIdentity writeFileAtomically(const QString& path, const QByteArray& bytes, const SaveOptions& options = {});

@@ -33,6 +33,7 @@ enum class ErrorCode : int {
     WorkbookFormatBinary = 1019,       // an Excel binary workbook (.xlsb)
     CellInArrayFormula = 1020,         // a value written into part of an array formula of several cells
     WorkbookOwnedByOther = 1021,       // the saved file could not keep its owner and group
+    UntrustedSymbolicLink = 1022,      // a file to write named through another user's link in a shared sticky folder
 
     // The reference database.
     DatabaseNotFound = 2001,    // no database file at the path

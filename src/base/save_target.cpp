@@ -3,6 +3,7 @@
 #include "base/error.h"
 #include "base/kept_attributes.h"
 #include "base/save_failure.h"
+#include "base/trusted_links.h"
 
 #include <QDir>
 #include <QFile>
@@ -38,8 +39,10 @@ std::optional<QString> lockFileOf(const QString& path)
 
 void checkReplaceable(const QString& shownPath, const QString& target, const struct stat& status)
 {
-    if (!S_ISREG(status.st_mode))
+    if (S_ISDIR(status.st_mode))
         throw saveFailed(shownPath, "target", EISDIR);
+    if (!S_ISREG(status.st_mode))
+        throw saveRefused(shownPath, QStringLiteral("ファイルではありません（名前付きパイプや装置などです）。"));
     // A file without any write permission is read-only for everyone, the
     // owner and root included, as it is for the spreadsheet application.
     if ((status.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)
@@ -80,6 +83,7 @@ void checkNotOpenElsewhere(const QString& shownPath, const QString& target)
 
 void checkSaveTarget(const QString& path)
 {
+    checkLinksTrusted(path);
     const QString target = resolvedSaveTarget(path);
     struct stat status {};
     // What is no file at all is left to the reading of it to report.

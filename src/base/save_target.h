@@ -31,7 +31,8 @@ void checkReplaceable(const QString& shownPath, const QString& target, const str
 void checkNotOpenElsewhere(const QString& shownPath, const QString& target);
 
 // Everything above for a file a run is about to edit and save, before it
-// starts. A file that does not exist yet passes (the save creates it).
+// starts, and that no untrusted link leads to it (checkLinksTrusted). A file
+// that does not exist yet passes (the save creates it).
 void checkSaveTarget(const QString& path);
 
 }  // namespace nupera

@@ -4,7 +4,55 @@
 
 #include <QFileInfo>
 
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace nupera {
+namespace {
+
+Error notAFile(const QString& path)
+{
+    return Error(ErrorCode::WorkbookUnreadable,
+                 QStringLiteral("「%1」はファイルではないため読み込めません。").arg(path));
+}
+
+Error unreadable(const QString& path, const QString& reason)
+{
+    return Error(ErrorCode::WorkbookUnreadable,
+                 QStringLiteral("ファイル「%1」を読み込めません（%2）。ファイルの権限や、"
+                                "他のプログラムが使っていないかを確かめて下さい。")
+                     .arg(path, reason));
+}
+
+}  // namespace
+
+std::unique_ptr<QFile> openRegularFile(const QString& path)
+{
+    // Without O_NONBLOCK the open of a FIFO waits for a writer, forever.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        const int error = errno;
+        if (error == ENOENT)
+            throw Error(ErrorCode::WorkbookNotFound, QStringLiteral("ファイル「%1」が見つかりません。").arg(path));
+        throw unreadable(path, QString::fromLocal8Bit(std::strerror(error)));
+    }
+    struct stat status {};
+    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+        ::close(fd);
+        throw notAFile(path);
+    }
+    // Reads of a regular file wait for the disk as usual.
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    auto file = std::make_unique<QFile>(path);
+    if (!file->open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        throw unreadable(path, file->errorString());
+    }
+    return file;
+}
 
 OpenWorkbookFile openWorkbookFile(const QString& path, const std::function<void(qint64)>& checkSize)
 {
@@ -12,16 +60,10 @@ OpenWorkbookFile openWorkbookFile(const QString& path, const std::function<void(
     if (!info.exists())
         throw Error(ErrorCode::WorkbookNotFound, QStringLiteral("ファイル「%1」が見つかりません。").arg(path));
     if (!info.isFile())
-        throw Error(ErrorCode::WorkbookUnreadable,
-                    QStringLiteral("「%1」はファイルではないため読み込めません。").arg(path));
+        throw notAFile(path);
     checkSize(info.size());
     OpenWorkbookFile opened;
-    opened.file = std::make_unique<QFile>(path);
-    if (!opened.file->open(QIODevice::ReadOnly))
-        throw Error(ErrorCode::WorkbookUnreadable,
-                    QStringLiteral("ファイル「%1」を読み込めません（%2）。ファイルの権限や、"
-                                   "他のプログラムが使っていないかを確かめて下さい。")
-                        .arg(path, opened.file->errorString()));
+    opened.file = openRegularFile(path);
     // Taken before any byte is read: whatever changes the file from now on shows at the save.
     opened.identity = identityOfDescriptor(opened.descriptor());
     opened.size = opened.identity ? static_cast<qint64>(opened.identity->size) : opened.file->size();

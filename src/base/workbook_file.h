@@ -31,6 +31,11 @@ struct OpenWorkbookFile {
     int descriptor() const { return file->handle(); }
 };
 
+// `path` open for reading, when it is a regular file; anything else (a
+// folder, a FIFO, a device) is refused without waiting on it. Throws
+// WorkbookNotFound or WorkbookUnreadable.
+std::unique_ptr<QFile> openRegularFile(const QString& path);
+
 // Throws WorkbookNotFound or WorkbookUnreadable; checkSize throws the engine's
 // own error for a file it will not take, and sees the size before the file is
 // opened and again once it is open, since the file may grow in between.

@@ -2,6 +2,7 @@
 // workbook from the command line, as the desktop program's run does.
 
 #include "base/save_target.h"
+#include "base/trusted_links.h"
 #include "cli/nupera_convert_options.h"
 #include "cli/nupera_convert_progress.h"
 #include "cli/nupera_convert_session.h"
@@ -77,6 +78,7 @@ void checkReviewPath(const ConvertOptions& options, const QString& databasePath)
 {
     if (options.review.isEmpty())
         return;
+    checkLinksTrusted(options.review);
     for (const QString& other : {options.workbook, options.output, databasePath, settingsPathOf(options)}) {
         if (!other.isEmpty() && sameFile(options.review, other))
             throw Refusal{

@@ -1,5 +1,7 @@
 #include "formats/workbook/workbook_file.h"
 
+#include "base/error.h"
+#include "base/workbook_file.h"
 #include "formats/xls/workbook.h"
 #include "formats/xlsx/workbook.h"
 
@@ -116,10 +118,11 @@ std::unique_ptr<Workbook> xlsxBook(std::unique_ptr<xlsx::Workbook> book)
 // opens it then reports why.
 QByteArray headerOf(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    try {
+        return openRegularFile(path)->read(8);
+    } catch (const Error&) {
         return {};
-    return file.read(8);
+    }
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 
 #include <cstdio>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace nupera::book {
@@ -78,6 +79,23 @@ TEST(OpenWorkbook, TheContentChoosesTheEngineAndEachRefusalHasItsNumber)
     EXPECT_EQ(book->format(), Format::Xlsx);
     EXPECT_EQ(book->worksheet(QStringLiteral("Sheet1")).displayText(1, 1), QStringLiteral("北見市"));
     EXPECT_EQ(book->worksheet(QStringLiteral("Sheet1")).maxRows(), 1048576);
+}
+
+// A FIFO named like a workbook would hold an open without O_NONBLOCK until
+// someone writes to it: every kind of non-file is refused at once.
+TEST(OpenWorkbook, WhatIsNoRegularFileIsRefusedWithoutWaiting)
+{
+    QTemporaryDir folder;
+    const QString fifo = folder.filePath(QStringLiteral("pipe.xls"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString linkToFifo = folder.filePath(QStringLiteral("link.xlsx"));
+    ASSERT_TRUE(QFile::link(fifo, linkToFifo));
+    const QString subfolder = folder.filePath(QStringLiteral("folder.xls"));
+    ASSERT_TRUE(QDir().mkdir(subfolder));
+    ::alarm(30);  // a wait ends the test program rather than hanging it
+    for (const QString& path : {fifo, linkToFifo, subfolder, QStringLiteral("/dev/null")})
+        EXPECT_EQ(errorOf(path), 1002) << path.toStdString();
+    ::alarm(0);
 }
 
 TEST(OpenWorkbook, AnXlsxSavedInPlaceKeepsItsEditsThroughTheInterface)
