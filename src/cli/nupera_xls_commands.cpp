@@ -6,13 +6,19 @@
 #include <QByteArray>
 
 #include <type_traits>
+#include <unistd.h>
 
 namespace nupera::cli {
 
 namespace {
 
+// What a terminal would take for a command of its own (ESC starts one, BEL
+// rings): the C0 and C1 control characters and DEL.
+bool isControlCharacter(char16_t c) { return c < 0x20 || (c >= 0x7F && c <= 0x9F); }
+
 // One line stays one line, and a cell's tabs do not split it into columns.
-QString escapedCellText(const QString& text)
+// On a terminal, control characters are shown as \xHH and do nothing.
+QString escapedCellText(const QString& text, bool forTerminal)
 {
     QString escaped;
     escaped.reserve(text.size());
@@ -31,7 +37,10 @@ QString escapedCellText(const QString& text)
             escaped += QLatin1String("\\r");
             break;
         default:
-            escaped += c;
+            if (forTerminal && isControlCharacter(c.unicode()))
+                escaped += QStringLiteral("\\x%1").arg(c.unicode(), 2, 16, QLatin1Char('0'));
+            else
+                escaped += c;
             break;
         }
     }
@@ -45,15 +54,19 @@ void writeLine(std::FILE* out, const QString& line)
     std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), out);
 }
 
+bool isTerminal(std::FILE* out) { return ::isatty(::fileno(out)) == 1; }
+
 void runSheets(const SheetsCommand& command, std::FILE* out)
 {
     const auto book = book::openWorkbook(command.file);
+    const bool forTerminal = isTerminal(out);
     for (const QString& name : book->worksheetNames())
-        writeLine(out, escapedCellText(name));
+        writeLine(out, escapedCellText(name, forTerminal));
 }
 
 void runDump(const DumpCommand& command, std::FILE* out)
 {
+    const bool forTerminal = isTerminal(out);
     const auto book = book::openWorkbook(command.file);
     const book::Worksheet& sheet = book->worksheet(command.sheet);
     const book::SheetGrid grid = sheet.readGrid(sheet.maxColumns());  // every column, not the preview's
@@ -63,7 +76,7 @@ void runDump(const DumpCommand& command, std::FILE* out)
         for (int column = 1; column <= grid.columnCount(); ++column) {
             if (column > 1)
                 line += u'\t';
-            line += escapedCellText(grid.text(row, column));
+            line += escapedCellText(grid.text(row, column), forTerminal);
         }
         writeLine(out, line);
     }

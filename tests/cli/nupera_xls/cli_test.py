@@ -3,6 +3,7 @@
 messages, and that a failed command leaves every file as it was."""
 import os
 import pathlib
+import pty
 import shutil
 import subprocess
 import sys
@@ -68,6 +69,34 @@ class ReadingTest(ToolTestCase):
         self.assertEqual(raw[4].split("\t")[5], "一行目\\n二行目")
         self.assertEqual(raw[5].split("\t")[5], "C:\\\\住所\\\\一覧")
 
+    def test_dump_shows_control_characters_escaped_on_a_terminal_only(self):
+        path = self.copy_of_book("control.xls")
+        tool.checked(["set", path, "住所録", 2, 6, "a\x1b[2Jb\x07c\x7fd\u0085e"])
+        piped = tool.checked(["dump", path, "住所録"]).stdout.split("\n")[2].split("\t")[5]
+        self.assertEqual(piped, "a\x1b[2Jb\x07c\x7fd\u0085e")
+
+        controller, terminal = pty.openpty()
+        try:
+            process = subprocess.Popen(
+                [tool.tool_path(), "dump", str(path), "住所録"], stdout=terminal, stdin=subprocess.DEVNULL
+            )
+            os.close(terminal)
+            shown = b""
+            while True:
+                try:
+                    chunk = os.read(controller, 65536)
+                except OSError:  # the terminal is gone with the tool
+                    break
+                if not chunk:
+                    break
+                shown += chunk
+            self.assertEqual(process.wait(timeout=60), 0)
+        finally:
+            os.close(controller)
+        lines = shown.decode("utf-8").replace("\r\n", "\n").split("\n")
+        self.assertEqual(lines[2].split("\t")[5], "a\\x1b[2Jb\\x07c\\x7fd\\x85e")
+        self.assertFalse(any(ord(c) < 0x20 and c not in "\t\n" for c in "".join(lines)), lines[2])
+
     def test_an_empty_sheet_has_a_zero_grid(self):
         self.assertEqual(tool.checked(["dump", self.book, "空"]).stdout, "0\t0\n")
 
@@ -122,9 +151,14 @@ class FailureTest(ToolTestCase):
         empty_file.write_bytes(b"")
         folder = self.work / "フォルダ.xls"
         folder.mkdir(exist_ok=True)
+        # Opened without care, a FIFO waits for a writer forever.
+        fifo = self.work / "パイプ.xls"
+        if not fifo.exists():
+            os.mkfifo(fifo)
         cases = [
             (self.work / "無い.xls", 1001),
             (folder, 1002),
+            (fifo, 1002),
             (text_file, 1003),
             (empty_file, 1003),
         ]
