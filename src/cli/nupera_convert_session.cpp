@@ -12,6 +12,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 
+#include <algorithm>
+
 namespace nupera::convert {
 namespace {
 
@@ -75,10 +77,14 @@ QString settingsPathOf(const ConvertOptions& options)
 
 std::optional<Error> databaseFileMissing(const QStringList& placesTried)
 {
+    if (std::any_of(placesTried.begin(), placesTried.end(), [](const QString& p) { return QFileInfo(p).isFile(); }))
+        return std::nullopt;
+    for (const QString& place : placesTried) {
+        if (QFileInfo(place).isDir())
+            return refdb::databaseIsFolder(place);
+    }
     QStringList shown;
     for (const QString& place : placesTried) {
-        if (QFileInfo(place).isFile())
-            return std::nullopt;
         // Absolute, so that the user sees which working directory was meant;
         // run from the program's own folder, both places are one.
         const QString line = QStringLiteral("　") + QFileInfo(place).absoluteFilePath();

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <array>
+#include <sys/stat.h>
 
 namespace nupera::refdb {
 namespace {
@@ -43,11 +44,19 @@ int flagsOf(OpenMode mode)
     return SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
 }
 
-// The engine only finds out whether a key fits when it reads the first page.
-bool keyFits(sqlite3* db)
+[[noreturn]] void throwCutShort(const QString& path)
 {
-    return sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr) == SQLITE_OK;
+    throw Error(ErrorCode::DatabaseDamaged,
+                QStringLiteral("参照データベース %1 は壊れています（ファイルが途中で切れているか、"
+                               "内容が壊れています）。もう一度ダウンロードして下さい。")
+                    .arg(path));
 }
+
+// The engine only finds out whether a key fits when it reads the first page:
+// SQLITE_OK when it does, SQLITE_NOTADB when it does not (or the first page
+// is damaged: the two look alike), SQLITE_CORRUPT when the first page fits
+// and the pages after it do not hold together.
+int keyFits(sqlite3* db) { return sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr); }
 
 // The engine decrypts and checks every page on its own, and at its default
 // of 1 KiB that work per page, not per byte, is most of what reading a table
@@ -55,10 +64,23 @@ bool keyFits(sqlite3* db)
 // 1 KiB and still opens; the key is derived once, whichever size fits.
 constexpr std::array kPageSizes = {16384, 1024};
 
-bool unlocksWithPageSize(sqlite3* db, int pageSize)
+// Throws DatabaseDamaged when the key fits pages of this size but the file
+// is not whole.
+bool unlocksWithPageSize(sqlite3* db, int pageSize, const QString& path, OpenMode mode)
 {
     const QByteArray pragma = "PRAGMA cipher_page_size = " + QByteArray::number(pageSize);
-    return sqlite3_exec(db, pragma.constData(), nullptr, nullptr, nullptr) == SQLITE_OK && keyFits(db);
+    if (sqlite3_exec(db, pragma.constData(), nullptr, nullptr, nullptr) != SQLITE_OK)
+        return false;
+    const int fits = keyFits(db);
+    if (fits == SQLITE_CORRUPT)
+        throwCutShort(path);
+    if (fits != SQLITE_OK)
+        return false;
+    struct stat status {};
+    if (mode != OpenMode::Create && ::stat(QFile::encodeName(path).constData(), &status) == 0 &&
+        status.st_size % pageSize != 0)
+        throwCutShort(path);
+    return true;
 }
 
 }  // namespace
@@ -75,7 +97,7 @@ DatabaseConnection DatabaseConnection::open(const QString& path, const QByteArra
                     QStringLiteral("参照データベース %1 を開けません（%2）。").arg(path, engineMessage(raw)));
     if (sqlite3_key(raw, password.constData(), int(password.size())) != SQLITE_OK ||
         std::none_of(kPageSizes.begin(), kPageSizes.end(),
-                     [raw](int pageSize) { return unlocksWithPageSize(raw, pageSize); }))
+                     [&](int pageSize) { return unlocksWithPageSize(raw, pageSize, path, mode); }))
         throw keyDoesNotFit(path);
     return DatabaseConnection(std::move(db));
 }

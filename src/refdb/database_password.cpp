@@ -21,7 +21,8 @@ bool isLetterOrDigit(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <
 QByteArray passwordIn(const QByteArray& contents)
 {
     bool inDatabaseSection = false;
-    qsizetype lineStart = 0;
+    // Notepad begins a file saved as UTF-8 with a byte-order mark.
+    qsizetype lineStart = contents.startsWith("\xEF\xBB\xBF") ? 3 : 0;
     while (lineStart < contents.size()) {
         qsizetype lineEnd = contents.indexOf('\n', lineStart);
         if (lineEnd < 0)

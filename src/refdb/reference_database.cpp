@@ -43,7 +43,7 @@ void requireReadable(const QString& path)
 // overwritten, whatever the password.
 void requireWholePages(const QString& path, qint64 size)
 {
-    constexpr qint64 kSmallestPage = 512;
+    constexpr qint64 kSmallestPage = 1024;  // the smallest page the connection opens
     if (size == 0 || size % kSmallestPage != 0)
         throw Error(ErrorCode::DatabaseDamaged,
                     QStringLiteral("参照データベース %1 は壊れています（ファイルが途中で切れています）。"
@@ -53,9 +53,19 @@ void requireWholePages(const QString& path, qint64 size)
 
 }  // namespace
 
+Error databaseIsFolder(const QString& path)
+{
+    return Error(ErrorCode::DatabaseNotFound,
+                 QStringLiteral("参照データベースに指定された %1 はフォルダです。"
+                                "参照データベースのファイル（拡張子 .MDB）を指定して下さい。")
+                     .arg(path));
+}
+
 ReferenceDatabase ReferenceDatabase::open(const QString& path, const QByteArray& password)
 {
     const QFileInfo file(path);
+    if (file.isDir())
+        throw databaseIsFolder(path);
     if (!file.exists() || !file.isFile())
         throw Error(ErrorCode::DatabaseNotFound, QStringLiteral("参照データベース %1 が見つかりません。").arg(path));
     requireReadable(path);

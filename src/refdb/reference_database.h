@@ -4,6 +4,7 @@
 // and the address table, read from a SQLCipher file that the program never
 // writes. Every failure is a nupera::Error of the 2000s.
 
+#include "base/error.h"
 #include "refdb/address_index.h"
 #include "refdb/database_connection.h"
 #include "refdb/variant_table.h"
@@ -16,10 +17,15 @@ namespace nupera::refdb {
 
 inline constexpr int kMaxVariantPairs = 917;
 
+// DatabaseNotFound for a folder named as the database, saying so.
+Error databaseIsFolder(const QString& path);
+
 class ReferenceDatabase {
 public:
     // Opens and unlocks the file; a wrong password or a file that is no
-    // database of ours is DatabaseOpenFailed. The password is only passed
+    // database of ours is DatabaseOpenFailed, a file cut short (no whole
+    // number of pages, or pages missing after a first one the key fits)
+    // DatabaseDamaged. The password is only passed
     // to the engine, never into a message.
     static ReferenceDatabase open(const QString& path, const QByteArray& password);
 

@@ -5,6 +5,7 @@
 #include "refdb/secret_memory.h"
 #include "test_database.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -74,6 +75,49 @@ TEST_F(ReferenceDatabaseTest, OpenFailures)
     garbage.write(QByteArray(4096, 'x'));
     garbage.close();
     EXPECT_EQ(failureOf([&] { ReferenceDatabase::open(path(), kTestPassword); }), ErrorCode::DatabaseOpenFailed);
+}
+
+// What the file itself shows is told apart from a wrong password: a file cut
+// short (no whole number of pages, or fewer pages than the first one counts)
+// is damaged, and a folder is named as such.
+TEST_F(ReferenceDatabaseTest, ACutShortFileIsDamagedAndAFolderIsNamed)
+{
+    TestDatabaseContent content;
+    for (int i = 0; i < 2000; ++i)
+        content.addresses.push_back({QStringLiteral("北海道札幌市中央区町域%1").arg(i), QStringLiteral("0600000"),
+                                     QStringLiteral("北海道札幌市中央区町域%1").arg(i)});
+    nupera::testing::writeTestDatabase(path(), content);
+    QFile whole(path());
+    ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
+    const QByteArray bytes = whole.readAll();
+    whole.close();
+    constexpr qsizetype kPage = 16384;
+    ASSERT_GE(bytes.size(), 3 * kPage);
+    for (const qsizetype kept : {bytes.size() - 100, kPage + 4096, 2 * kPage}) {
+        SCOPED_TRACE(kept);
+        const QString cut = m_dir.filePath(QStringLiteral("cut.MDB"));
+        QFile file(cut);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(bytes.first(kept));
+        file.close();
+        EXPECT_EQ(failureOf([&] {
+                      ReferenceDatabase db = ReferenceDatabase::open(cut, kTestPassword);
+                      db.readTargetPrefecture();
+                      db.loadVariantTable();
+                      db.loadAddressIndex();
+                  }),
+                  ErrorCode::DatabaseDamaged);
+    }
+
+    const QString folder = m_dir.filePath(QStringLiteral("folder.MDB"));
+    ASSERT_TRUE(QDir().mkdir(folder));
+    try {
+        ReferenceDatabase::open(folder, kTestPassword);
+        ADD_FAILURE() << "a folder opened";
+    } catch (const Error& error) {
+        EXPECT_EQ(error.code(), ErrorCode::DatabaseNotFound);
+        EXPECT_TRUE(error.description().contains(QStringLiteral("フォルダです"))) << error.what();
+    }
 }
 
 TEST_F(ReferenceDatabaseTest, ConnectionChecksItsKeyItsBindsAndItsStatements)
@@ -327,6 +371,8 @@ TEST(DatabasePassword, ReadsOnlyAWellFormedSetting)
     // The forms an INI file allows around the value, as the settings were read before.
     for (const QByteArray& contents :
          {QByteArray("; comment\r\n[database]\r\n password = Ab3defgh \r\n"),
+          // As Notepad saves UTF-8: with a byte-order mark.
+          QByteArray("\xEF\xBB\xBF[database]\r\npassword=Ab3defgh\r\n"),
           QByteArray("[other]\npassword=Zz9zzzzz\n[database]\nname=x\npassword=\"Ab3defgh\"")}) {
         EXPECT_EQ(codeOf(contents), ErrorCode{}) << contents.toStdString();
         EXPECT_EQ(readDatabasePassword(ini), QByteArray("Ab3defgh"));

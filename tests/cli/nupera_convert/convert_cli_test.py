@@ -304,7 +304,29 @@ class Failures(ConvertTest):
         self.assertEqual(status, 1, err)
         self.assertTrue(err.startswith("エラーNoは 1012です。"), err)  # past the checks, into the run
 
+    @unittest.skipUnless(os.geteuid() == 0, "needs root to give links to other users")
+    def test_another_users_link_in_a_shared_sticky_folder_is_not_written_through(self):
+        shared = self.path("shared")
+        os.mkdir(shared)
+        os.chown(shared, 4000, 4000)
+        os.chmod(shared, 0o1777)
+        victim = self.path("victim.csv")
+        with open(victim, "w") as f:
+            f.write("mine\n")
+        for option, name in (("--output", "out.xls"), ("--review", "list.csv")):
+            with self.subTest(option):
+                link = os.path.join(shared, name)
+                os.symlink(victim, link)
+                os.lchown(link, 65534, 65534)
+                err = self.assert_fails_untouched(1, "エラーNoは 1022です。", "--address-column", "3", option, link)
+                self.assertIn(link, err)
+                self.assertEqual(read_bytes(victim), b"mine\n")
+
     def test_named_database_file(self):
+        os.mkdir(self.path("folder.MDB"))
+        err = self.assert_fails_untouched(1, "エラーNoは 2001です。", "--address-column", "1",
+                                          "--database", self.path("folder.MDB"))
+        self.assertIn("フォルダです", err)
         os.rename(self.path(DB_NAME), self.path("other.db"))
         err = self.assert_fails_untouched(1, "エラーNoは 2001です。", "--address-column", "1",
                                           program=self.lone_program())
