@@ -8,8 +8,8 @@
 #include "formats/xls/workbook.h"
 
 #include <QByteArray>
-#include <QCoreApplication>
 #include <QDir>
+#include <QTemporaryDir>
 
 #include <algorithm>
 #include <cstddef>
@@ -31,16 +31,21 @@ struct Cell {
     int column;
 };
 
-// One scratch file a fuzzing process, rewritten for every input.
-QString scratchPath()
-{
-    return QDir::temp().filePath(QStringLiteral("xls-edit-fuzzer-%1.xls").arg(QCoreApplication::applicationPid()));
-}
-
 [[noreturn]] void fault(const char* what)
 {
     std::fprintf(stderr, "xls_edit_fuzzer: %s\n", what);
     std::abort();
+}
+
+// One scratch file a fuzzing process, rewritten for every input, in a folder
+// of its own: the save looks through the folder of the file it replaces, and
+// what others leave in the shared one must not change the course of a run.
+QString scratchPath()
+{
+    static const QTemporaryDir folder(QDir::temp().filePath(QStringLiteral("xls-edit-fuzzer-XXXXXX")));
+    if (!folder.isValid())
+        fault("no scratch folder");
+    return folder.filePath(QStringLiteral("edited.xls"));
 }
 
 // Below the last row, so the edit also makes the sheet grow.

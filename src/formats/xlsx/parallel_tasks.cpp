@@ -1,5 +1,7 @@
 #include "formats/xlsx/parallel_tasks.h"
 
+#include <sched.h>
+
 #include <algorithm>
 #include <atomic>
 #include <exception>
@@ -76,7 +78,16 @@ private:
 
 }  // namespace
 
-unsigned workerThreads() { return std::clamp(std::thread::hardware_concurrency(), 1u, kMostThreads); }
+// The cores this process may run on, which taskset or a container may keep
+// below the machine's: more threads than those only take turns.
+unsigned workerThreads()
+{
+    unsigned cores = std::thread::hardware_concurrency();
+    cpu_set_t allowed;
+    if (sched_getaffinity(0, sizeof allowed, &allowed) == 0)
+        cores = static_cast<unsigned>(CPU_COUNT(&allowed));
+    return std::clamp(cores, 1u, kMostThreads);
+}
 
 void runTasks(size_t count, unsigned threads, const std::function<void(size_t)>& task)
 {

@@ -10,7 +10,7 @@
 
 namespace nupera::xlsx {
 
-// Threads worth starting for one job: the machine's cores, at most 16.
+// Threads worth starting for one job: the cores the process may run on, at most 16.
 unsigned workerThreads();
 
 // Runs task(0) … task(count - 1) on up to `threads` threads, the caller's

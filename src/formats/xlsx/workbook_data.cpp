@@ -247,8 +247,11 @@ QByteArray WorkbookData::write() const
     for (const SheetPart& part : sheets)
         if (part.edited)
             sheetEntries.add(part.partName, std::make_unique<SheetParts>(part.bytes, *part.cells));
-    std::future<std::map<QString, DeflatedEntry>> sheetsDeflated = std::async(
-        std::launch::async | std::launch::deferred, [&sheetEntries] { return std::move(sheetEntries).deflated(); });
+    // On a single core they wait for the parts instead.
+    const std::launch deflating =
+        workerThreads() > 1 ? std::launch::async | std::launch::deferred : std::launch::deferred;
+    std::future<std::map<QString, DeflatedEntry>> sheetsDeflated =
+        std::async(deflating, [&sheetEntries] { return std::move(sheetEntries).deflated(); });
     std::map<QString, QByteArray> written;
     std::set<QString> removed;
     CellsBySheet formulasRemoved;
