@@ -33,6 +33,20 @@ QByteArray asCellFormat(QByteArray xf, uint16_t sourceIndex)
     return xf;
 }
 
+// A cell format (not a style) with parent style 0 that carries every
+// attribute itself, so that no reader takes any of them from the style:
+// font 0, number format 0 (General), locked, aligned at the bottom, no
+// border, no fill (pattern colours 64 and 65, the system's).
+QByteArray makeMissingXf()
+{
+    QByteArray xf(kXfSize, '\0');
+    writeU16(xf.data() + kXfTypeOffset, 0x0001);
+    xf[6] = 0x20;
+    xf[kXfUsedAttributesOffset] = static_cast<char>(0xFC);
+    writeU16(xf.data() + 18, 0x20C0);
+    return xf;
+}
+
 [[noreturn]] void throwTooManyFormats()
 {
     throw Error(
@@ -59,6 +73,13 @@ FormatTable::FormatTable(const Globals& globals) : m_formats(globals.formats)
     m_originalXfs = m_xfs.size();
     for (const QByteArray& xf : m_xfs)
         m_xfDateStyles.push_back(styleOfFormat(readU16(xf.constData() + kXfFormatOffset)));
+    m_missingXfDateStyle = styleOfFormat(readU16(missingXf().constData() + kXfFormatOffset));
+}
+
+const QByteArray& FormatTable::missingXf()
+{
+    static const QByteArray xf = makeMissingXf();
+    return xf;
 }
 
 cell::DateStyle FormatTable::styleOfFormat(uint16_t formatIndex) const
@@ -71,7 +92,7 @@ cell::DateStyle FormatTable::styleOfFormat(uint16_t formatIndex) const
 
 cell::DateStyle FormatTable::dateStyle(uint16_t xf) const
 {
-    return xf < m_xfDateStyles.size() ? m_xfDateStyles[xf] : cell::DateStyle{};
+    return xf < m_xfDateStyles.size() ? m_xfDateStyles[xf] : m_missingXfDateStyle;
 }
 
 int FormatTable::colorIndex(uint16_t xf) const
@@ -91,9 +112,7 @@ const QByteArray& FormatTable::xfBytes(uint16_t xf) const
 {
     if (m_xfs.empty())
         throwDamaged(QStringLiteral("セルの書式（XF）レコードがありません"));
-    if (xf < m_xfs.size())
-        return m_xfs[xf];
-    return m_xfs[kDefaultCellXf < m_xfs.size() ? kDefaultCellXf : 0];
+    return xf < m_xfs.size() ? m_xfs[xf] : missingXf();
 }
 
 uint16_t FormatTable::fontIndexFor(const QByteArray& font)
@@ -118,8 +137,9 @@ uint16_t FormatTable::xfIndexFor(const QByteArray& xf)
     return static_cast<uint16_t>(m_xfs.size() - 1);
 }
 
-// Cells that refer past the table keep showing the default format: the slots
-// up to the highest such index get copies of it before anything new is added.
+// Cells that refer past the table keep showing what they showed: the slots
+// up to the highest such index are filled with the format they were read
+// with before anything new is added.
 void FormatTable::padPastReferencedXfs()
 {
     const size_t wanted = static_cast<size_t>(m_highestReferencedXf + 1);
@@ -127,11 +147,8 @@ void FormatTable::padPastReferencedXfs()
         return;
     if (wanted > kMaxXfCount)
         throwTooManyFormats();
-    const QByteArray filler = xfBytes(kDefaultCellXf);
-    while (m_xfs.size() < wanted) {
-        m_xfs.push_back(filler);
-        m_xfDateStyles.push_back(styleOfFormat(readU16(filler.constData() + kXfFormatOffset)));
-    }
+    m_xfs.resize(wanted, missingXf());
+    m_xfDateStyles.resize(wanted, m_missingXfDateStyle);
 }
 
 uint16_t FormatTable::withFontColor(uint16_t xf, uint16_t paletteIndex)

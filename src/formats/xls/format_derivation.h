@@ -39,13 +39,18 @@ public:
     uint16_t withFontColor(uint16_t xf, uint16_t paletteIndex);
     uint16_t withTextFormat(uint16_t xf);
     // A damaged file's cells may refer to formats past the table; they show
-    // the default format, and so they must still after formats are appended.
+    // missingXf(), and so they must still after formats are appended.
     void noteReferencedXf(int xf) { m_highestReferencedXf = std::max(m_highestReferencedXf, xf); }
 
     bool hasNewRecords() const { return m_fonts.size() > m_originalFonts || m_xfs.size() > m_originalXfs; }
     // FONT and XF records appended since the file was read, ready to write.
     QByteArray newFontRecords() const;
     QByteArray newXfRecords() const;
+
+    // What a cell whose format is past the table shows: General in font 0,
+    // nothing else. The slots such cells refer to are filled with it before
+    // a format is appended, so they show the same before and after a save.
+    static const QByteArray& missingXf();
 
 private:
     const QByteArray& xfBytes(uint16_t xf) const;
@@ -58,9 +63,11 @@ private:
     std::vector<QByteArray> m_xfs;    // XF payloads by index
     size_t m_originalFonts = 0;
     size_t m_originalXfs = 0;
-    int m_highestReferencedXf = -1;
+    // New cells take the default format, whether the table reaches it or not.
+    int m_highestReferencedXf = kDefaultCellXf;
     QHash<int, QString> m_formats;
     std::vector<cell::DateStyle> m_xfDateStyles;
+    cell::DateStyle m_missingXfDateStyle;
     std::map<std::pair<uint16_t, uint16_t>, uint16_t> m_colorDerived;
     std::map<uint16_t, uint16_t> m_textDerived;
 };

@@ -292,6 +292,64 @@ TEST(WorkbookWrite, FontColorsReadBackAndOnlyTheColorChanges)
     EXPECT_TRUE(found) << QByteArray(lastFont.payload, lastFont.size).toHex().toStdString();
 }
 
+// What every cell of a sheet but one shows: its text, font colour and
+// whether it is in the text format, a line a cell.
+std::string lookOfCells(Worksheet& sheet, int skipRow, int skipColumn)
+{
+    QStringList look;
+    for (int row = 1; row <= sheet.lastRow(); ++row)
+        for (int column = 1; column <= sheet.lastColumn(); ++column)
+            if (row != skipRow || column != skipColumn)
+                look << QStringLiteral("%1,%2 %3 colour %4%5")
+                            .arg(row)
+                            .arg(column)
+                            .arg(sheet.displayText(row, column))
+                            .arg(sheet.fontColorIndex(row, column))
+                            .arg(sheet.hasTextFormat(row, column) ? QStringLiteral(" @") : QString());
+    return look.join(QLatin1Char('\n')).toStdString();
+}
+
+// Some generators write cells that name formats past the end of the XF
+// table. They read as General in font 0, whatever the default format (XF 15)
+// shows, and they must look the same after an edit appends formats.
+TEST(WorkbookWrite, CellsNamingFormatsPastTheTableLookTheSameAfterAFormatIsAdded)
+{
+    struct Case {
+        QString path;
+        QString sheet;
+        int row;
+        int column;
+    };
+    const Case cases[] = {
+        {fixture(QStringLiteral("format_past_the_table.xls")), QStringLiteral("Data"), 4, 2},
+        {QStringLiteral(NUPERA_XLS_REGRESSION_DIR "/dangling-xf-becomes-date.xls"), QStringLiteral("Blätt1"), 2, 2},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.path.toStdString());
+        QTemporaryDir folder;
+        auto book = Workbook::open(test.path);
+        Worksheet& sheet = book->worksheet(test.sheet);
+        const std::string before = lookOfCells(sheet, test.row, test.column);
+        sheet.setText(test.row, test.column, QStringLiteral("x"));
+        sheet.setFontColorIndex(test.row, test.column, cell::color_index::kRed);
+        sheet.setTextFormat(test.row, test.column);
+        EXPECT_EQ(lookOfCells(sheet, test.row, test.column), before);
+        auto again = savedAndReopened(*book, folder);
+        Worksheet& reread = again->worksheet(test.sheet);
+        EXPECT_EQ(lookOfCells(reread, test.row, test.column), before);
+        EXPECT_EQ(reread.fontColorIndex(test.row, test.column), cell::color_index::kRed);
+        EXPECT_TRUE(reread.hasTextFormat(test.row, test.column));
+    }
+
+    // The fixture's own cells: past the table General, in XF 15 a date.
+    auto book = Workbook::open(fixture(QStringLiteral("format_past_the_table.xls")));
+    Worksheet& sheet = book->worksheet(QStringLiteral("Data"));
+    EXPECT_EQ(sheet.displayText(1, 2), QStringLiteral("1000.3"));
+    EXPECT_EQ(sheet.displayText(2, 2), QStringLiteral("1.2"));
+    EXPECT_EQ(sheet.displayText(3, 2), QStringLiteral("1899/12/31"));
+    EXPECT_EQ(sheet.fontColorIndex(1, 2), cell::color_index::kAutomatic);
+}
+
 TEST(WorkbookWrite, TheTextFormatKeepsLeadingZeros)
 {
     QTemporaryDir folder;
