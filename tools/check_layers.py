@@ -40,10 +40,7 @@ ALLOWED = {
     "src/formats/xlsx": ["src/base", "src/formats/cell"],
     "src/formats/workbook": ["src/base", "src/formats/cell", "src/formats/xls", "src/formats/xlsx"],
     "src/refdb": ["src/base"],
-    # The desktop's defaults are where the reference database and its
-    # settings file lie, which the store knows (refdb/database_location.h);
-    # the store knows nothing of the desktop.
-    "src/system": ["src/base", "src/refdb"],
+    "src/system": ["src/base"],
     "src/engine": [
         "src/base", "src/formats/cell", "src/formats/workbook", "src/refdb",
         # Temporary: the thread pool (parallel_tasks.h), which goes to src/base.
@@ -51,7 +48,8 @@ ALLOWED = {
     ],
     "src/gui/widgets": ["src/base"],
     WINDOWS: [
-        "src/base", "src/formats/cell", "src/formats/workbook", "src/system", "src/engine", "src/gui/widgets",
+        "src/base", "src/formats/cell", "src/formats/workbook", "src/refdb", "src/system", "src/engine",
+        "src/gui/widgets",
     ],
     "src/cli": ["src/base", "src/formats/workbook", "src/refdb", "src/engine"],
     # --- tools beside the program -------------------------------------------

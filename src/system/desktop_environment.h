@@ -1,7 +1,8 @@
 #pragma once
 
 // What the desktop program finds around it. The program itself uses the
-// defaults; tests put their own files and probes in.
+// defaults (gui/shell/standard_environment.h); tests put their own files and
+// probes in.
 
 #include "system/spreadsheet_probe.h"
 
@@ -19,8 +20,6 @@ struct DesktopEnvironment {
     std::shared_ptr<const SpreadsheetProbe> spreadsheetProbe;
     // The lock that keeps a second instance out.
     QString instanceLockPath;
-
-    static DesktopEnvironment standard();
 };
 
 // The instance lock's file name: one per user, so that another user's
