@@ -44,10 +44,12 @@ QRect availablePixels()
 }
 
 // The label is as wide as the message's longest line, unless that line would
-// take the window past the screen's width: then the line is broken there.
+// make the window wider than is comfortable to read: at most two thirds of
+// the screen. Then the line is broken there.
 void fitLabelToScreen(QLabel& label, const QString& message, const QRect& available)
 {
-    const int widest = available.width() - pixels(2 * message_design::kLabelLeft) - 1;
+    const int comfortable = available.width() * 2 / 3;
+    const int widest = comfortable - pixels(2 * message_design::kLabelLeft) - 2 * kSizableBorder - 1;
     if (available.isEmpty() || label.width() <= widest)
         return;
     label.setText(wrapWiderLines(message, label.font(), widest));
@@ -152,10 +154,13 @@ int gfnMsgBox(const QString& message, int buttonSet, const QString& title)
     MessageWindow window;
     window.setWindowTitle(caption);
     window.Label1->move(pixels(message_design::kLabelLeft), pixels(message_design::kLabelTop));
-    window.Label1->setText(message);
+    // The message as the caller wrote it, for whoever looks at the window.
+    window.setProperty("message", message);
+    const QString shown = withPlainLineBreaks(message);
+    window.Label1->setText(shown);
     window.Label1->adjustSize();
     const QRect available = availablePixels();
-    fitLabelToScreen(*window.Label1, message, available);
+    fitLabelToScreen(*window.Label1, shown, available);
 
     MessageLayout layout = layoutMessage(twipsSize(window.Label1->size()), buttonSet, screenTwips());
     if (!available.isEmpty())

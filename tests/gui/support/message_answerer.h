@@ -94,7 +94,11 @@ private:
         }
         m_answering = window;
         ShownMessage message;
-        if (auto* label = window->findChild<QLabel*>(QStringLiteral("Label1")))
+        // The text as the program gave it; the label shows it broken into lines.
+        const QVariant given = window->property("message");
+        if (given.isValid())
+            message.text = given.toString();
+        else if (auto* label = window->findChild<QLabel*>(QStringLiteral("Label1")))
             message.text = label->text();
         message.caption = window->windowTitle();
         for (int index = 0; index < 3; ++index) {

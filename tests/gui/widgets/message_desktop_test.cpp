@@ -1,8 +1,13 @@
 // The message window on a desktop with a window manager: its own frame and
 // caption bar with nothing else on it, moved by its caption and resized by
-// its border with the real mouse, and a message too wide for the screen
-// broken so that all of it is on the screen.
+// its border with the real mouse, a message too wide for the screen
+// broken so that all of it is on the screen, a long message at a width
+// comfortable to read and broken by the rules of Japanese text, and every
+// line break the message has shown, a bare CR included.
 
+#include "base/error.h"
+#include "base/save_target.h"
+#include "engine/error_report.h"
 #include "gui/support/desktop.h"
 #include "gui/widgets/message_box.h"
 #include "gui/widgets/message_window.h"
@@ -10,7 +15,9 @@
 #include "open_message.h"
 
 #include <QAbstractButton>
+#include <QFile>
 #include <QScreen>
+#include <QTemporaryDir>
 #include <QtTest>
 
 using namespace nupera;
@@ -30,6 +37,52 @@ bool settled(MessageWindow& window)
 }
 
 QPoint centreOf(const QWidget& widget) { return widget.mapToGlobal(widget.rect().center()); }
+
+// The report of a run whose workbook another program holds open, as the run
+// command shows it: a long path in a folder of long names, and its lock file.
+QString lockFileReport(const QTemporaryDir& dir)
+{
+    QString folder = dir.path();
+    for (const QString& name : {QStringLiteral("令和六年度の顧客管理"), QStringLiteral("北海道の顧客"),
+                                QStringLiteral("Sapporo-branch-address-lists")}) {
+        folder += QLatin1Char('/') + name;
+        QDir().mkpath(folder);
+    }
+    const QString workbook = folder + QStringLiteral("/札幌支店の顧客住所録.xls");
+    QFile(workbook).open(QIODevice::WriteOnly);
+    QFile(folder + QStringLiteral("/.~lock.札幌支店の顧客住所録.xls#")).open(QIODevice::WriteOnly);
+    try {
+        checkSaveTarget(workbook);
+    } catch (const Error& error) {
+        return errorReport(error);
+    }
+    return {};
+}
+
+struct ShownLines {
+    QRect window;
+    QStringList lines;
+    int labelHeight = 0;
+    int lineHeight = 0;
+};
+
+ShownLines showMessage(const QString& message, const QString& screenshot)
+{
+    ShownLines shown;
+    OpenMessage open([&](MessageWindow& form) {
+        settled(form);
+        shown.window = form.frameGeometry();
+        shown.lines = form.Label1->text().split(QLatin1Char('\n'));
+        shown.labelHeight = form.Label1->height();
+        shown.lineHeight = form.Label1->fontMetrics().lineSpacing();
+        test::saveScreen(screenshot);
+        form.Command1[0]->click();
+    });
+    gfnMsgBox(message, button_set::kNotice, kTitle);
+    if (!open.visited())
+        shown.lines.clear();
+    return shown;
+}
 
 }  // namespace
 
@@ -130,12 +183,52 @@ private Q_SLOTS:
                                                             .arg(window.height())));
         QVERIFY(available.contains(label));
         // Broken only where it must be, and nothing of the message lost.
-        QCOMPARE(shown.remove(QLatin1Char('\n')), QString(message).remove(QLatin1Char('\n')));
+        QCOMPARE(shown.remove(QLatin1Char('\n')), QString(message).remove(QLatin1Char('\r')).remove(QLatin1Char('\n')));
         const int lines = int(message.count(QLatin1Char('\n'))) + 1;
         if (broken)
             QVERIFY(label.height() > lines * lineHeight);
         else
             QCOMPARE(label.height(), lines * lineHeight);
+    }
+
+    void longMessage_readableWidthAndJapaneseLineBreaks()
+    {
+        QTemporaryDir dir;
+        const QString message = lockFileReport(dir);
+        QVERIFY2(message.contains(QStringLiteral("ロックファイル")), qPrintable(message));
+        const ShownLines shown = showMessage(message, QStringLiteral("desktop_lock_file_message"));
+        QVERIFY(!shown.lines.isEmpty());
+
+        const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+        QVERIFY2(shown.window.width() <= screen.width() * 2 / 3, qPrintable(QString::number(shown.window.width())));
+        QVERIFY(screen.contains(shown.window));
+        // All of it shown, in the order written.
+        QCOMPARE(shown.lines.join(QString()), QString(message).remove(QLatin1Char('\r')).remove(QLatin1Char('\n')));
+        const QString noStart = QStringLiteral("、。）」』");
+        const QString noEnd = QStringLiteral("（「『");
+        for (int index = 0; index < shown.lines.size(); ++index) {
+            const QString line = shown.lines.at(index);
+            if (line.isEmpty())
+                continue;
+            QVERIFY2(!noStart.contains(line.front()), qPrintable(line));
+            QVERIFY2(!noEnd.contains(line.back()), qPrintable(line));
+            // A line broken inside the path ends at one of its separators,
+            // and the Latin folder name stays in one piece.
+            if (index + 1 < shown.lines.size() && line.contains(QLatin1Char('/')) &&
+                !line.contains(QStringLiteral("」")))
+                QVERIFY2(line.endsWith(QLatin1Char('/')), qPrintable(line));
+        }
+        QVERIFY(shown.lines.join(QLatin1Char('|')).contains(QStringLiteral("Sapporo-branch-address-lists")));
+    }
+
+    void bareCarriageReturns_breakTheLine()
+    {
+        const QString message = QStringLiteral("対象ファイルの列数を超える列を設定しようとしています。\r\r"
+                                               "対象の住所が記述されている列を指定して下さい");
+        const ShownLines shown = showMessage(message, QStringLiteral("desktop_column_count_message"));
+        QCOMPARE(shown.lines, (QStringList{QStringLiteral("対象ファイルの列数を超える列を設定しようとしています。"),
+                                           QString(), QStringLiteral("対象の住所が記述されている列を指定して下さい")}));
+        QCOMPARE(shown.labelHeight, 3 * shown.lineHeight);
     }
 };
 
