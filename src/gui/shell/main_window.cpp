@@ -6,6 +6,7 @@
 #include "gui/settings/run_command.h"
 #include "gui/shell/processing_window.h"
 #include "gui/shell/shutdown.h"
+#include "gui/widgets/drawn_window.h"
 #include "gui/widgets/picture_button.h"
 #include "gui/widgets/twips.h"
 #include "gui/widgets/window_style.h"
@@ -60,6 +61,8 @@ void c_n_gamen::createFileControls()
 
     Text_in_file = new QLineEdit(this);
     Text_in_file->setObjectName(QStringLiteral("Text_in_file"));
+    // Only the chooser writes the path; the user can still select and copy it.
+    Text_in_file->setReadOnly(true);
     placeAt(*Text_in_file, 120, 360, 6900, 735);
 
     in_file_select = new PictureButton(QStringLiteral("ファイル検索"), this);
@@ -129,10 +132,13 @@ ProcessingWindow& c_n_gamen::処理中画面()
     return *m_processingWindow;
 }
 
+// Each window is drawn before the work that follows its showing: the rows
+// of the run, the save.
 void c_n_gamen::処理中画面表示()
 {
     処理中画面().show();
     hide();
+    waitUntilDrawn(処理中画面());
 }
 
 void c_n_gamen::処理中画面消去()
@@ -140,6 +146,7 @@ void c_n_gamen::処理中画面消去()
     show();
     if (m_processingWindow)
         m_processingWindow->hide();
+    waitUntilDrawn(*this);
 }
 
 void c_n_gamen::c_n_gamen_cls() { m_settingsPanel->c_n_gamen_cls(); }

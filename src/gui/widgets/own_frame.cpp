@@ -9,6 +9,8 @@
 #include <QPointer>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace nupera::ui {
 namespace {
 
@@ -52,7 +54,7 @@ protected:
         gradient.setColorAt(1, active ? frame_color::kActiveRight : frame_color::kInactiveRight);
         painter.fillRect(rect(), gradient);
         painter.setPen(active ? frame_color::kActiveText : frame_color::kInactiveText);
-        const QRect textArea = rect().adjusted(3, 0, -3, 0);
+        const QRect textArea = wholeInsideWindowRegion(rect().adjusted(kTextInset, 0, -kTextInset, 0));
         const QString caption = fontMetrics().elidedText(m_window.windowTitle(), Qt::ElideRight, textArea.width());
         painter.drawText(textArea, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, caption);
     }
@@ -77,6 +79,34 @@ protected:
     void mouseReleaseEvent(QMouseEvent*) override { m_following = false; }
 
 private:
+    static constexpr int kTextInset = 3;
+
+    // The part of area (in the bar's coordinates) that the window's rounded
+    // region leaves whole on every row of the bar: a caption drawn there is
+    // not cut by the rounding at the window's corners.
+    QRect wholeInsideWindowRegion(QRect area) const
+    {
+        const QRegion region = m_window.mask();
+        if (region.isEmpty())
+            return area;
+        const QPoint offset = mapTo(&m_window, QPoint(0, 0));
+        const auto wholeColumn = [&](int x) {
+            for (int y = 0; y < height(); ++y) {
+                if (!region.contains(offset + QPoint(x, y)))
+                    return false;
+            }
+            return true;
+        };
+        int left = 0;
+        while (left < width() - 1 && !wholeColumn(left))
+            ++left;
+        int right = width() - 1;
+        while (right > left && !wholeColumn(right))
+            --right;
+        return QRect(QPoint(std::max(area.left(), left + kTextInset), area.top()),
+                     QPoint(std::min(area.right(), right - kTextInset), area.bottom()));
+    }
+
     QWidget& m_window;
     bool m_following = false;
     QPoint m_grab;

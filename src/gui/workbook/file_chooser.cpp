@@ -2,6 +2,7 @@
 
 #include "base/program_title.h"
 #include "gui/widgets/message_box.h"
+#include "gui/widgets/own_frame.h"
 #include "gui/widgets/picture_button.h"
 #include "gui/widgets/round_window.h"
 #include "gui/widgets/twips.h"
@@ -29,13 +30,17 @@ void notify(const QString& message) { gfnMsgBox(message, button_set::kNotice, pr
 FileChooser::FileChooser()
 {
     setObjectName(QStringLiteral("Form2"));
+    // Framed by itself, as the other small windows: a window manager's frame
+    // is not cut by the rounded region, and its corners would show black.
+    OwnFrame& frame = OwnFrame::install(*this, FrameKind::Fixed);
     setWindowTitle(chooserCaption());
     setBackgroundColor(*this, kLightViolet);
     setFont(programFont());
-    setFixedSize(pixels(9150), pixels(3885));
+    frame.setClientSize(QSize(pixels(9150), pixels(3885)));
 
-    createLists();
-    createChoiceControls();
+    QWidget& client = frame.clientArea();
+    createLists(client);
+    createChoiceControls(client);
     connectHandlers();
 
     // The lists start where the program was started.
@@ -49,17 +54,17 @@ FileChooser::FileChooser()
     gfnRoundWindow(*CmdExit, 20, 100);
 }
 
-void FileChooser::createLists()
+void FileChooser::createLists(QWidget& client)
 {
-    DrvList = new DriveList(this);
+    DrvList = new DriveList(&client);
     DrvList->setObjectName(QStringLiteral("DrvList"));
     placeAt(*DrvList, 0, 0, 4695, 300);
 
-    DirList = new DirectoryList(this);
+    DirList = new DirectoryList(&client);
     DirList->setObjectName(QStringLiteral("DirList"));
     placeAt(*DirList, 0, 480, 4815, 1980);
 
-    FileList = new XlsFileList(this);
+    FileList = new XlsFileList(&client);
     FileList->setObjectName(QStringLiteral("FileList"));
     placeAt(*FileList, 4920, 0, 4095, 2430);
 
@@ -68,9 +73,9 @@ void FileChooser::createLists()
         setBoxColor(*list, kLightYellow);
 }
 
-void FileChooser::createChoiceControls()
+void FileChooser::createChoiceControls(QWidget& client)
 {
-    Label1 = new QLabel(QStringLiteral("選択エクセル名"), this);
+    Label1 = new QLabel(QStringLiteral("選択エクセル名"), &client);
     Label1->setObjectName(QStringLiteral("Label1"));
     setBackgroundColor(*Label1, kLightViolet);
     setTextColor(*Label1, kBlue);
@@ -79,16 +84,16 @@ void FileChooser::createChoiceControls()
     Label1->setFont(bold);
     placeAt(*Label1, 360, 2520, 3015, 255);
 
-    Text1 = new QLineEdit(this);
+    Text1 = new QLineEdit(&client);
     Text1->setObjectName(QStringLiteral("Text1"));
     setBoxColor(*Text1, kLightYellow);
     placeAt(*Text1, 120, 2760, 8895, 375);
 
-    CmdSearch = new PictureButton(QStringLiteral("決定"), this);
+    CmdSearch = new PictureButton(QStringLiteral("決定"), &client);
     CmdSearch->setObjectName(QStringLiteral("CmdSearch"));
     placeAt(*CmdSearch, 6720, 3360, 1080, 360);
 
-    CmdExit = new PictureButton(QStringLiteral("中止"), this);
+    CmdExit = new PictureButton(QStringLiteral("中止"), &client);
     CmdExit->setObjectName(QStringLiteral("CmdExit"));
     placeAt(*CmdExit, 7860, 3360, 1080, 360);
 }

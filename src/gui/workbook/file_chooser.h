@@ -52,8 +52,8 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    void createLists();
-    void createChoiceControls();
+    void createLists(QWidget& client);
+    void createChoiceControls(QWidget& client);
     void connectHandlers();
 
     QString m_selectedDir;

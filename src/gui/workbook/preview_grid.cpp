@@ -15,6 +15,8 @@ namespace {
 
 // A row as tall as the grid's classic 240 twips.
 constexpr int kRowHeightTwips = 240;
+// The heading row and the five sheet rows.
+constexpr int kShownRows = 6;
 constexpr int kDefaultColumnTwips = 960;
 
 QColor toColor(Rgb rgb) { return QColor(rgb.red, rgb.green, rgb.blue); }
@@ -98,6 +100,13 @@ PreviewGrid::PreviewGrid(QWidget* parent) : QTableWidget(parent)
     setWordWrap(false);
     setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    // One Tab stop: Tab goes on to the next control, the arrows move inside.
+    setTabKeyNavigation(false);
+    // The scroll bar of a sheet wider than the grid stands under it, not
+    // over its last row.
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    if (parent)
+        createScrollBarBelow(*parent);
     QPalette colors = palette();
     colors.setColor(QPalette::Base, toColor(grid_color::kCell));
     colors.setColor(QPalette::Text, toColor(grid_color::kText));
@@ -251,13 +260,78 @@ void PreviewGrid::setColumnHeading(int column, const QString& heading) { setCell
 void PreviewGrid::finishGrid()
 {
     syncFrozenSizes();
+    // The run scrolled to each cell it coloured; the user sees the grid from
+    // its first row and column again.
+    scrollToOrigin();
     viewport()->update();
 }
 
 void PreviewGrid::resizeEvent(QResizeEvent* event)
 {
     QTableWidget::resizeEvent(event);
+    fitRowsToHeight();
+    placeScrollBarBelow();
     placeFrozenViews();
+}
+
+void PreviewGrid::moveEvent(QMoveEvent* event)
+{
+    QTableWidget::moveEvent(event);
+    placeScrollBarBelow();
+}
+
+void PreviewGrid::showEvent(QShowEvent* event)
+{
+    QTableWidget::showEvent(event);
+    placeScrollBarBelow();
+}
+
+void PreviewGrid::hideEvent(QHideEvent* event)
+{
+    QTableWidget::hideEvent(event);
+    placeScrollBarBelow();
+}
+
+// The heading row and five sheet rows are whole in the grid's height: a
+// row is as tall as the classic 240 twips where the grid has the room, and
+// shorter where it has not.
+void PreviewGrid::fitRowsToHeight()
+{
+    const int room = height() - 2 * frameWidth();
+    const int rowHeight = std::clamp(room / kShownRows, 1, pixels(kRowHeightTwips));
+    if (verticalHeader()->defaultSectionSize() == rowHeight)
+        return;
+    verticalHeader()->setDefaultSectionSize(rowHeight);
+    for (int row = 0; row < rows(); ++row)
+        setRowHeight(row, rowHeight);
+    syncFrozenSizes();
+}
+
+void PreviewGrid::createScrollBarBelow(QWidget& parent)
+{
+    m_scrollBarBelow = new QScrollBar(Qt::Horizontal, &parent);
+    m_scrollBarBelow->setObjectName(QStringLiteral("MSFlexGrid1_scrollBar"));
+    m_scrollBarBelow->setFocusPolicy(Qt::NoFocus);
+    m_scrollBarBelow->hide();
+    QScrollBar* own = horizontalScrollBar();
+    connect(own, &QScrollBar::rangeChanged, this, [this](int minimum, int maximum) {
+        m_scrollBarBelow->setRange(minimum, maximum);
+        m_scrollBarBelow->setPageStep(horizontalScrollBar()->pageStep());
+        m_scrollBarBelow->setSingleStep(horizontalScrollBar()->singleStep());
+        placeScrollBarBelow();
+    });
+    connect(own, &QScrollBar::valueChanged, m_scrollBarBelow, &QScrollBar::setValue);
+    connect(m_scrollBarBelow, &QScrollBar::valueChanged, own, &QScrollBar::setValue);
+}
+
+void PreviewGrid::placeScrollBarBelow()
+{
+    if (!m_scrollBarBelow)
+        return;
+    const int extent = m_scrollBarBelow->sizeHint().height();
+    m_scrollBarBelow->setGeometry(x(), y() + height(), width(), extent);
+    m_scrollBarBelow->setPageStep(horizontalScrollBar()->pageStep());
+    m_scrollBarBelow->setVisible(isVisible() && horizontalScrollBar()->maximum() > 0);
 }
 
 void PreviewGrid::syncFrozenSizes()

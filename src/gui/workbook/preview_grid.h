@@ -11,6 +11,7 @@
 
 #include "engine/preview_sink.h"
 
+#include <QScrollBar>
 #include <QTableWidget>
 
 #include <vector>
@@ -60,8 +61,15 @@ public:
     void setColumnHeading(int column, const QString& heading) override;
     void finishGrid() override;
 
+    // The scroll bar under the grid for a sheet wider than the grid, or null
+    // for a grid without a parent.
+    QScrollBar* scrollBarBelow() const { return m_scrollBarBelow; }
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     class FrozenView;
@@ -73,11 +81,15 @@ private:
     void dressHeadingCells();
     void placeFrozenViews();
     void syncFrozenSizes();
+    void fitRowsToHeight();
+    void createScrollBarBelow(QWidget& parent);
+    void placeScrollBarBelow();
 
     std::vector<int> m_widthTwips;  // -1: never set
     FrozenView* m_frozenRow = nullptr;
     FrozenView* m_frozenColumn = nullptr;
     FrozenView* m_frozenCorner = nullptr;
+    QScrollBar* m_scrollBarBelow = nullptr;
 };
 
 }  // namespace nupera::ui

@@ -5,6 +5,7 @@
 #include "formats/workbook/workbook_file.h"
 #include "gui/settings/column_settings_panel.h"
 #include "gui/shell/main_window.h"
+#include "gui/widgets/drawn_window.h"
 #include "gui/widgets/message_box.h"
 #include "gui/widgets/picture_button.h"
 #include "gui/workbook/file_chooser.h"
@@ -13,10 +14,7 @@
 #include "gui/workbook/sheet_preview.h"
 #include "gui/workbook/xls_file_list.h"
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QTimer>
-#include <QWindow>
 
 namespace nupera::ui {
 namespace {
@@ -28,20 +26,6 @@ QString tooManySheetsNotice(int sheetCount)
     return QStringLiteral("このブックには %1 のシートがあります。\n\n選択できるのは最初の %2 シートだけです。")
         .arg(sheetCount)
         .arg(WorkbookSelection::kSheetNameRoom);
-}
-
-// A window manager maps a shown window in its own time, and the window is
-// drawn only once it is exposed: one round of events leaves it an undrawn
-// black square. The sheet is read without the event loop, so the reading
-// window is waited for, a moment at most, before the reading starts.
-void waitUntilDrawn(QWidget& window)
-{
-    constexpr int kLongestWaitMs = 1000;
-    QElapsedTimer waited;
-    waited.start();
-    while (!(window.windowHandle() && window.windowHandle()->isExposed()) && waited.elapsed() < kLongestWaitMs)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
-    QCoreApplication::processEvents();
 }
 
 }  // namespace
@@ -180,6 +164,9 @@ void WorkbookSelection::loadChosenSheet()
     m_mainWindow.gfnShowSettings();
     読込中画面消去();
     m_mainWindow.事後処理();
+    // Where the user goes next: the address column.
+    m_mainWindow.activateWindow();
+    m_mainWindow.settingsPanel().Text1->setFocus(Qt::OtherFocusReason);
 }
 
 // A sheet that cannot be read leaves the sheet list shown and the buttons

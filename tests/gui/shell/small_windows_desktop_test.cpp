@@ -1,15 +1,21 @@
-// The reading window and the processing window on a desktop with a window
-// manager: framed by themselves with nothing on the title bar but the
-// caption, the rounded corners showing the desktop behind them, closed only
-// by the program, and the progress box without a text cursor.
+// The small windows (the file chooser, the reading window and the
+// processing window) on a desktop with a window manager: framed by
+// themselves with nothing on the title bar but the caption, the rounded
+// corners showing the desktop behind them and leaving the caption whole,
+// closed only by the program, drawn as soon as they are shown, and the
+// progress box without a text cursor.
 
+#include "gui/shell/main_window.h"
 #include "gui/shell/processing_window.h"
 #include "gui/support/desktop.h"
 #include "gui/widgets/own_frame.h"
+#include "gui/widgets/window_style.h"
+#include "gui/workbook/file_chooser.h"
 #include "gui/workbook/reading_window.h"
 
 #include <QtTest>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -28,7 +34,7 @@ std::unique_ptr<QWidget> backdrop()
     colors.setColor(QPalette::Window, kBehind);
     window->setPalette(colors);
     window->setAutoFillBackground(true);
-    window->setGeometry(40, 40, 700, 500);
+    window->setGeometry(40, 40, 900, 600);
     return window;
 }
 
@@ -41,16 +47,63 @@ std::unique_ptr<QWidget> makeWindow(const QString& which)
         window->Text3->setText(QStringLiteral("暫くお待ち下さい。"));
         return window;
     }
+    if (which == QLatin1String("chooser"))
+        return std::make_unique<FileChooser>();
     auto window = std::make_unique<ProcessingWindow>();
     window->Text1->setText(QStringLiteral("32750 行まで終了しています。"));
     return window;
 }
 
-void addWindowRows()
+// The windows that only the program closes; the chooser is closed as its
+// cancel button closes it.
+void addProgramClosedRows()
 {
     QTest::addColumn<QString>("which");
     QTest::newRow("Form1") << QStringLiteral("reading");
     QTest::newRow("処理中画面") << QStringLiteral("processing");
+}
+
+void addWindowRows()
+{
+    QTest::addColumn<QString>("which");
+    QTest::newRow("Form2") << QStringLiteral("chooser");
+    QTest::newRow("Form1") << QStringLiteral("reading");
+    QTest::newRow("処理中画面") << QStringLiteral("processing");
+}
+
+// The caption's white lettering: the caption bar's colours are dark to light blue.
+int captionLetteringPixels(const QImage& image)
+{
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor pixel = image.pixelColor(x, y);
+            if (std::min({pixel.red(), pixel.green(), pixel.blue()}) >= 230)
+                ++count;
+        }
+    }
+    return count;
+}
+
+int pixelsOfColor(const QImage& image, const QColor& color)
+{
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x)
+            count += image.pixelColor(x, y) == color ? 1 : 0;
+    }
+    return count;
+}
+
+QRect onScreen(const QWidget& widget) { return QRect(widget.mapToGlobal(QPoint(0, 0)), widget.size()); }
+
+// What the screen shows of the processing window at this very moment,
+// before any more events go through: its notice in red, its caption bar.
+bool processingWindowDrawn(const ProcessingWindow& window, const QImage& screen)
+{
+    const bool notice = pixelsOfColor(screen.copy(onScreen(*window.Label1)), QColor(255, 0, 0)) > 20;
+    const QImage caption = screen.copy(onScreen(OwnFrame::of(window)->captionBar()));
+    return notice && captionLetteringPixels(caption) > 20;
 }
 
 }  // namespace
@@ -93,7 +146,64 @@ private Q_SLOTS:
         QCOMPARE(screen.pixelColor(client), QColor(192, 192, 255));
     }
 
-    void closedOnlyByTheProgram_data() { addWindowRows(); }
+    void captionWholeInsideTheRounding_data() { addWindowRows(); }
+    void captionWholeInsideTheRounding()
+    {
+        QFETCH(QString, which);
+        const auto behind = backdrop();
+        QVERIFY(test::showOnDesktop(*behind));
+        const auto window = makeWindow(which);
+        window->move(200, 200);
+        QVERIFY(test::showOnDesktop(*window));
+        QTRY_VERIFY(window->isActiveWindow());
+        QWidget& caption = OwnFrame::of(*window)->captionBar();
+        QTest::qWait(100);
+
+        // The screen shows as much of the lettering as the bar draws: the
+        // window's rounded corners cut none of it.
+        const int drawn = captionLetteringPixels(caption.grab().toImage());
+        const int shown = captionLetteringPixels(test::screenImage().copy(onScreen(caption)));
+        QVERIFY(drawn > 50);
+        QCOMPARE(shown, drawn);
+    }
+
+    // Shown just before work that keeps the event loop waiting, each window
+    // is already drawn when the work starts: the processing window when the
+    // run starts, and again at the next run after it was moved, and the main
+    // window when the save starts.
+    void runWindows_drawnBeforeTheWork()
+    {
+        const auto behind = backdrop();
+        behind->setGeometry(QGuiApplication::primaryScreen()->geometry());
+        QVERIFY(test::showOnDesktop(*behind));
+        c_n_gamen mainWindow{DesktopEnvironment{}};
+        QVERIFY(test::showOnDesktop(mainWindow));
+
+        mainWindow.処理中画面表示();
+        QImage screen = test::screenImage();
+        test::saveScreen(QStringLiteral("desktop_processing_window_shown"));
+        ProcessingWindow& processing = mainWindow.処理中画面();
+        QVERIFY(processingWindowDrawn(processing, screen));
+        QVERIFY(!mainWindow.isVisible());
+
+        // Dragged aside by the user during the run.
+        processing.move(processing.pos() + QPoint(260, 180));
+        QTRY_VERIFY(onScreen(processing).topLeft() != QPoint(0, 0));
+        QTest::qWait(300);
+
+        mainWindow.処理中画面消去();
+        screen = test::screenImage();
+        const QPoint mainClient = mainWindow.mapToGlobal(QPoint(mainWindow.width() - 12, mainWindow.height() - 6));
+        QCOMPARE(screen.pixelColor(mainClient), window_color::kLightViolet);
+        QVERIFY(!processing.isVisible());
+        QTest::qWait(300);
+
+        mainWindow.処理中画面表示();
+        QVERIFY(processingWindowDrawn(processing, test::screenImage()));
+        mainWindow.処理中画面消去();
+    }
+
+    void closedOnlyByTheProgram_data() { addProgramClosedRows(); }
     void closedOnlyByTheProgram()
     {
         QFETCH(QString, which);

@@ -164,7 +164,8 @@ private Q_SLOTS:
     {
         PreviewGrid grid;
         grid.resize(200, 80);
-        fill(grid, 6, 30);
+        // More rows than the preview ever has, so that it scrolls down too.
+        fill(grid, 10, 30);
         for (int column = 0; column < 30; ++column)
             grid.setColumnWidth(column, 1500);
         grid.show();
@@ -178,7 +179,9 @@ private Q_SLOTS:
         const QImage shot = grid.grab().toImage();
         const QPoint corner = grid.viewport()->geometry().topLeft() + QPoint(3, 3);
         QCOMPARE(QColor(shot.pixel(corner)), QColor(192, 192, 192));
-        const QPoint top = grid.viewport()->geometry().topLeft() + QPoint(grid.viewport()->width() / 2, 3);
+        const int middle = grid.columnAt(grid.viewport()->width() / 2);
+        const int inMiddleCell = grid.columnViewportPosition(middle) + grid.columnWidth(middle) / 2;
+        const QPoint top = grid.viewport()->geometry().topLeft() + QPoint(inMiddleCell, 3);
         QCOMPARE(QColor(shot.pixel(top)), QColor(192, 192, 192));
         const QPoint left = grid.viewport()->geometry().topLeft() + QPoint(3, grid.viewport()->height() - 4);
         QCOMPARE(QColor(shot.pixel(left)), QColor(192, 192, 192));

@@ -327,9 +327,10 @@ private Q_SLOTS:
         // Where a run or the user left the preview scrolled.
         QScrollBar* across = grid().horizontalScrollBar();
         QScrollBar* down = grid().verticalScrollBar();
-        QVERIFY(across->maximum() > 0 && down->maximum() > 0);
+        // The five rows are whole: there is nothing to scroll down to.
+        QVERIFY(across->maximum() > 0);
+        QCOMPARE(down->maximum(), 0);
         across->setValue(across->maximum());
-        down->setValue(down->maximum() / 2 + 1);
         m_window->Combo1->setEditText(QStringLiteral("Widths"));
         m_window->Command3->click();
         QCOMPARE(across->value(), 0);
