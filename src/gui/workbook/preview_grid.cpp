@@ -46,6 +46,11 @@ public:
             painter->setPen(QPen(Qt::black, 1, Qt::DotLine));
             painter->drawRect(option.rect.adjusted(0, 0, -1, -1));
         }
+        // The cell the arrows move from, while the grid has the focus.
+        if (option.state & QStyle::State_HasFocus) {
+            painter->setPen(QPen(Qt::black, 2));
+            painter->drawRect(option.rect.adjusted(1, 1, -1, -1));
+        }
         painter->restore();
     }
 };
@@ -66,6 +71,9 @@ public:
         setEditTriggers(QAbstractItemView::NoEditTriggers);
         horizontalHeader()->hide();
         verticalHeader()->hide();
+        // As narrow and as low as the grid's own rows and columns may be.
+        horizontalHeader()->setMinimumSectionSize(0);
+        verticalHeader()->setMinimumSectionSize(0);
         setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         setHorizontalScrollMode(grid.horizontalScrollMode());
@@ -349,6 +357,10 @@ void PreviewGrid::syncFrozenSizes()
 
 void PreviewGrid::scrollToOrigin()
 {
+    // The arrows start from the first cell of the sheet; a current cell left
+    // further on would scroll the grid back to it when the grid is shown.
+    if (rows() > 1 && columns() > 1)
+        setCurrentCell(1, 1, QItemSelectionModel::NoUpdate);
     horizontalScrollBar()->setValue(0);
     verticalScrollBar()->setValue(0);
 }

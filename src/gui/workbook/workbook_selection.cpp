@@ -14,7 +14,10 @@
 #include "gui/workbook/sheet_preview.h"
 #include "gui/workbook/xls_file_list.h"
 
+#include <QElapsedTimer>
 #include <QTimer>
+
+#include <memory>
 
 namespace nupera::ui {
 namespace {
@@ -102,13 +105,31 @@ void WorkbookSelection::gfnListSheets()
 
     m_mainWindow.activateWindow();
     m_mainWindow.Combo1->setFocus();
-    // The list drops open once the handlers have returned, as a key sent to
-    // the list would open it.
+    dropListOpen();
+}
+
+// The list drops open once the handlers have returned, as a key sent to the
+// list would open it, and once the main window has the focus again: a list
+// opened while the window manager still moves the focus from the chooser
+// takes the keyboard with it, and the main window is left without keys.
+void WorkbookSelection::dropListOpen()
+{
+    constexpr int kPollMs = 20;
+    constexpr int kLongestWaitMs = 1000;
     QComboBox* list = m_mainWindow.Combo1;
-    QTimer::singleShot(0, list, [list] {
+    auto* poll = new QTimer(list);
+    poll->setInterval(kPollMs);
+    auto waited = std::make_shared<QElapsedTimer>();
+    waited->start();
+    QObject::connect(poll, &QTimer::timeout, list, [this, list, poll, waited] {
+        if (!m_mainWindow.isActiveWindow() && waited->elapsed() < kLongestWaitMs)
+            return;
+        poll->deleteLater();
+        poll->stop();
         if (list->isVisible())
             list->showPopup();
     });
+    poll->start();
 }
 
 // A workbook that cannot be read leaves the main window as the opening of

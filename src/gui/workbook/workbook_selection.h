@@ -41,6 +41,7 @@ public:
 
 private:
     void acceptWorkbook(const QString& path);
+    void dropListOpen();
     void listingFailed(const QString& message);
     bool sheetChoiceRefused();
     void loadChosenSheet();

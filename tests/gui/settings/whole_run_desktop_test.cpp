@@ -1,5 +1,6 @@
 // A whole run on a desktop with a window manager, on a sheet as long as a
 // workbook holds: the reading window shown and drawn while the sheet loads,
+// the processing window drawn while the rows are converted,
 // the processing window kept on the screen through every close a user can
 // ask for while the rows are converted, and the run ending as always, with
 // the main window, the closing report and the workbook saved converted.
@@ -256,8 +257,37 @@ private Q_SLOTS:
         QTest::qWait(300);
         test::saveScreen(QStringLiteral("desktop_settings_panel"));
 
+        // The processing window, as the screen shows it while the rows are converted.
+        const QString processingPicture = test::screenshotPath(QStringLiteral("desktop_processing_window_during_run"));
+        QFile::remove(processingPicture);
+        QProcess processingWatch;
+        processingWatch.start(QStringLiteral(NUPERA_SCREEN_WATCH),
+                              {QStringLiteral("ヌペラ北海道　住所の修正中"), processingPicture});
+        QVERIFY(processingWatch.waitForStarted());
+        QVERIFY(processingWatch.waitForReadyRead(30000));
+        QCOMPARE(processingWatch.readLine().trimmed(), QByteArray("watching"));
+
         CloseAttempt attempt(window, closes[close]);
         window.Command2->click();
+
+        // It may have seen the window and ended while the run went on.
+        QVERIFY(processingWatch.state() == QProcess::NotRunning || processingWatch.waitForFinished(60000));
+        QVERIFY2(processingWatch.exitCode() == 0, processingWatch.readAllStandardError().constData());
+        const QStringList shown =
+            QString::fromUtf8(processingWatch.readAllStandardOutput()).split(QLatin1Char(' '));
+        QCOMPARE(shown.size(), 4);
+        const QRect processing(shown[0].toInt(), shown[1].toInt(), shown[2].toInt(), shown[3].toInt());
+        const QImage running(processingPicture);
+        // Drawn from the start of the run: its own colour at the foot of its
+        // client area, its notice in red.
+        QCOMPARE(running.pixelColor(processing.center().x(), processing.bottom() - 8), window_color::kLightViolet);
+        const QRect notice = processing.adjusted(kFixedBorder, kFixedBorder + kCaptionHeight, 0, 0);
+        int red = 0;
+        for (int y = notice.top(); y < notice.top() + 60; ++y) {
+            for (int x = notice.left(); x < notice.right(); ++x)
+                red += running.pixelColor(x, y) == QColor(255, 0, 0) ? 1 : 0;
+        }
+        QVERIFY2(red > 20, qPrintable(QString::number(red)));
 
         QVERIFY(attempt.made());
         QVERIFY2(!attempt.vanished(), "the processing window went with the close, and no window was left");
@@ -276,7 +306,7 @@ private Q_SLOTS:
         QVERIFY(!window.処理中画面().isVisible());
         QVERIFY(window.Command2->isEnabled());
         QTest::qWait(300);
-        test::saveScreen(QStringLiteral("desktop_main_window_after_run"));
+        test::saveScreen(QStringLiteral("desktop_main_window_after_full_run"));
 
         // The first rows and the last ones, as another reader sees them.
         const QJsonObject cells =
