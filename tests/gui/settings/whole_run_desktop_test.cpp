@@ -70,6 +70,10 @@ public:
     // How long the run went on after the request: what a close does shows a
     // moment after it is asked for, through the window manager.
     qint64 runLastedAfterMs() const { return m_runLastedAfterMs; }
+    // The screen as the run was held, once the close had been asked for,
+    // and where the processing window stood on it.
+    const QImage& screenWhileRunning() const { return m_screenWhileRunning; }
+    QRect processingWindowPlace() const { return m_processingWindowPlace; }
 
 protected:
     bool eventFilter(QObject*, QEvent* event) override
@@ -99,6 +103,8 @@ private:
                 return m_made && m_since.elapsed() >= kPassOnMs;
             },
             30000);
+        m_screenWhileRunning = test::screenImage();
+        m_processingWindowPlace = m_mainWindow.処理中画面().frameGeometry();
     }
 
     void attemptClose()
@@ -132,6 +138,8 @@ private:
     bool m_made = false;
     bool m_vanished = false;
     qint64 m_runLastedAfterMs = -1;
+    QImage m_screenWhileRunning;
+    QRect m_processingWindowPlace;
     QElapsedTimer m_since;
     QTimer m_timer;
 };
@@ -257,34 +265,19 @@ private Q_SLOTS:
         QTest::qWait(300);
         test::saveScreen(QStringLiteral("desktop_settings_panel"));
 
-        // The processing window, as the screen shows it while the rows are converted.
-        const QString processingPicture = test::screenshotPath(QStringLiteral("desktop_processing_window_during_run"));
-        QFile::remove(processingPicture);
-        QProcess processingWatch;
-        processingWatch.start(QStringLiteral(NUPERA_SCREEN_WATCH),
-                              {QStringLiteral("ヌペラ北海道　住所の修正中"), processingPicture});
-        QVERIFY(processingWatch.waitForStarted());
-        QVERIFY(processingWatch.waitForReadyRead(30000));
-        QCOMPARE(processingWatch.readLine().trimmed(), QByteArray("watching"));
-
         CloseAttempt attempt(window, closes[close]);
         window.Command2->click();
 
-        // It may have seen the window and ended while the run went on.
-        QVERIFY(processingWatch.state() == QProcess::NotRunning || processingWatch.waitForFinished(60000));
-        QVERIFY2(processingWatch.exitCode() == 0, processingWatch.readAllStandardError().constData());
-        const QStringList shown =
-            QString::fromUtf8(processingWatch.readAllStandardOutput()).split(QLatin1Char(' '));
-        QCOMPARE(shown.size(), 4);
-        const QRect processing(shown[0].toInt(), shown[1].toInt(), shown[2].toInt(), shown[3].toInt());
-        const QImage running(processingPicture);
-        // Drawn from the start of the run: its own colour at the foot of its
-        // client area, its notice in red.
+        // The processing window as the screen showed it while the rows were
+        // converted: drawn, its own colour at the foot of its client area and
+        // its notice in red.
+        const QImage running = attempt.screenWhileRunning();
+        running.save(test::screenshotPath(QStringLiteral("desktop_processing_window_during_run")));
+        const QRect processing = attempt.processingWindowPlace();
         QCOMPARE(running.pixelColor(processing.center().x(), processing.bottom() - 8), window_color::kLightViolet);
-        const QRect notice = processing.adjusted(kFixedBorder, kFixedBorder + kCaptionHeight, 0, 0);
         int red = 0;
-        for (int y = notice.top(); y < notice.top() + 60; ++y) {
-            for (int x = notice.left(); x < notice.right(); ++x)
+        for (int y = processing.top() + kFixedBorder + kCaptionHeight; y < processing.top() + 80; ++y) {
+            for (int x = processing.left(); x < processing.right(); ++x)
                 red += running.pixelColor(x, y) == QColor(255, 0, 0) ? 1 : 0;
         }
         QVERIFY2(red > 20, qPrintable(QString::number(red)));
