@@ -156,6 +156,7 @@ private Q_SLOTS:
         window->move(200, 200);
         QVERIFY(test::showOnDesktop(*window));
         QTRY_VERIFY(window->isActiveWindow());
+        QVERIFY2(OwnFrame::of(*window), "framed by the window manager, not by itself");
         QWidget& caption = OwnFrame::of(*window)->captionBar();
         QTest::qWait(100);
 
