@@ -54,6 +54,8 @@ ALLOWED = {
     "src/cli": ["src/base", "src/formats/workbook", "src/refdb", "src/engine"],
     # --- tools beside the program -------------------------------------------
     "tools/refdb_build": ["src/base", "src/refdb", "src/engine"],
+    # The manual pages' option lists, from the command lines' own tables.
+    "tools/man_options": ["src/base", "src/cli"],
     "tools/bench_xls": ["src/base", "src/formats/cell", "src/formats/xls"],
     "tools/bench_convert": ["src/base", "src/refdb", "src/engine"],
     "tools/bench_window_run": ["src/gui/widgets", WINDOWS],
@@ -84,7 +86,8 @@ def _test_of(*subjects):
 TESTS = [
     ("tests/base", ["src/base"]),
     ("tests/formats/cell", ["src/formats/cell"]),
-    ("tests/formats/xls", ["src/formats/xls"]),
+    # The saves fail where the tests of the atomic save make them fail.
+    ("tests/formats/xls", ["src/formats/xls", "tests/base"]),
     ("tests/formats/xlsx", ["src/formats/xlsx"]),
     ("tests/formats/workbook", ["src/formats/workbook", "tests/formats/xlsx"]),
     # The test database is keyed as the engine keys the addresses it looks up.
