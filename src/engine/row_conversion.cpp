@@ -117,7 +117,7 @@ std::optional<SearchedRow> RowConverter::takeSearchedRow(int row)
     }
     if (!m_searched->holds(row) && row <= m_prepared->lastRow())
         m_searched->searchFrom(*m_prepared, row);
-    if (m_expectedFrom == 0 || row < m_expectedFrom || row >= m_expectedFrom + SearchedRows::kBatchRows) {
+    if (m_expectedFrom == 0 || row < m_expectedFrom || row >= m_expectedFrom + RowsSearchedAhead::kBatchRows) {
         m_expectedFrom = row;
         expectWrites(row);
     }
@@ -137,16 +137,16 @@ void RowConverter::expectWrites(int firstRow)
 {
     // The records found lie anywhere in the index: each step towards their
     // texts is begun for all the rows before any of them waits on memory.
-    for (int row = firstRow; row < firstRow + SearchedRows::kBatchRows; ++row) {
+    for (int row = firstRow; row < firstRow + RowsSearchedAhead::kBatchRows; ++row) {
         if (const SearchedRow* searched = m_searched->find(row); searched && searched->match)
             __builtin_prefetch(searched->match->record);
     }
-    for (int row = firstRow; row < firstRow + SearchedRows::kBatchRows; ++row) {
+    for (int row = firstRow; row < firstRow + RowsSearchedAhead::kBatchRows; ++row) {
         if (const SearchedRow* searched = m_searched->find(row); searched && searched->match)
             __builtin_prefetch(searched->match->record->postalAddress.constData());
     }
     m_expectedTexts.clear();
-    for (int row = firstRow; row < firstRow + SearchedRows::kBatchRows; ++row) {
+    for (int row = firstRow; row < firstRow + RowsSearchedAhead::kBatchRows; ++row) {
         SearchedRow* searched = m_searched->find(row);
         const PreparedAddress* address = m_prepared->find(row);
         if (searched == nullptr || !searched->match || address == nullptr)

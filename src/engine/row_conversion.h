@@ -10,7 +10,6 @@
 #include "engine/preview_sink.h"
 #include "engine/row_review.h"
 #include "engine/rows_searched_ahead.h"
-#include "engine/searched_rows.h"
 #include "engine/sheet_access.h"
 #include "engine/variant_map.h"
 #include "refdb/address_index.h"

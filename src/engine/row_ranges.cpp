@@ -1,6 +1,6 @@
 #include "engine/row_ranges.h"
 
-#include "formats/xlsx/parallel_tasks.h"
+#include "base/parallel_tasks.h"
 
 #include <algorithm>
 
@@ -12,8 +12,8 @@ void forRowRanges(int first, int last, int rowsPerRange, const std::function<voi
         return;
     const int rows = last - first + 1;
     const size_t ranges = size_t((rows + rowsPerRange - 1) / rowsPerRange);
-    const unsigned threads = ranges >= 2 ? xlsx::workerThreads() : 1;
-    xlsx::runTasks(ranges, threads, [&](size_t range) {
+    const unsigned threads = ranges >= 2 ? workerThreads() : 1;
+    runTasks(ranges, threads, [&](size_t range) {
         const int begin = first + int(range) * rowsPerRange;
         work(begin, std::min(begin + rowsPerRange, last + 1));
     });

@@ -3,14 +3,79 @@
 #include "engine/row_ranges.h"
 
 #include <algorithm>
+#include <array>
+#include <span>
 #include <utility>
 
 namespace nupera {
 namespace {
 
+// Rows firstRow … firstRow + kBatchRows - 1 searched together, their keys
+// in buffers kept from one batch to the next. A search reads nothing but
+// the address read ahead, so it finds what the row's own search would.
+class SearchBatch {
+public:
+    static constexpr int kBatchRows = RowsSearchedAhead::kBatchRows;
+
+    SearchBatch(const VariantMap& variants, const refdb::AddressIndex& addresses)
+        : m_variants(variants),
+          m_addresses(addresses)
+    {
+    }
+
+    // Before the first of the rows takes its address.
+    void searchFrom(const PreparedAddresses& prepared, int firstRow);
+    // Null for a row not read ahead or without an address.
+    const SearchedRow* find(int row) const;
+
+private:
+    bool holds(int row) const { return m_firstRow != 0 && row >= m_firstRow && row < m_firstRow + kBatchRows; }
+
+    const VariantMap& m_variants;
+    const refdb::AddressIndex& m_addresses;
+    int m_firstRow = 0;  // 0 before the first search
+    std::array<SearchedRow, kBatchRows> m_rows;
+    std::array<bool, kBatchRows> m_held{};  // whether the row was searched
+};
+
+const SearchedRow* SearchBatch::find(int row) const
+{
+    if (!holds(row))
+        return nullptr;
+    const std::size_t at = std::size_t(row - m_firstRow);
+    return m_held[at] ? &m_rows[at] : nullptr;
+}
+
+void SearchBatch::searchFrom(const PreparedAddresses& prepared, int firstRow)
+{
+    m_firstRow = firstRow;
+    std::array<QStringView, kBatchRows> parts;
+    std::array<std::size_t, kBatchRows> slotOf;
+    std::size_t count = 0;
+    for (std::size_t i = 0; i < m_rows.size(); ++i) {
+        const PreparedAddress* address = prepared.find(firstRow + int(i));
+        m_held[i] = address != nullptr && !address->cellText.isEmpty();
+        if (!m_held[i])
+            continue;
+        SearchedRow& searched = m_rows[i];
+        m_variants.applyTo(address->restSource, searched.key);
+        searched.match.reset();
+        if (const std::optional<QStringView> part = searchedPartOf(searched.key)) {
+            parts[count] = *part;
+            slotOf[count++] = i;
+        }
+    }
+    std::array<std::optional<refdb::PrefixMatch>, kBatchRows> matches;
+    m_addresses.findLongestPrefixes(std::span(parts).first(count), kShortestSearchedKey,
+                                    std::span(matches).first(count));
+    for (std::size_t k = 0; k < count; ++k) {
+        m_rows[slotOf[k]].match = matches[k];
+    }
+}
+
 // A multiple of the batch; enough rows that their searches outweigh
 // handing them to a thread.
-constexpr int kRowsPerRange = 64 * SearchedRows::kBatchRows;
+constexpr int kRowsPerRange = 64 * RowsSearchedAhead::kBatchRows;
 
 }  // namespace
 
@@ -25,10 +90,10 @@ void RowsSearchedAhead::searchFrom(const PreparedAddresses& prepared, int firstR
 
 void RowsSearchedAhead::searchRange(const PreparedAddresses& prepared, int begin, int end)
 {
-    SearchedRows batch(m_variants, m_addresses);
-    for (int first = begin; first < end; first += SearchedRows::kBatchRows) {
+    SearchBatch batch(m_variants, m_addresses);
+    for (int first = begin; first < end; first += kBatchRows) {
         batch.searchFrom(prepared, first);
-        for (int row = first; row < std::min(first + SearchedRows::kBatchRows, end); ++row) {
+        for (int row = first; row < std::min(first + kBatchRows, end); ++row) {
             const SearchedRow* searched = batch.find(row);
             if (searched == nullptr)
                 continue;

@@ -7,8 +7,8 @@
 // corrected addresses are left for the run's thread to compose: the texts
 // it keeps stay in its own memory, where the save can use what it frees.
 
+#include "engine/address_search.h"
 #include "engine/prepared_addresses.h"
-#include "engine/searched_rows.h"
 #include "engine/variant_map.h"
 #include "refdb/address_index.h"
 
@@ -37,9 +37,13 @@ public:
     // The same, handed over, so that what the run has written is let go.
     std::optional<SearchedRow> take(int row);
 
-    // A multiple of SearchedRows::kBatchRows, so that the batches fall where
-    // the rows' own batches would; enough rows to keep every core busy, few
-    // enough that a window's events are not held up long.
+    // The rows searched together on one thread: their searches overlap
+    // their waits on memory. The run tells the sheet what a batch of rows
+    // will write before the first of them writes.
+    static constexpr int kBatchRows = 16;
+    // A multiple of kBatchRows, so that the batches fall where the rows' own
+    // batches would; enough rows to keep every core busy, few enough that a
+    // window's events are not held up long.
     static constexpr int kRowsSearchedTogether = 16 * 1024;
 
 private:

@@ -7,7 +7,7 @@
 // entries, so the bytes are the same whatever the number of threads.
 
 #include "formats/xlsx/entry_source.h"
-#include "formats/xlsx/parallel_tasks.h"
+#include "base/parallel_tasks.h"
 
 #include <QByteArray>
 

@@ -1,6 +1,6 @@
 #include "formats/xlsx/sheet_cells.h"
 
-#include "formats/xlsx/sheet_in_pieces.h"
+#include "formats/xlsx/parallel_sheet_parse.h"
 #include "formats/xlsx/sheet_reader.h"
 #include "formats/xlsx/xlsx_errors.h"
 

@@ -2,7 +2,7 @@
 
 #include "formats/xlsx/calc_chain.h"
 #include "formats/xlsx/namespaces.h"
-#include "formats/xlsx/sheet_pieces_as_read.h"
+#include "formats/xlsx/sheet_parse_while_inflating.h"
 #include "formats/xlsx/sheet_writer.h"
 #include "formats/xlsx/xlsx_errors.h"
 
@@ -166,7 +166,7 @@ SheetCells readSheet(const ZipPackage& package, SheetPart& part, int roomPerRow)
     QByteArray bytes;
     std::optional<SheetCells> read;
     {
-        SheetPiecesAsRead pieces(part.partName, parsing);
+        SheetParseWhileInflating pieces(part.partName, parsing);
         package.readInto(part.partName, bytes,
                          [&pieces](QByteArrayView inflated, qsizetype size) { pieces.arrived(inflated, size); });
         read = pieces.finish(bytes);

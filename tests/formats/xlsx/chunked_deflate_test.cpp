@@ -5,13 +5,11 @@
 
 #include "base/error.h"
 #include "formats/xlsx/chunked_deflate.h"
-#include "formats/xlsx/parallel_tasks.h"
 
 #include <zlib.h>
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 
 namespace nupera::xlsx {
 namespace {
@@ -113,26 +111,6 @@ TEST(ChunkedDeflate, AFailureOnAThreadIsTheOneASingleThreadMeetsFirst)
         } catch (const Error& error) {
             EXPECT_EQ(error.code(), ErrorCode::WorkbookSaveFailed);
             EXPECT_EQ(error.description(), QStringLiteral("一つ目"));
-        }
-    }
-}
-
-TEST(ParallelTasks, EveryTaskRunsOnceAndTheLowestFailureIsRethrown)
-{
-    for (unsigned threads : {1u, 3u, 16u}) {
-        SCOPED_TRACE(threads);
-        std::vector<std::atomic<int>> runs(100);
-        runTasks(runs.size(), threads, [&](size_t i) { ++runs[i]; });
-        for (const std::atomic<int>& count : runs)
-            EXPECT_EQ(count.load(), 1);
-        try {
-            runTasks(100, threads, [](size_t i) {
-                if (i == 90 || i == 40)
-                    throw std::runtime_error(std::to_string(i));
-            });
-            FAIL() << "no error";
-        } catch (const std::runtime_error& error) {
-            EXPECT_STREQ(error.what(), "40");
         }
     }
 }

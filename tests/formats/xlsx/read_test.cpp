@@ -4,8 +4,8 @@
 // pieces exactly as it reads whole.
 
 #include "formats/xlsx/sheet_cells.h"
-#include "formats/xlsx/sheet_in_pieces.h"
-#include "formats/xlsx/sheet_pieces_as_read.h"
+#include "formats/xlsx/parallel_sheet_parse.h"
+#include "formats/xlsx/sheet_parse_while_inflating.h"
 #include "formats/xlsx/workbook.h"
 #include "formats/xlsx/workbook_data.h"
 #include "package_builder.h"
@@ -379,7 +379,7 @@ TEST(XlsxReadInPieces, PiecesParsedAsThePartArrivesInAnySlicesReadAsTheWholePart
         const SheetCells whole = parseSheetCells(bytes, kSheetPart, kWhole);
         for (const qsizetype slice : {qsizetype(97), qsizetype(5000)}) {
             SCOPED_TRACE(testing::Message() << slice << " bytes a slice");
-            SheetPiecesAsRead pieces(kSheetPart, {700, 4});
+            SheetParseWhileInflating pieces(kSheetPart, {700, 4});
             for (qsizetype filled = std::min(slice, bytes.size());; filled = std::min(filled + slice, bytes.size())) {
                 pieces.arrived(QByteArrayView(bytes).first(filled), bytes.size());
                 if (filled == bytes.size())

@@ -1,4 +1,4 @@
-#include "formats/xlsx/sheet_piece_reading.h"
+#include "formats/xlsx/sheet_piece_parse.h"
 
 #include "formats/xlsx/xlsx_errors.h"
 

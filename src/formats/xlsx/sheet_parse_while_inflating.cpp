@@ -1,8 +1,8 @@
-#include "formats/xlsx/sheet_pieces_as_read.h"
+#include "formats/xlsx/sheet_parse_while_inflating.h"
 
-#include "formats/xlsx/parallel_tasks.h"
-#include "formats/xlsx/sheet_in_pieces.h"
-#include "formats/xlsx/sheet_pieces.h"
+#include "base/parallel_tasks.h"
+#include "formats/xlsx/parallel_sheet_parse.h"
+#include "formats/xlsx/sheet_piece_bounds.h"
 
 #include <algorithm>
 #include <system_error>
@@ -16,20 +16,20 @@ constexpr qsizetype kSheetDataLookedForBytes = qsizetype(4) << 20;
 
 }  // namespace
 
-SheetPiecesAsRead::SheetPiecesAsRead(const QString& partName, const SheetParsing& parsing)
+SheetParseWhileInflating::SheetParseWhileInflating(const QString& partName, const SheetParsing& parsing)
     : m_partName(partName),
       m_parsing(parsing),
       m_threads(parsing.threads > 0 ? static_cast<unsigned>(parsing.threads) : workerThreads())
 {
 }
 
-SheetPiecesAsRead::~SheetPiecesAsRead()
+SheetParseWhileInflating::~SheetParseWhileInflating()
 {
     m_givenUp = true;
     stop();
 }
 
-void SheetPiecesAsRead::arrived(QByteArrayView inflated, qsizetype size)
+void SheetParseWhileInflating::arrived(QByteArrayView inflated, qsizetype size)
 {
     if (m_abandoned || (!m_begun && !begin(inflated, size)))
         return;
@@ -39,7 +39,7 @@ void SheetPiecesAsRead::arrived(QByteArrayView inflated, qsizetype size)
 // Whether the pieces can be cut from here on: the part is large, the
 // thread that inflates has others beside it, and sheetData and the root are
 // there to be seen.
-bool SheetPiecesAsRead::begin(QByteArrayView inflated, qsizetype size)
+bool SheetParseWhileInflating::begin(QByteArrayView inflated, qsizetype size)
 {
     if (m_parsing.pieceBytes <= 0 || size <= m_parsing.pieceBytes || m_threads < 2) {
         m_abandoned = true;
@@ -64,7 +64,7 @@ bool SheetPiecesAsRead::begin(QByteArrayView inflated, qsizetype size)
     return true;
 }
 
-void SheetPiecesAsRead::cutPieces(QByteArrayView inflated)
+void SheetParseWhileInflating::cutPieces(QByteArrayView inflated)
 {
     // A tag that may still go on is not looked at: a '<' never lies inside one.
     const qsizetype lastTag = inflated.lastIndexOf('<');
@@ -81,7 +81,7 @@ void SheetPiecesAsRead::cutPieces(QByteArrayView inflated)
     }
 }
 
-void SheetPiecesAsRead::submit(qsizetype begin, qsizetype end)
+void SheetParseWhileInflating::submit(qsizetype begin, qsizetype end)
 {
     {
         const std::lock_guard<std::mutex> lock(m_mutex);
@@ -99,7 +99,7 @@ void SheetPiecesAsRead::submit(qsizetype begin, qsizetype end)
     }
 }
 
-void SheetPiecesAsRead::work()
+void SheetParseWhileInflating::work()
 {
     for (;;) {
         Job job{};
@@ -134,7 +134,7 @@ void SheetPiecesAsRead::work()
 
 // Every piece handed out is parsed (or skipped, once one failed) and every
 // thread joined; pieces no thread took are parsed by the caller's.
-void SheetPiecesAsRead::stop()
+void SheetParseWhileInflating::stop()
 {
     {
         const std::lock_guard<std::mutex> lock(m_mutex);
@@ -147,7 +147,7 @@ void SheetPiecesAsRead::stop()
     work();
 }
 
-std::optional<SheetCells> SheetPiecesAsRead::finish(const QByteArray& bytes)
+std::optional<SheetCells> SheetParseWhileInflating::finish(const QByteArray& bytes)
 {
     if (!m_begun || m_starts.size() < 2) {
         stop();

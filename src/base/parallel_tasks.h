@@ -8,7 +8,7 @@
 #include <cstddef>
 #include <functional>
 
-namespace nupera::xlsx {
+namespace nupera {
 
 // Threads worth starting for one job: the cores the process may run on, at most 16.
 unsigned workerThreads();
@@ -19,4 +19,4 @@ unsigned workerThreads();
 // skipped, as a serial loop would never have reached them.
 void runTasks(size_t count, unsigned threads, const std::function<void(size_t)>& task);
 
-}  // namespace nupera::xlsx
+}  // namespace nupera

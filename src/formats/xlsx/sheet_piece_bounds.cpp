@@ -1,4 +1,4 @@
-#include "formats/xlsx/sheet_pieces.h"
+#include "formats/xlsx/sheet_piece_bounds.h"
 
 #include <QByteArray>
 

@@ -1,7 +1,7 @@
-#include "formats/xlsx/sheet_in_pieces.h"
+#include "formats/xlsx/parallel_sheet_parse.h"
 
-#include "formats/xlsx/parallel_tasks.h"
-#include "formats/xlsx/sheet_piece_reading.h"
+#include "base/parallel_tasks.h"
+#include "formats/xlsx/sheet_piece_parse.h"
 
 #include <atomic>
 

@@ -1,4 +1,4 @@
-#include "formats/xlsx/parallel_tasks.h"
+#include "base/parallel_tasks.h"
 
 #include <sched.h>
 
@@ -9,7 +9,7 @@
 #include <thread>
 #include <vector>
 
-namespace nupera::xlsx {
+namespace nupera {
 namespace {
 
 constexpr unsigned kMostThreads = 16;
@@ -106,4 +106,4 @@ void runTasks(size_t count, unsigned threads, const std::function<void(size_t)>&
     queue.rethrowFirstFailure();
 }
 
-}  // namespace nupera::xlsx
+}  // namespace nupera

@@ -7,7 +7,7 @@
 // ahead and the part is read as a whole part is.
 
 #include "formats/xlsx/sheet_cells.h"
-#include "formats/xlsx/sheet_piece_reading.h"
+#include "formats/xlsx/sheet_piece_parse.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -25,12 +25,12 @@
 
 namespace nupera::xlsx {
 
-class SheetPiecesAsRead {
+class SheetParseWhileInflating {
 public:
-    SheetPiecesAsRead(const QString& partName, const SheetParsing& parsing);
-    ~SheetPiecesAsRead();
-    SheetPiecesAsRead(const SheetPiecesAsRead&) = delete;
-    SheetPiecesAsRead& operator=(const SheetPiecesAsRead&) = delete;
+    SheetParseWhileInflating(const QString& partName, const SheetParsing& parsing);
+    ~SheetParseWhileInflating();
+    SheetParseWhileInflating(const SheetParseWhileInflating&) = delete;
+    SheetParseWhileInflating& operator=(const SheetParseWhileInflating&) = delete;
 
     // The part's bytes inflated so far, of `size` in all; they stay where
     // they are until the part is read whole.

@@ -6,7 +6,7 @@
 // part: the part is then parsed whole.
 
 #include "formats/xlsx/sheet_cells.h"
-#include "formats/xlsx/sheet_pieces.h"
+#include "formats/xlsx/sheet_piece_bounds.h"
 #include "formats/xlsx/sheet_reader.h"
 
 #include <QByteArray>
