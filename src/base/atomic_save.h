@@ -45,7 +45,3 @@ FileIdentity writeFileAtomically(const QString& path, const std::function<void(i
 FileIdentity writeFileAtomically(const QString& path, const QByteArray& bytes, const SaveOptions& options = {});
 
 }  // namespace nupera
-
-namespace nupera::xls {
-using nupera::writeFileAtomically;
-}  // namespace nupera::xls

@@ -20,7 +20,7 @@ enum class ErrorCode : int {
     WorkbookPasswordProtected = 1006,  // FILEPASS: the workbook is encrypted
     WorkbookDamaged = 1007,            // records, sectors or offsets that do not hold together
     WorksheetNotFound = 1008,          // no worksheet of the given name
-    CellOutOfRange = 1009,             // row outside 1 … 65,536 or column outside 1 … 256
+    CellOutOfRange = 1009,             // outside the format's sheet: 65,536 × 256 (.xls), 1,048,576 × 16,384 (.xlsx)
     WorkbookSaveFailed = 1010,         // the new file could not be written or put in place
     TooManyCellFormats = 1011,         // the format's limit on cell formats would be passed
     CellValueHasNoText = 1012,         // an error value (#N/A, …) read as the text of a cell

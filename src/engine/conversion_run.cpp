@@ -22,6 +22,9 @@ constexpr int kTwipsPerByte = 110;
 constexpr int kPostalColumnTwips = 900;
 constexpr int kWidthLimit = 32767;
 
+// The allocator's free pages, of every thread's arena, back to the system.
+void giveFreedPagesBack() { ::malloc_trim(0); }
+
 // The grid needs a column for every output column: the column number + 1.
 int widenedColumnCount(int columns, const QString& columnText)
 {
@@ -78,7 +81,7 @@ ReferenceData loadReferenceData(refdb::ReferenceDatabase database)
     refdb::AddressIndex addresses = database.loadAddressIndex();
     // The batches that carried the records between the load's threads are
     // freed; give their pages back rather than keep them through the run.
-    ::malloc_trim(0);
+    giveFreedPagesBack();
     return ReferenceData{std::move(database), std::move(variants), std::move(addresses)};
 }
 
@@ -127,7 +130,7 @@ RunOutcome runConversion(const 変換設定& settings, int グリッド行数, R
         // where the save's large buffers cannot use them. Giving them back
         // walks every thread's arena: it is done beside the save's start, as
         // the save needs the room only nearer its end.
-        const ReleasedMeanwhile trimmed([] { ::malloc_trim(0); });
+        const ReleasedMeanwhile trimmed(giveFreedPagesBack);
         workbook->save();
     }
     reference.database.close();

@@ -78,11 +78,11 @@ void cutPrefecturePrefix(QString& text)
     }
 }
 
-// The wide conversion; with dropQuotes the double quotes (which become
-// U+FF02) and U+FF02 itself are left out on the way.
+// The wide conversion; the double quotes (which would become U+FF02) and
+// U+FF02 itself are left out on the way.
 // No character widens into more than one, so the result is written straight
 // into a buffer of the input's length and cut to what was written.
-void widenInto(const QString& text, bool dropQuotes, QString& result)
+void widenInto(const QString& text, QString& result)
 {
     const qsizetype length = text.size();
     result.resize(length);
@@ -90,7 +90,7 @@ void widenInto(const QString& text, bool dropQuotes, QString& result)
     const char16_t* in = reinterpret_cast<const char16_t*>(text.utf16());
     for (qsizetype i = 0; i < length; ++i) {
         const char16_t c = in[i];
-        if (dropQuotes && (c == u'"' || c == kWideQuote)) {
+        if (c == u'"' || c == kWideQuote) {
             continue;
         } else if (c >= 0x0021 && c <= 0x007E) {
             *out++ = char16_t(c + 0xFEE0);
@@ -119,13 +119,6 @@ void widenInto(const QString& text, bool dropQuotes, QString& result)
     result.truncate(out - reinterpret_cast<const char16_t*>(result.constData()));
 }
 
-QString widen(const QString& text, bool dropQuotes)
-{
-    QString result;
-    widenInto(text, dropQuotes, result);
-    return result;
-}
-
 }  // namespace
 
 QString gfnRemoveBlanks(const QString& text)
@@ -144,8 +137,6 @@ QString gfnRemoveBlanks(const QString& text)
 
 QString gfnReplaceByTable(const QString& text, const VariantTable& pairs) { return VariantMap(pairs).apply(text); }
 
-QString toWide(const QString& text) { return widen(text, false); }
-
 QString addressRestSource(const QString& cellText)
 {
     QString restSource;
@@ -155,7 +146,7 @@ QString addressRestSource(const QString& cellText)
 
 void addressRestSourceInto(const QString& cellText, QString& restSource)
 {
-    widenInto(gfnRemoveBlanks(cellText), true, restSource);
+    widenInto(gfnRemoveBlanks(cellText), restSource);
     cutPrefecturePrefix(restSource);
 }
 

@@ -18,10 +18,6 @@ QString gfnRemoveBlanks(const QString& text);
 // Applies the pairs in table order, each until its search text is gone.
 QString gfnReplaceByTable(const QString& text, const VariantTable& pairs);
 
-// Printable ASCII to its full-width form, half-width katakana (with their
-// sound marks joined) to full-width katakana; everything else unchanged.
-QString toWide(const QString& text);
-
 // The prefecture the reference database serves and addresses may start with.
 inline constexpr QStringView kTargetPrefecture = u"北海道";
 // The most characters kept after the prefecture name, and appended after a match.

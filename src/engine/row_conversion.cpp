@@ -99,9 +99,7 @@ void RowConverter::review(int row, const QString& cellText, const QString& writt
     review.input = cellText;
     review.output = written;
     // The code as it would be written, whether or not the run writes it.
-    const QString postal = found ? record->postalCode : QString();
-    const QString shown = found && m_withHyphen ? postal.left(3) + u'-' + postal.mid(3) : postal;
-    review.postalCode = shown;
+    review.postalCode = found ? postalCodeTextOf(*record) : QString();
     review.outcome = outcome;
     review.depth = m_depth ? m_depth->depthOf(matchedKey) : (found ? MatchDepth::Town : MatchDepth::None);
     m_review->rowConverted(review);

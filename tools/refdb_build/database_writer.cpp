@@ -94,7 +94,7 @@ void writeReferenceDatabase(const QString& path, const QByteArray& password, con
     DatabaseConnection db = DatabaseConnection::open(temporary.fileName(), password, refdb::OpenMode::Create);
     writeTables(db, contents);
     db.close();
-    xls::writeFileAtomically(path, [&](int fd) { copyInto(temporary.fileName(), fd); });
+    writeFileAtomically(path, [&](int fd) { copyInto(temporary.fileName(), fd); });
 }
 
 }  // namespace nupera::refdb_build

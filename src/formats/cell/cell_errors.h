@@ -7,6 +7,12 @@
 
 namespace nupera::cell {
 
+[[noreturn]] inline void throwDamaged(const QString& detail)
+{
+    throw Error(ErrorCode::WorkbookDamaged,
+                QStringLiteral("ブックの構造が壊れているため読み込めません（%1）。").arg(detail));
+}
+
 // The row or column lies outside rows 1 … lastRow, columns 1 … lastColumn.
 [[noreturn]] inline void throwCellOutOfRange(int row, int column, int lastRow, int lastColumn)
 {

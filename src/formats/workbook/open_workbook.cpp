@@ -1,7 +1,7 @@
 #include "formats/workbook/workbook_file.h"
 
 #include "base/error.h"
-#include "base/workbook_file.h"
+#include "base/opened_workbook_file.h"
 #include "formats/xls/workbook.h"
 #include "formats/xlsx/workbook.h"
 
@@ -132,13 +132,6 @@ std::unique_ptr<Workbook> openWorkbook(const QString& path)
     if (xlsx::hasZipSignature(headerOf(path)))
         return xlsxBook(xlsx::Workbook::open(path));
     return xlsBook(xls::Workbook::open(path));
-}
-
-std::unique_ptr<Workbook> openWorkbookFromBytes(const QByteArray& bytes)
-{
-    if (xlsx::hasZipSignature(bytes))
-        return xlsxBook(xlsx::Workbook::openFromBytes(bytes));
-    return xlsBook(xls::Workbook::openFromBytes(bytes));
 }
 
 }  // namespace nupera::book

@@ -73,6 +73,5 @@ public:
 
 // Opens the file with the engine its content calls for.
 std::unique_ptr<Workbook> openWorkbook(const QString& path);
-std::unique_ptr<Workbook> openWorkbookFromBytes(const QByteArray& bytes);
 
 }  // namespace nupera::book

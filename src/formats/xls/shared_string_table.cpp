@@ -153,13 +153,6 @@ void SharedStringTable::prepareForAppends()
         growSlots(size());
 }
 
-QByteArray SharedStringTable::serialize(const QByteArray& stream)
-{
-    QByteArray out;
-    appendTo(out, stream);
-    return out;
-}
-
 qsizetype SharedStringTable::appendedSizeAtMost() const
 {
     qsizetype bytes = 0;

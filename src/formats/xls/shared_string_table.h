@@ -45,14 +45,12 @@ public:
     bool existedInFile() const { return m_original.has_value(); }
 
     // The SST record and its CONTINUE records, from the original bytes of
-    // `stream` and the appended strings.
-    QByteArray serialize(const QByteArray& stream);
-    // The same records appended to out, so that a caller who has sized out
-    // for the whole stream writes them without a copy of their own.
+    // `stream` and the appended strings, appended to out, so that a caller
+    // who has sized out for the whole stream writes them without a copy.
     void appendTo(QByteArray& out, const QByteArray& stream);
     // At least as many bytes as the appended strings add to the original records.
     qsizetype appendedSizeAtMost() const;
-    // The EXTSST record for an SST written at `sstPosition` by serialize().
+    // The EXTSST record for an SST written at `sstPosition` by appendTo().
     QByteArray serializeExtSst(uint32_t sstPosition) const;
 
 private:
@@ -69,7 +67,7 @@ private:
     template <typename F>
     void forEachString(F f) const;
     // Where each string starts, and the record it starts in, counted from the
-    // first byte of the SST record (set for the new strings by serialize());
+    // first byte of the SST record (set for the new strings by appendTo());
     // for the file's strings also where they are read from.
     std::vector<uint32_t> m_stringStart;
     std::vector<uint32_t> m_stringRecord;

@@ -1,7 +1,7 @@
 #include "formats/xls/workbook.h"
 
 #include "base/atomic_save.h"
-#include "base/workbook_file.h"
+#include "base/opened_workbook_file.h"
 #include "formats/xls/workbook_data.h"
 
 namespace nupera::xls {

@@ -5,18 +5,15 @@
 
 #include "base/error.h"
 #include "formats/cell/cell_errors.h"
+#include "formats/xls/workbook.h"
 
 namespace nupera::xls {
 
-[[noreturn]] inline void throwDamaged(const QString& detail)
-{
-    throw Error(ErrorCode::WorkbookDamaged,
-                QStringLiteral("ブックの構造が壊れているため読み込めません（%1）。").arg(detail));
-}
+using cell::throwDamaged;
 
 [[noreturn]] inline void throwCellOutOfRange(int row, int column)
 {
-    cell::throwCellOutOfRange(row, column, 65536, 256);
+    cell::throwCellOutOfRange(row, column, kMaxRows, kMaxColumns);
 }
 
 }  // namespace nupera::xls

@@ -1,7 +1,7 @@
 #include "formats/xlsx/workbook.h"
 
 #include "base/atomic_save.h"
-#include "base/workbook_file.h"
+#include "base/opened_workbook_file.h"
 #include "formats/xlsx/workbook_data.h"
 #include "formats/xlsx/xlsx_errors.h"
 

@@ -9,11 +9,7 @@
 
 namespace nupera::xlsx {
 
-[[noreturn]] inline void throwDamaged(const QString& detail)
-{
-    throw Error(ErrorCode::WorkbookDamaged,
-                QStringLiteral("ブックの構造が壊れているため読み込めません（%1）。").arg(detail));
-}
+using cell::throwDamaged;
 
 [[noreturn]] inline void throwTooLarge(const QString& detail)
 {

@@ -147,7 +147,8 @@ TEST(SharedStringTable, AppendedStringsKeepOldIndexesAndSplitOverContinueRecords
     EXPECT_EQ(table.indexOf(QStringLiteral("c")), 3u);
     EXPECT_EQ(table.indexOf(longText), 2u);
 
-    const QByteArray written = table.serialize(pieces.stream);
+    QByteArray written;
+    table.appendTo(written, pieces.stream);
     Pieces reread;
     RecordReader reader(written, 0, static_cast<uint32_t>(written.size()));
     Record record;
@@ -222,7 +223,8 @@ TEST(SharedStringTable, NoSurrogatePairIsSplitAcrossRecords)
         const QString longText = lead + pair.repeated(6000) + QStringLiteral("😀end");
         table.indexOf(longText);
         table.indexOf(pair.repeated(4200));
-        const QByteArray written = table.serialize(QByteArray());
+        QByteArray written;
+        table.appendTo(written, QByteArray());
 
         Pieces reread;
         RecordReader reader(written, 0, static_cast<uint32_t>(written.size()));

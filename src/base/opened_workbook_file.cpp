@@ -1,4 +1,4 @@
-#include "base/workbook_file.h"
+#include "base/opened_workbook_file.h"
 
 #include "base/error.h"
 
