@@ -41,11 +41,7 @@ ALLOWED = {
     "src/formats/workbook": ["src/base", "src/formats/cell", "src/formats/xls", "src/formats/xlsx"],
     "src/refdb": ["src/base"],
     "src/system": ["src/base"],
-    "src/engine": [
-        "src/base", "src/formats/cell", "src/formats/workbook", "src/refdb",
-        # Temporary: the thread pool (parallel_tasks.h), which goes to src/base.
-        "src/formats/xlsx",
-    ],
+    "src/engine": ["src/base", "src/formats/cell", "src/formats/workbook", "src/refdb"],
     "src/gui/widgets": ["src/base"],
     WINDOWS: [
         "src/base", "src/formats/cell", "src/formats/workbook", "src/refdb", "src/system", "src/engine",
