@@ -8,7 +8,6 @@
 #include "cli/nupera_convert_session.h"
 #include "cli/review_list.h"
 #include "cli/usage_error.h"
-#include "engine/book_run_workbook.h"
 #include "engine/column_checks.h"
 #include "engine/conversion_run.h"
 #include "engine/error_report.h"
@@ -154,10 +153,10 @@ void printReport(const RunOutcome& outcome, const ConvertOptions& options, const
     ProgressBar progress;
     RunEnvironment environment = environmentOf(opening, preview, progress);
     environment.review = review ? &*review : nullptr;
+    environment.saveAsPath = options.output;
     ReferenceData reference = opening.takeReference();
     const RunOutcome outcome =
-        runConversion(settings, sheetRows + 1, std::move(reference),
-                      std::make_unique<BookRunWorkbook>(opening.takeWorkbook(), options.output), environment);
+        runConversion(settings, sheetRows + 1, std::move(reference), opening.takeWorkbook(), environment);
     // The workbook is saved by now; a list that cannot be put in place is
     // told, and the run still counts as done.
     const bool reviewWritten = !review || review->commit();

@@ -93,7 +93,7 @@ QString progressText(int row, int blankRun)
 }
 
 RunOutcome runConversion(const 変換設定& settings, int グリッド行数, ReferenceData reference,
-                         std::unique_ptr<RunWorkbook> openedWorkbook, RunEnvironment& environment)
+                         std::unique_ptr<book::Workbook> openedWorkbook, RunEnvironment& environment)
 {
     NullPreviewSink noPreview(1);
     PreviewSink& preview = environment.preview ? *environment.preview : noPreview;
@@ -102,8 +102,8 @@ RunOutcome runConversion(const 変換設定& settings, int グリッド行数, R
     columnsAfter = widenedColumnCount(columnsAfter, settings.postalColumn);
     preview.setColumnCount(columnsAfter);
 
-    std::shared_ptr<RunWorkbook> workbook = std::move(openedWorkbook);
-    SheetAccess& sheet = workbook->worksheet(settings.sheetName);
+    std::shared_ptr<book::Workbook> workbook = std::move(openedWorkbook);
+    book::Worksheet& sheet = workbook->worksheet(settings.sheetName);
     std::optional<RowConverter> rows(std::in_place, settings, sheet, reference.variants, reference.addresses, preview,
                                      environment.preparedAddresses);
     std::optional<MatchDepthClassifier> depth;
@@ -114,7 +114,7 @@ RunOutcome runConversion(const 変換設定& settings, int グリッド行数, R
 
     // An .xls sheet ends at row 65,536; an .xlsx sheet is run to its last used
     // row, so that no row past the .xls limit is silently left out.
-    convertRows(*rows, std::clamp(グリッド行数 - 1, 1, sheet.lastRowOfFormat()), environment.hooks);
+    convertRows(*rows, std::clamp(グリッド行数 - 1, 1, sheet.maxRows()), environment.hooks);
 
     finishGrid(preview, *rows, settings, columnsBefore, columnsAfter);
     const 変換統計 statistics = rows->statistics();
@@ -131,7 +131,10 @@ RunOutcome runConversion(const 変換設定& settings, int グリッド行数, R
         // walks every thread's arena: it is done beside the save's start, as
         // the save needs the room only nearer its end.
         const ReleasedMeanwhile trimmed(giveFreedPagesBack);
-        workbook->save();
+        if (environment.saveAsPath.isEmpty())
+            workbook->save();
+        else
+            workbook->saveAs(environment.saveAsPath);
     }
     reference.database.close();
     return RunOutcome{statistics, closingReport(statistics), std::move(workbook)};

@@ -10,8 +10,8 @@
 #include "engine/prepared_addresses.h"
 #include "engine/preview_sink.h"
 #include "engine/row_review.h"
-#include "engine/sheet_access.h"
 #include "engine/variant_map.h"
+#include "formats/cell/workbook_interface.h"
 #include "refdb/reference_database.h"
 
 #include <QString>
@@ -51,6 +51,9 @@ struct RunEnvironment {
     // not owned.
     RowReviewSink* review = nullptr;
     RunHooks hooks;
+    // Where the edited workbook is saved: empty for in place; another path
+    // leaves the original file untouched.
+    QString saveAsPath;
 };
 
 struct RunOutcome {
@@ -59,7 +62,7 @@ struct RunOutcome {
     // The workbook, saved and done with: only its memory is left. Dropping
     // the outcome frees it; a caller that ends the process right after may
     // keep it and let the end of the process take the memory back at once.
-    std::shared_ptr<RunWorkbook> savedWorkbook;
+    std::shared_ptr<book::Workbook> savedWorkbook;
 };
 
 // The run without windows, which the main window's ヌペラ処理 and
@@ -69,7 +72,7 @@ struct RunOutcome {
 // row (65,536 for .xls, 1,048,576 for .xlsx). Every failure is a
 // nupera::Error, and then the workbook file is left as it was.
 RunOutcome runConversion(const 変換設定& settings, int グリッド行数, ReferenceData reference,
-                         std::unique_ptr<RunWorkbook> workbook, RunEnvironment& environment);
+                         std::unique_ptr<book::Workbook> workbook, RunEnvironment& environment);
 
 // The progress text shown when row j is about to be converted, if any.
 QString progressText(int row, int blankRun);

@@ -13,7 +13,7 @@ constexpr int kLastColumn = 256;
 constexpr int kRowsPerRange = 2048;
 }  // namespace
 
-PreparedAddresses PreparedAddresses::read(const SheetAccess& sheet, int column, int lastRow)
+PreparedAddresses PreparedAddresses::read(const book::Worksheet& sheet, int column, int lastRow)
 {
     PreparedAddresses prepared;
     if (column < 1 || column > kLastColumn || lastRow < 1)

@@ -5,7 +5,7 @@
 // the reference database to be unlocked, so that the rows need only the
 // variants and the lookup once the database is there.
 
-#include "engine/sheet_access.h"
+#include "formats/cell/workbook_interface.h"
 
 #include <QString>
 
@@ -24,7 +24,7 @@ public:
     // Rows 1 … lastRow of the column. A cell that cannot be read (an error
     // value, a column outside the sheet) is left for the run to read, so that
     // its failure comes at its own row.
-    static PreparedAddresses read(const SheetAccess& sheet, int column, int lastRow);
+    static PreparedAddresses read(const book::Worksheet& sheet, int column, int lastRow);
 
     // The row's address as read ahead, or null when the run reads it itself.
     // Valid only while no earlier write has reached the row's address cell;

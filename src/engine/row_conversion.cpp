@@ -23,7 +23,7 @@ RowColumns rowColumnsOf(const 変換設定& settings)
     return columns;
 }
 
-RowConverter::RowConverter(const 変換設定& settings, SheetAccess& sheet, const VariantMap& variants,
+RowConverter::RowConverter(const 変換設定& settings, book::Worksheet& sheet, const VariantMap& variants,
                            const refdb::AddressIndex& addresses, PreviewSink& preview, PreparedAddresses* prepared)
     : m_columns(rowColumnsOf(settings)),
       m_writePostalCode(settings.writePostalCode),

@@ -10,8 +10,8 @@
 #include "engine/preview_sink.h"
 #include "engine/row_review.h"
 #include "engine/rows_searched_ahead.h"
-#include "engine/sheet_access.h"
 #include "engine/variant_map.h"
+#include "formats/cell/workbook_interface.h"
 #include "refdb/address_index.h"
 
 #include <QHash>
@@ -36,7 +36,7 @@ class RowConverter {
 public:
     // prepared, when given, holds address cells read ahead; each row takes
     // its own from it, and the rows it lacks are read from the sheet.
-    RowConverter(const 変換設定& settings, SheetAccess& sheet, const VariantMap& variants,
+    RowConverter(const 変換設定& settings, book::Worksheet& sheet, const VariantMap& variants,
                  const refdb::AddressIndex& addresses, PreviewSink& preview, PreparedAddresses* prepared = nullptr);
 
     // Returns whether the address cell was empty.
@@ -80,7 +80,7 @@ private:
     bool m_writePostalCode;
     bool m_withPrefecture;
     bool m_withHyphen;
-    SheetAccess& m_sheet;
+    book::Worksheet& m_sheet;
     const VariantMap& m_variants;
     const refdb::AddressIndex& m_addresses;
     PreviewSink& m_preview;

@@ -1,6 +1,5 @@
 #include "engine/sheet_read_ahead.h"
 
-#include "engine/book_run_workbook.h"
 #include "engine/row_conversion.h"
 
 namespace nupera {
@@ -18,8 +17,7 @@ void reserveForTheRun(book::Worksheet& sheet, const 変換設定& settings)
 PreparedAddresses readAddresses(book::Worksheet& sheet, const 変換設定& settings)
 {
     try {
-        const BookSheet cells(sheet);
-        return PreparedAddresses::read(cells, rowColumnsOf(settings).address, sheet.lastRow());
+        return PreparedAddresses::read(sheet, rowColumnsOf(settings).address, sheet.lastRow());
     } catch (...) {
         // The run reads the cells itself and reports what it finds.
         return PreparedAddresses();

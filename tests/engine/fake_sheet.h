@@ -4,7 +4,7 @@
 
 #include "base/error.h"
 #include "engine/preview_sink.h"
-#include "engine/sheet_access.h"
+#include "formats/cell/workbook_interface.h"
 
 #include <QString>
 
@@ -24,7 +24,7 @@ struct FakeCell {
     bool textFormat = false;
 };
 
-class FakeSheet final : public SheetAccess {
+class FakeSheet final : public book::Worksheet {
 public:
     void put(int row, int column, FakeKind kind, const QString& text = QString())
     {
@@ -67,7 +67,32 @@ public:
             throw Error(ErrorCode::CellValueHasNoText, QStringLiteral("エラー値"));
         return c.kind == FakeKind::Empty ? QString() : c.text;
     }
-    bool isEmpty(int row, int column) const override { return cell(row, column).kind == FakeKind::Empty; }
+    QString name() const override { return QStringLiteral("Sheet1"); }
+    int maxRows() const override { return 65536; }
+    int maxColumns() const override { return 256; }
+    book::SheetGrid readGrid(int maxColumns) const override
+    {
+        book::SheetGrid grid(lastRow(), std::min(lastColumn(), maxColumns));
+        for (const auto& [position, c] : m_cells)
+            if (c.kind != FakeKind::Empty && position.second <= grid.columnCount())
+                grid.set(position.first, position.second, c.text, c.kind == FakeKind::Error);
+        return grid;
+    }
+    book::ValueKind kind(int row, int column) const override
+    {
+        switch (cell(row, column).kind) {
+        case FakeKind::Empty:
+            return book::ValueKind::Empty;
+        case FakeKind::Text:
+            return book::ValueKind::Text;
+        case FakeKind::Number:
+            return book::ValueKind::Number;
+        case FakeKind::Error:
+            return book::ValueKind::Error;
+        }
+        return book::ValueKind::Empty;
+    }
+    QString displayText(int row, int column) const override { return cell(row, column).text; }
     void setText(int row, int column, const QString& text) override { put(row, column, FakeKind::Text, text); }
     void setEmpty(int row, int column) override { put(row, column, FakeKind::Empty); }
     void copyValue(int fromRow, int fromColumn, int toRow, int toColumn) override
@@ -80,6 +105,10 @@ public:
         m_cells[{row, column}].colorIndex = colorIndex;
     }
     void setTextFormat(int row, int column) override { m_cells[{row, column}].textFormat = true; }
+    void reserveForWrites(int, int) override {}
+    void expectTexts(std::span<const QStringView>) override {}
+    int fontColorIndex(int row, int column) const override { return std::max(cell(row, column).colorIndex, 0); }
+    bool hasTextFormat(int row, int column) const override { return cell(row, column).textFormat; }
 
 private:
     std::map<std::pair<int, int>, FakeCell> m_cells;
@@ -88,7 +117,7 @@ private:
 };
 
 // Hands out one sheet of a given name; counts saves.
-class FakeWorkbook final : public RunWorkbook {
+class FakeWorkbook final : public book::Workbook {
 public:
     FakeWorkbook(QString sheetName, FakeSheet& sheet, int& saves)
         : m_name(std::move(sheetName)),
@@ -96,13 +125,18 @@ public:
           m_saves(saves)
     {
     }
-    SheetAccess& worksheet(const QString& name) override
+    book::Format format() const override { return book::Format::Xls; }
+    QString path() const override { return QString(); }
+    QStringList worksheetNames() const override { return {m_name}; }
+    book::Worksheet& worksheet(const QString& name) override
     {
         if (name != m_name)
             throw Error(ErrorCode::WorksheetNotFound, QStringLiteral("シートがありません"));
         return m_sheet;
     }
+    bool isModified() const override { return false; }
     void save() override { ++m_saves; }
+    void saveAs(const QString&) override { ++m_saves; }
 
 private:
     QString m_name;

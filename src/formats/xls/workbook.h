@@ -6,8 +6,7 @@
 
 #include "base/error.h"
 #include "base/file_identity.h"
-#include "formats/cell/sheet_grid.h"
-#include "formats/cell/value_kind.h"
+#include "formats/cell/workbook_interface.h"
 
 #include <QByteArray>
 #include <QString>
@@ -30,51 +29,55 @@ class SheetData;
 
 // One worksheet of an open workbook. Owned by its Workbook; valid while it is.
 // Rows 1 … 65,536, columns 1 … 256; anything else is ErrorCode::CellOutOfRange.
-class Worksheet {
+class Worksheet final : public book::Worksheet {
 public:
-    QString name() const;
+    QString name() const override;
+    int maxRows() const override { return kMaxRows; }
+    int maxColumns() const override { return kMaxColumns; }
 
     // The last row and column that hold a value; 0 when no cell does.
-    int lastRow() const;
-    int lastColumn() const;
+    int lastRow() const override;
+    int lastColumn() const override;
 
-    // The whole sheet as texts, rows 1 … lastRow(), columns 1 … lastColumn().
-    SheetGrid readGrid() const;
+    // The sheet as texts, rows 1 … lastRow(), columns 1 … min(lastColumn(), maxColumns).
+    SheetGrid readGrid(int maxColumns = book::kPreviewColumns) const override;
 
-    ValueKind kind(int row, int column) const;
+    ValueKind kind(int row, int column) const override;
     // The cell as the grid shows it (an error value as "#N/A" and so on).
-    QString displayText(int row, int column) const;
+    QString displayText(int row, int column) const override;
     // The cell's value as text for the conversion; an error value has no text
     // form and throws ErrorCode::CellValueHasNoText.
-    QString valueText(int row, int column) const;
+    QString valueText(int row, int column) const override;
 
     // The cell holds this text as a string, whatever it held before (a
     // formula is replaced); its formatting stays. Creates the cell if needed.
     // The empty text empties the cell, as setEmpty() does.
-    void setText(int row, int column, const QString& text);
+    void setText(int row, int column, const QString& text) override;
     // The cell loses its value and keeps its formatting.
-    void setEmpty(int row, int column);
+    void setEmpty(int row, int column) override;
     // The value of one cell into another, type and all: a number stays a
     // number, a formula's cached result becomes a constant. The target keeps
     // its own formatting. Copying a cell onto itself changes nothing.
-    void copyValue(int fromRow, int fromColumn, int toRow, int toColumn);
+    void copyValue(int fromRow, int fromColumn, int toRow, int toColumn) override;
     // The cell's font colour as the automation's ColorIndex (0 automatic);
     // every other formatting of the cell stays.
-    void setFontColorIndex(int row, int column, int colorIndex);
+    void setFontColorIndex(int row, int column, int colorIndex) override;
     // The built-in text number format "@".
-    void setTextFormat(int row, int column);
+    void setTextFormat(int row, int column) override;
 
     // Up to textsPerRow cells of each row up to lastRow() are about to get a
     // text, newCellsPerRow of them cells the row does not have yet: the
     // string index and the room for the new cells are made now, so that a
     // caller who has to wait for something else anyway can pay for them
     // before its first write.
-    void reserveForWrites(int textsPerRow, int newCellsPerRow);
+    void reserveForWrites(int textsPerRow, int newCellsPerRow) override;
+    // The engine reads every string when it opens a workbook: nothing to fetch ahead.
+    void expectTexts(std::span<const QStringView>) override {}
 
     // What the automation reads back of a cell's format: its font colour as
     // a ColorIndex (0 automatic) and whether its number format is "@".
-    int fontColorIndex(int row, int column) const;
-    bool hasTextFormat(int row, int column) const;
+    int fontColorIndex(int row, int column) const override;
+    bool hasTextFormat(int row, int column) const override;
 
 private:
     friend class Workbook;
@@ -83,7 +86,7 @@ private:
     int m_index;
 };
 
-class Workbook {
+class Workbook final : public book::Workbook {
 public:
     // Reads the file; it stays closed on disk while the workbook is open.
     static std::unique_ptr<Workbook> open(const QString& path);
@@ -94,24 +97,25 @@ public:
     Workbook(const Workbook&) = delete;
     Workbook& operator=(const Workbook&) = delete;
 
-    QString path() const;
+    book::Format format() const override { return book::Format::Xls; }
+    QString path() const override;
 
     // Worksheets only, in workbook order, named as the user sees them.
-    QStringList worksheetNames() const;
+    QStringList worksheetNames() const override;
     // ErrorCode::WorksheetNotFound when there is none of that exact name.
-    Worksheet& worksheet(const QString& name);
+    Worksheet& worksheet(const QString& name) override;
 
-    bool isModified() const;
+    bool isModified() const override;
 
     // Replaces the file atomically: the new file is written beside it,
     // flushed, then renamed over it. Keeps the file's permissions; a symbolic
     // link keeps pointing at its (replaced) target. Refuses a read-only file,
     // a file with hard links, one open in another program, and one that is
     // not the file that was read any more (base/atomic_save.h).
-    void save();
+    void save() override;
     // Writes the edited workbook to another path the same way; the original
     // file stays untouched and this workbook now belongs to the new path.
-    void saveAs(const QString& path);
+    void saveAs(const QString& path) override;
 
 private:
     explicit Workbook(std::unique_ptr<WorkbookData> data);

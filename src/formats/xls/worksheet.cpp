@@ -92,10 +92,10 @@ int Worksheet::lastColumn() const
     return 0;
 }
 
-SheetGrid Worksheet::readGrid() const
+SheetGrid Worksheet::readGrid(int maxColumns) const
 {
     const int rows = lastRow();
-    const int columns = lastColumn();
+    const int columns = std::min(lastColumn(), maxColumns);
     const SheetSlot& slot = m_book->worksheet(m_index);
     SheetGrid grid(rows, columns);
     for (int r = 0; r < rows; ++r) {

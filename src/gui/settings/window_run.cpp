@@ -1,7 +1,6 @@
 #include "gui/settings/window_run.h"
 
 #include "base/program_title.h"
-#include "engine/book_run_workbook.h"
 #include "engine/conversion_run.h"
 #include "engine/run_opening.h"
 #include "gui/settings/run_progress.h"
@@ -42,7 +41,7 @@ void ヌペラ処理(c_n_gamen& mainWindow, const 変換設定& settings)
                        settings);
     // The database and its tables first, then the workbook, as the run opens them.
     ReferenceData reference = opening.takeReference();
-    auto workbook = std::make_unique<BookRunWorkbook>(opening.takeWorkbook());
+    std::unique_ptr<book::Workbook> workbook = opening.takeWorkbook();
 
     RunEnvironment environment;
     environment.preparedAddresses = &opening.preparedAddresses();
