@@ -205,8 +205,9 @@ TEST_F(TownKeys, PartsWrittenWithAzaOrInParenthesesLeadToTheirRow)
         // The rest of a sub-area, printed as the note prints it.
         {"深川市音江町（国見その他）", "0741272", "深川市音江町国見"},
     });
-    // 丁目 are no rural parts: 字 stands before their town alone.
-    expectAbsent({"深川市字音江町１丁目", "深川市音江町（１丁目）"});
+    // 丁目 are no rural parts: 字 stands before their town alone. 国見 is
+    // decided by its 番地, whose keys are not written with 字 or parentheses.
+    expectAbsent({"深川市字音江町１丁目", "深川市音江町（１丁目）", "深川市音江町字国見", "深川市音江町（国見）"});
 }
 
 TEST_F(TownKeys, LegalOazaFormsLeadToThePlaceTheirAzaNames)

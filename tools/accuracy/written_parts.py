@@ -113,7 +113,8 @@ def aza_and_parentheses_cases(rng, towns):
         for code, part, is_name in rng.sample(parts, min(len(parts), 3)):
             word = rng.choice(["字", "大字"])
             texts = [word + base + part]
-            if is_name:
+            # 国見その他 is the rest of a part whose 番地 decide: 字 is not written inside it.
+            if is_name and not part.endswith("その他"):
                 texts.append(base + word + part)
             for text in texts:
                 cases.append(Case(KIND_AZA_PARTS, dress(rng, join(rng, municipality, text, house_number(rng))), town,

@@ -4,6 +4,8 @@
 
 #include <QStringList>
 
+#include <algorithm>
+
 namespace nupera::refdb_build {
 namespace {
 
@@ -43,6 +45,14 @@ void addLots(const TownGroup& group, const TownRow& row, const BaseForm& form, s
     }
 }
 
+bool lotsIn(const TownGroup& group, const QString& area)
+{
+    return std::any_of(group.rows.begin(), group.rows.end(), [&](const TownRow& row) {
+        return std::any_of(row.name.lots.begin(), row.name.lots.end(),
+                           [&](const Lot& lot) { return lot.area == area; });
+    });
+}
+
 void addAreas(const TownGroup& group, const TownRow& row, const BaseForm& form, std::vector<PlaceRecord>& written)
 {
     for (const QString& area : row.name.areas) {
@@ -50,11 +60,18 @@ void addAreas(const TownGroup& group, const TownRow& row, const BaseForm& form, 
             addWrittenForm(written, group, word + form.text + area, group.base + area, row.postalCode,
                            KeyKind::NoteParts);
         // 音江町字向陽: the part is a 字 of the town; 音江町（向陽）: as Japan
-        // Post prints it.
-        for (const QString& word : {QStringLiteral("字"), QStringLiteral("大字")})
-            addWrittenForm(written, group, form.text + word + area, group.base + area, row.postalCode,
-                           KeyKind::AreaWordParts);
-        QStringList printed{area};
+        // Post prints it. A part whose 番地 another row lists (国見 of
+        // 国見２３〜２９８番地 and 国見その他) is decided by its 番地 keys only,
+        // which are not written so: only the rest's own name stands for it.
+        const bool numberDecides = lotsIn(group, area);
+        for (const QString& word : {QStringLiteral("字"), QStringLiteral("大字")}) {
+            if (!numberDecides)
+                addWrittenForm(written, group, form.text + word + area, group.base + area, row.postalCode,
+                               KeyKind::AreaWordParts);
+        }
+        QStringList printed;
+        if (!numberDecides)
+            printed.append(area);
         if (row.name.restAreas.contains(area))
             printed.append(area + QStringLiteral("その他"));
         for (const QString& note : printed)
