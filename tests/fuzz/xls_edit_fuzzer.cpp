@@ -61,7 +61,7 @@ constexpr qint64 kMaxGridCellsToCompare = 1 << 20;
 struct Edited {
     QString sheetName;
     bool compareGrids = false;
-    nupera::xls::SheetGrid gridBefore;
+    nupera::cell::SheetGrid gridBefore;
     Cell written{};
 };
 
@@ -76,7 +76,7 @@ bool editAndSave(Workbook& book, const QString& path, Edited& edited)
         Worksheet& sheet = book.worksheet(edited.sheetName);
         // Damage the reader already refuses is not the writer's to keep readable.
         edited.compareGrids = qint64(sheet.lastRow()) * sheet.lastColumn() <= kMaxGridCellsToCompare;
-        edited.gridBefore = edited.compareGrids ? sheet.readGrid() : nupera::xls::SheetGrid();
+        edited.gridBefore = edited.compareGrids ? sheet.readGrid() : nupera::cell::SheetGrid();
         (void)sheet.displayText(std::max(1, sheet.lastRow()), std::max(1, sheet.lastColumn()));
         edited.written = cellToWrite(sheet);
         const Cell written = edited.written;
@@ -90,13 +90,13 @@ bool editAndSave(Workbook& book, const QString& path, Edited& edited)
     return true;
 }
 
-const QString& textOf(const nupera::xls::SheetGrid& grid, int row, int column)
+const QString& textOf(const nupera::cell::SheetGrid& grid, int row, int column)
 {
     static const QString empty;
     return row <= grid.rowCount() && column <= grid.columnCount() ? grid.text(row, column) : empty;
 }
 
-void checkOtherCells(const nupera::xls::SheetGrid& before, const nupera::xls::SheetGrid& after, Cell written)
+void checkOtherCells(const nupera::cell::SheetGrid& before, const nupera::cell::SheetGrid& after, Cell written)
 {
     if (after.rowCount() != std::max(before.rowCount(), written.row) ||
         after.columnCount() != std::max(before.columnCount(), written.column)) {

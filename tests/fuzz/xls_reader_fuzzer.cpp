@@ -21,7 +21,7 @@ using nupera::xls::Workbook;
 constexpr qint64 kMaxGridCellsToWalk = 1 << 20;
 
 // Reads every cell, so that a grid that lies about its size is caught here.
-void walkGrid(const nupera::xls::SheetGrid& grid)
+void walkGrid(const nupera::cell::SheetGrid& grid)
 {
     qsizetype characters = 0;
     for (int row = 1; row <= grid.rowCount(); ++row) {

@@ -71,6 +71,13 @@ TEST(WorkbookRead, TheGridStartsAtA1AndEndsAtTheLastValue)
     }
     EXPECT_EQ(grid.text(5, 2), QStringLiteral("太字と普通"));
     EXPECT_EQ(grid.text(6, 2), QStringLiteral("最後の行"));
+
+    // A narrower grid keeps the rows and cuts the columns past its width.
+    const SheetGrid cut = sheet.readGrid(3);
+    ASSERT_EQ(cut.rowCount(), 6);
+    ASSERT_EQ(cut.columnCount(), 3);
+    EXPECT_EQ(cut.text(3, 3), QStringLiteral("123"));
+    EXPECT_EQ(cut.text(4, 2), QStringLiteral("2008/04/01"));
 }
 
 TEST(WorkbookRead, KindsAndTheTextsOfSingleCells)
