@@ -60,16 +60,34 @@ int keyFits(sqlite3* db) { return sqlite3_exec(db, "SELECT count(*) FROM sqlite_
 
 // The engine decrypts and checks every page on its own, and at its default
 // of 1 KiB that work per page, not per byte, is most of what reading a table
-// costs: a new database gets pages of 16 KiB. One made before has pages of
-// 1 KiB and still opens; the key is derived once, whichever size fits.
+// costs: a new database gets pages of 16 KiB.
+//
+// Deriving the key from the password was the rest of an open's cost, at the
+// engine's 64,000 rounds. The password keeps the database from being opened
+// by chance; it does not keep out anyone who can read the settings file,
+// which every user of an installation can. A new database derives its key in
+// 4,000 rounds, SQLCipher 2's own count.
+//
+// A database made before (the engine's rounds, pages of 1 KiB or 16 KiB)
+// still opens. Each count of rounds is tried on a connection of its own: the
+// engine cannot derive a key again on a connection whose first read failed.
+// The page sizes are tried on one connection, as they need no new key.
+constexpr int kNewKdfRounds = 4000;
+constexpr int kEngineKdfRounds = 0;
+constexpr std::array kKdfRounds = {kNewKdfRounds, kEngineKdfRounds};
 constexpr std::array kPageSizes = {16384, 1024};
+
+bool setPragma(sqlite3* db, const char* name, int value)
+{
+    const QByteArray pragma = QByteArray("PRAGMA ") + name + " = " + QByteArray::number(value);
+    return sqlite3_exec(db, pragma.constData(), nullptr, nullptr, nullptr) == SQLITE_OK;
+}
 
 // Throws DatabaseDamaged when the key fits pages of this size but the file
 // is not whole.
 bool unlocksWithPageSize(sqlite3* db, int pageSize, const QString& path, OpenMode mode)
 {
-    const QByteArray pragma = "PRAGMA cipher_page_size = " + QByteArray::number(pageSize);
-    if (sqlite3_exec(db, pragma.constData(), nullptr, nullptr, nullptr) != SQLITE_OK)
+    if (!setPragma(db, "cipher_page_size", pageSize))
         return false;
     const int fits = keyFits(db);
     if (fits == SQLITE_CORRUPT)
@@ -83,23 +101,34 @@ bool unlocksWithPageSize(sqlite3* db, int pageSize, const QString& path, OpenMod
     return true;
 }
 
+bool unlocks(sqlite3* db, const QByteArray& password, int kdfRounds, const QString& path, OpenMode mode)
+{
+    if (sqlite3_key(db, password.constData(), int(password.size())) != SQLITE_OK)
+        return false;
+    if (kdfRounds != kEngineKdfRounds && !setPragma(db, "kdf_iter", kdfRounds))
+        return false;
+    return std::any_of(kPageSizes.begin(), kPageSizes.end(),
+                       [&](int pageSize) { return unlocksWithPageSize(db, pageSize, path, mode); });
+}
+
 }  // namespace
 
 void DatabaseConnection::Closer::operator()(sqlite3* db) const { sqlite3_close_v2(db); }
 
 DatabaseConnection DatabaseConnection::open(const QString& path, const QByteArray& password, OpenMode mode)
 {
-    sqlite3* raw = nullptr;
-    const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &raw, flagsOf(mode), nullptr);
-    std::unique_ptr<sqlite3, Closer> db(raw);
-    if (rc != SQLITE_OK)
-        throw Error(ErrorCode::DatabaseOpenFailed,
-                    QStringLiteral("参照データベース %1 を開けません（%2）。").arg(path, engineMessage(raw)));
-    if (sqlite3_key(raw, password.constData(), int(password.size())) != SQLITE_OK ||
-        std::none_of(kPageSizes.begin(), kPageSizes.end(),
-                     [&](int pageSize) { return unlocksWithPageSize(raw, pageSize, path, mode); }))
-        throw keyDoesNotFit(path);
-    return DatabaseConnection(std::move(db));
+    // A new, empty file fits the first way tried, the one every new database gets.
+    for (const int kdfRounds : kKdfRounds) {
+        sqlite3* raw = nullptr;
+        const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &raw, flagsOf(mode), nullptr);
+        std::unique_ptr<sqlite3, Closer> db(raw);
+        if (rc != SQLITE_OK)
+            throw Error(ErrorCode::DatabaseOpenFailed,
+                        QStringLiteral("参照データベース %1 を開けません（%2）。").arg(path, engineMessage(raw)));
+        if (unlocks(raw, password, kdfRounds, path, mode))
+            return DatabaseConnection(std::move(db));
+    }
+    throw keyDoesNotFit(path);
 }
 
 void DatabaseConnection::execute(const QString& sql)

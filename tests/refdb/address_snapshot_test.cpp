@@ -226,10 +226,11 @@ protected:
         return ReferenceDatabase::open(path(), kTestPassword).loadAddressIndex().parts();
     }
 
-    static qint64 pageSizeOf(const QString& path)
+    // How the file was keyed, as the connection that opened it says.
+    static qint64 pragmaOf(const QString& path, const char* pragma)
     {
         const DatabaseConnection connection = DatabaseConnection::open(path, kTestPassword, OpenMode::ReadOnly);
-        Statement query(connection, QStringLiteral("PRAGMA cipher_page_size"));
+        Statement query(connection, QStringLiteral("PRAGMA ") + QString::fromLatin1(pragma));
         return query.step() ? query.integer(0) : 0;
     }
 
@@ -288,21 +289,33 @@ TEST_F(AddressSnapshotTable, ADamagedSnapshotIsADamagedDatabase)
     }
 }
 
-// Databases are written with pages of 16 KiB; one written before, with the
-// engine's 1 KiB, still opens and reads the same.
-TEST_F(AddressSnapshotTable, ADatabaseOfSmallPagesStillOpens)
+// Databases are written with pages of 16 KiB and keys derived in 4,000
+// rounds; ones written before, with the engine's 1 KiB pages or its own
+// rounds, still open and read the same.
+TEST_F(AddressSnapshotTable, DatabasesKeyedTheOlderWaysStillOpen)
 {
     nupera::testing::writeTestDatabase(path(), content());
-    const QString older = path() + QStringLiteral(".older");
-    QFile(older).open(QIODevice::WriteOnly);  // an empty file is a new database
-    nupera::testing::executeOnTestDatabase(
-        path(), QStringLiteral("ATTACH DATABASE '%1' AS older KEY '%2'; PRAGMA older.cipher_page_size = 1024; "
-                               "SELECT sqlcipher_export('older'); DETACH DATABASE older;")
-                    .arg(older, QString::fromLatin1(kTestPassword)));
-    EXPECT_EQ(pageSizeOf(path()), 16384);
-    EXPECT_EQ(pageSizeOf(older), 1024);
-    EXPECT_EQ(ReferenceDatabase::open(older, kTestPassword).loadAddressIndex().parts(), loaded());
-    EXPECT_EQ(failureOf([&] { ReferenceDatabase::open(older, "Wrong123"); }), ErrorCode::DatabaseOpenFailed);
+    EXPECT_EQ(pragmaOf(path(), "cipher_page_size"), 16384);
+    EXPECT_EQ(pragmaOf(path(), "kdf_iter"), 4000);
+    const struct {
+        int pageSize, kdfRounds;
+    } older[] = {{1024, 64000}, {16384, 64000}};
+    for (const auto& keying : older) {
+        SCOPED_TRACE(keying.pageSize);
+        const QString file = path() + QStringLiteral(".older") + QString::number(keying.pageSize);
+        QFile(file).open(QIODevice::WriteOnly);  // an empty file is a new database
+        nupera::testing::executeOnTestDatabase(
+            path(), QStringLiteral("ATTACH DATABASE '%1' AS older KEY '%2'; PRAGMA older.kdf_iter = %3; "
+                                   "PRAGMA older.cipher_page_size = %4; SELECT sqlcipher_export('older'); "
+                                   "DETACH DATABASE older;")
+                        .arg(file, QString::fromLatin1(kTestPassword))
+                        .arg(keying.kdfRounds)
+                        .arg(keying.pageSize));
+        EXPECT_EQ(pragmaOf(file, "cipher_page_size"), keying.pageSize);
+        EXPECT_EQ(pragmaOf(file, "kdf_iter"), keying.kdfRounds);
+        EXPECT_EQ(ReferenceDatabase::open(file, kTestPassword).loadAddressIndex().parts(), loaded());
+        EXPECT_EQ(failureOf([&] { ReferenceDatabase::open(file, "Wrong123"); }), ErrorCode::DatabaseOpenFailed);
+    }
 }
 
 }  // namespace
