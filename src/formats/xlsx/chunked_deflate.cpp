@@ -2,23 +2,25 @@
 
 #include "base/error.h"
 
+#include <libdeflate.h>
 #include <zlib.h>
 
 #include <algorithm>
+#include <memory>
 #include <new>
 
 namespace nupera::xlsx {
 namespace {
 
-// The level libzip deflated with before: the same sizes as earlier saves.
-constexpr int kLevel = 6;
+// libdeflate's level 5 makes entries a few per cent smaller than zlib's
+// level 6, which earlier saves used, in about half the time.
+constexpr int kLevel = 5;
 constexpr int kRawDeflateWindowBits = -15;
-// libzip's memory level for an entry deflated whole, so that a small part's
-// bytes are those earlier saves wrote; a chunk takes less memory, as many
-// are deflated at once, at no cost in size worth counting.
-constexpr int kWholeMemoryLevel = 9;
-constexpr int kChunkMemoryLevel = 8;
-constexpr qint64 kReadBytes = 64 * 1024;
+// What one call deflates at most: a part larger than this (a small sheet
+// with many new cells is one part) is deflated in pieces of this size, so
+// that a thread holds at most about twice this much.
+constexpr qint64 kPieceBytes = 1024 * 1024;
+constexpr size_t kScratchBytes = 64 * 1024;
 
 [[noreturn]] void throwDeflateFailed()
 {
@@ -27,7 +29,7 @@ constexpr qint64 kReadBytes = 64 * 1024;
 
 struct Chunk {
     size_t entry, part;
-    bool whole, last;  // the entry's only part; its last
+    bool last;  // the entry's last part
 };
 
 struct DeflatedChunk {
@@ -36,61 +38,93 @@ struct DeflatedChunk {
     qint64 size = 0;  // uncompressed
 };
 
-// One raw deflate stream, its output growing as it is made.
-class Deflater {
-public:
-    // XML deflates to about an eighth; the output doubles when it does not.
-    Deflater(qint64 inputBytes, int memoryLevel)
-        : m_output(static_cast<qsizetype>(std::max<qint64>(inputBytes / 8, 4096)), Qt::Uninitialized)
-    {
-        const int status =
-            deflateInit2(&m_stream, kLevel, Z_DEFLATED, kRawDeflateWindowBits, memoryLevel, Z_DEFAULT_STRATEGY);
-        if (status == Z_MEM_ERROR)
-            throw std::bad_alloc();
-        if (status != Z_OK)
-            throwDeflateFailed();
-    }
-    ~Deflater() { deflateEnd(&m_stream); }
-    Deflater(const Deflater&) = delete;
-    Deflater& operator=(const Deflater&) = delete;
-
-    // With Z_NO_FLUSH until all of `bytes` is taken; with a flush until it is done.
-    void feed(const char* bytes, qint64 size, int flush)
-    {
-        m_stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes));
-        m_stream.avail_in = static_cast<uInt>(size);
-        for (;;) {
-            makeRoom();
-            const int status = deflate(&m_stream, flush);
-            if (status == Z_STREAM_ERROR)
-                throwDeflateFailed();
-            if (flush == Z_FINISH ? status == Z_STREAM_END : m_stream.avail_in == 0 && m_stream.avail_out != 0)
-                return;
-        }
-    }
-
-    QByteArray take()
-    {
-        m_output.truncate(static_cast<qsizetype>(m_stream.total_out));
-        m_output.squeeze();
-        return std::move(m_output);
-    }
-
-private:
-    void makeRoom()
-    {
-        if (m_stream.avail_out != 0)
-            return;
-        const qsizetype used = static_cast<qsizetype>(m_stream.total_out);
-        if (used == m_output.size())
-            m_output.resize(m_output.size() * 2);
-        m_stream.next_out = reinterpret_cast<Bytef*>(m_output.data() + used);
-        m_stream.avail_out = static_cast<uInt>(m_output.size() - used);
-    }
-
-    z_stream m_stream{};
-    QByteArray m_output;
+struct CompressorFree {
+    void operator()(libdeflate_compressor* compressor) const { libdeflate_free_compressor(compressor); }
 };
+using Compressor = std::unique_ptr<libdeflate_compressor, CompressorFree>;
+
+Compressor newCompressor()
+{
+    Compressor compressor(libdeflate_alloc_compressor(kLevel));
+    if (!compressor)
+        throw std::bad_alloc();
+    return compressor;
+}
+
+struct InflaterEnd {
+    void operator()(z_stream* stream) const { inflateEnd(stream); }
+};
+
+// Where a whole raw deflate stream's final block begins and where it ends,
+// in bits from the stream's start. zlib's inflate stops at every block's
+// end when asked to (Z_BLOCK) and says then how many bits of its last byte
+// it has not used, as zlib's gzjoin relies on. Inflating costs a tenth of
+// deflating the same bytes.
+struct FinalBlock {
+    qint64 beginBit = 0, endBit = 0;
+};
+
+FinalBlock finalBlockOf(const QByteArray& stream, qint64 inflatedSize)
+{
+    z_stream inflater{};
+    const int status = inflateInit2(&inflater, kRawDeflateWindowBits);
+    if (status == Z_MEM_ERROR)
+        throw std::bad_alloc();
+    if (status != Z_OK)
+        throwDeflateFailed();
+    const std::unique_ptr<z_stream, InflaterEnd> ended(&inflater);
+    std::unique_ptr<Bytef[]> scratch(new Bytef[kScratchBytes]);
+    inflater.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(stream.constData()));
+    inflater.avail_in = static_cast<uInt>(stream.size());
+    qint64 blockBegin = 0;
+    for (;;) {
+        inflater.next_out = scratch.get();
+        inflater.avail_out = kScratchBytes;
+        if (inflate(&inflater, Z_BLOCK) != Z_OK)
+            throwDeflateFailed();  // libdeflate's own stream did not inflate: save nothing
+        const bool atBlockEnd = inflater.data_type & 128;
+        if (!atBlockEnd)
+            continue;
+        const qint64 bit = static_cast<qint64>(inflater.total_in) * 8 - (inflater.data_type & 7);
+        if (inflater.data_type & 64) {
+            if (static_cast<qint64>(inflater.total_out) != inflatedSize)
+                throwDeflateFailed();
+            return {blockBegin, bit};
+        }
+        blockBegin = bit;
+    }
+}
+
+// A whole stream made into one that goes on: its final block is no longer
+// marked final, and it ends on a byte boundary with an empty stored block,
+// as a zlib sync flush ends a stream's part. Streams so made, followed by
+// a whole one, are one stream.
+void makeContinued(QByteArray& stream, FinalBlock block)
+{
+    stream.data()[block.beginBit / 8] &= static_cast<char>(~(1u << (block.beginBit % 8)));
+    // The stored block's header, three zero bits (not final, stored), and
+    // zeros to the byte's end; then its length 0 and the length's complement.
+    const qint64 headerEnd = block.endBit + 3;
+    const qsizetype from = static_cast<qsizetype>(block.endBit / 8);
+    stream.resize(static_cast<qsizetype>((headerEnd + 7) / 8));
+    stream.data()[from] &= static_cast<char>((1u << (block.endBit % 8)) - 1);
+    std::fill(stream.begin() + from + 1, stream.end(), '\0');
+    stream.append("\x00\x00\xff\xff", 4);
+}
+
+QByteArray deflatePiece(libdeflate_compressor* compressor, const char* bytes, qint64 size, bool last)
+{
+    QByteArray stream(static_cast<qsizetype>(libdeflate_deflate_compress_bound(compressor, static_cast<size_t>(size))),
+                      Qt::Uninitialized);
+    const size_t made = libdeflate_deflate_compress(compressor, bytes, static_cast<size_t>(size), stream.data(),
+                                                    static_cast<size_t>(stream.size()));
+    if (made == 0)
+        throwDeflateFailed();
+    stream.truncate(static_cast<qsizetype>(made));
+    if (!last)
+        makeContinued(stream, finalBlockOf(stream, size));
+    return stream;
+}
 
 void readExactly(const EntrySource& source, qint64 at, char* into, qint64 size)
 {
@@ -103,22 +137,21 @@ void readExactly(const EntrySource& source, qint64 at, char* into, qint64 size)
 
 DeflatedChunk deflateChunk(const EntrySource& source, const Chunk& chunk)
 {
+    const Compressor compressor = newCompressor();
     const qint64 size = source.size();
-    Deflater deflater(size, chunk.whole ? kWholeMemoryLevel : kChunkMemoryLevel);
-    QByteArray buffer(static_cast<qsizetype>(std::min(kReadBytes, std::max<qint64>(size, 1))), Qt::Uninitialized);
+    QByteArray buffer(static_cast<qsizetype>(std::min(kPieceBytes, size)), Qt::Uninitialized);
     DeflatedChunk deflated;
     deflated.size = size;
-    deflated.crc = static_cast<quint32>(crc32_z(0, nullptr, 0));
+    // An empty part adds nothing to the stream; an empty entry is one final block.
+    if (size == 0 && chunk.last)
+        deflated.bytes = deflatePiece(compressor.get(), buffer.constData(), 0, true);
     for (qint64 at = 0; at < size;) {
         const qint64 piece = std::min<qint64>(buffer.size(), size - at);
         readExactly(source, at, buffer.data(), piece);
-        deflated.crc = static_cast<quint32>(
-            crc32_z(deflated.crc, reinterpret_cast<const Bytef*>(buffer.constData()), static_cast<z_size_t>(piece)));
-        deflater.feed(buffer.constData(), piece, Z_NO_FLUSH);
+        deflated.crc = libdeflate_crc32(deflated.crc, buffer.constData(), static_cast<size_t>(piece));
         at += piece;
+        deflated.bytes += deflatePiece(compressor.get(), buffer.constData(), piece, chunk.last && at == size);
     }
-    deflater.feed(nullptr, 0, chunk.last ? Z_FINISH : Z_SYNC_FLUSH);
-    deflated.bytes = deflater.take();
     return deflated;
 }
 
@@ -128,7 +161,7 @@ std::vector<Chunk> chunksOf(const std::vector<const EntryParts*>& entries)
     for (size_t entry = 0; entry < entries.size(); ++entry) {
         const size_t count = std::max<size_t>(entries[entry]->count(), 1);
         for (size_t part = 0; part < count; ++part)
-            chunks.push_back({entry, part, count == 1, part + 1 == count});
+            chunks.push_back({entry, part, part + 1 == count});
     }
     return chunks;
 }

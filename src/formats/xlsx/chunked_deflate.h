@@ -2,8 +2,8 @@
 
 // The entries a save writes, deflated a part at a time on several threads,
 // as pigz does: each part is deflated on its own and ends on a byte boundary
-// (a sync flush), so that the parts in order are one raw deflate stream, and
-// the CRC-32 of the whole is joined from theirs. The parts are fixed by the
+// (as after a sync flush), so that the parts in order are one raw deflate
+// stream, and the CRC-32 of the whole is joined from theirs. The parts are fixed by the
 // entries, so the bytes are the same whatever the number of threads.
 
 #include "formats/xlsx/entry_source.h"
@@ -23,8 +23,8 @@ struct DeflatedEntry {
     qint64 compressedSize() const;
 };
 
-// Each deflating thread holds about 0.7 MB while it works (deflate's state
-// and the edits of its part of a sheet): past twelve, the time gained was
+// Each deflating thread holds about 3 MB while it works (the deflater's
+// state, a piece of up to 1 MiB, its output and the edits of its part): past twelve, the time gained was
 // within the noise and the memory was not.
 inline unsigned deflateThreads() { return std::min(workerThreads(), 12u); }
 

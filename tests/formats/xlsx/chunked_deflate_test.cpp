@@ -80,6 +80,63 @@ TEST(ChunkedDeflate, PartsInflateToTheWholeWithItsCrcAndSizeForAnyThreadCount)
     }
 }
 
+// Bytes no deflater can shrink: stored blocks, whose ends lie on byte
+// boundaries, unlike those of Huffman-coded blocks.
+QByteArray noise(qint64 size)
+{
+    QByteArray bytes(static_cast<qsizetype>(size), Qt::Uninitialized);
+    quint32 state = 2463534242u;
+    for (char& byte : bytes) {
+        state ^= state << 13, state ^= state >> 17, state ^= state << 5;
+        byte = static_cast<char>(state);
+    }
+    return bytes;
+}
+
+// Each piece of a part is deflated as a whole stream of its own and then
+// made to go on; wherever its blocks end, the pieces in order must be one
+// stream that ends once.
+TEST(ChunkedDeflate, PiecesOfEveryKindJoinIntoOneStream)
+{
+    const qint64 mebibyte = 1024 * 1024;
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        qint64 partBytes;
+    } cases[] = {
+        {"a part of several pieces, several blocks each", sheetLike(5 * mebibyte / 2), 3 * mebibyte},
+        {"incompressible parts", noise(3 * mebibyte), mebibyte / 3},
+        {"text and noise in turn", sheetLike(700000) + noise(300000) + sheetLike(900000), mebibyte},
+        {"a piece that is one byte", sheetLike(mebibyte + 1), 2 * mebibyte},
+    };
+    for (const auto& part : cases) {
+        SCOPED_TRACE(part.name);
+        const BytesParts source(part.bytes, part.partBytes, 1);
+        const std::vector<DeflatedEntry> deflated = deflateEntries({&source}, 4);
+        EXPECT_EQ(inflatedRaw(joined(deflated[0]), part.bytes.size()), part.bytes);
+        EXPECT_EQ(deflated[0].crc,
+                  crc32_z(0, reinterpret_cast<const Bytef*>(part.bytes.constData()), part.bytes.size()));
+    }
+}
+
+// Parts made empty by their edits add nothing, wherever they lie.
+class PartsWithEmptyOnes final : public EntryParts {
+public:
+    size_t count() const override { return 5; }
+    std::unique_ptr<EntrySource> part(size_t index) const override
+    {
+        return std::make_unique<BytesSource>(index % 2 == 0 ? QByteArray() : sheetLike(3000));
+    }
+};
+
+TEST(ChunkedDeflate, EmptyPartsAnywhereLeaveOneSoundStream)
+{
+    const PartsWithEmptyOnes source;
+    const std::vector<DeflatedEntry> deflated = deflateEntries({&source}, 3);
+    EXPECT_EQ(inflatedRaw(joined(deflated[0]), 6000), sheetLike(3000) + sheetLike(3000));
+    EXPECT_EQ(deflated[0].size, 6000);
+}
+
 // Parts that cannot be made from a given one on, as a sheet's edits
 // might not be.
 class FailingParts final : public EntryParts {
