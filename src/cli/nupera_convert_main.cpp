@@ -1,6 +1,7 @@
 // nupera-convert: corrects the 北海道 addresses of one column of an .xls, .xlsx or .xlsm
 // workbook from the command line, as the desktop program's run does.
 
+#include "base/memory_exhausted.h"
 #include "base/save_target.h"
 #include "base/trusted_links.h"
 #include "cli/nupera_convert_options.h"
@@ -20,6 +21,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <new>
 
 namespace nupera::convert {
 namespace {
@@ -186,6 +188,8 @@ int run(const QStringList& arguments)
         return refusal.status;
     } catch (const Error& error) {
         return fail(error);
+    } catch (const std::bad_alloc&) {
+        return fail(memoryExhausted());
     } catch (const std::exception& error) {
         return fail(
             Error(ErrorCode::RunFailedUnexpectedly, QStringLiteral("予期しない理由で変換を続けられませんでした（%1）。")

@@ -2,6 +2,7 @@
 // own workbook engine, for support work and for tests.
 
 #include "base/error.h"
+#include "base/memory_exhausted.h"
 #include "cli/nupera_xls_arguments.h"
 #include "cli/nupera_xls_commands.h"
 #include "cli/usage_error.h"
@@ -12,6 +13,7 @@
 
 #include <cstdio>
 #include <exception>
+#include <new>
 
 namespace {
 
@@ -47,6 +49,10 @@ int main(int argc, char** argv)
         runXlsCommand(command, stdout);
         return std::fflush(stdout) == 0 ? kSuccess : kFailure;
     } catch (const nupera::Error& error) {
+        writeError(QStringLiteral("エラーNoは %1です。%2").arg(error.number()).arg(error.description()));
+        return kFailure;
+    } catch (const std::bad_alloc&) {
+        const nupera::Error error = nupera::memoryExhausted();
         writeError(QStringLiteral("エラーNoは %1です。%2").arg(error.number()).arg(error.description()));
         return kFailure;
     } catch (const std::exception& error) {

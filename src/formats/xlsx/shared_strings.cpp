@@ -13,23 +13,40 @@
 namespace nupera::xlsx {
 namespace {
 
+[[noreturn]] void throwTooManyItems(qsizetype mostItems)
+{
+    throwTooLarge(QStringLiteral("共有文字列が上限の %L1 個を超えています").arg(mostItems));
+}
+
+qint64 countAttribute(const XmlStart& start, QLatin1String name)
+{
+    const QString value = start.attribute(name);
+    bool ok = false;
+    const qint64 number = value.toLongLong(&ok);
+    return value.isNull() ? -1 : (ok ? number : 0);
+}
+
 class ItemReader final : public XmlHandler {
 public:
     ItemTexts& items;
     XmlStart root;
     qsizetype rootEndBegin = 0;
 
-    explicit ItemReader(ItemTexts& items) : items(items) {}
+    ItemReader(ItemTexts& items, qsizetype mostItems) : items(items), m_mostItems(mostItems) {}
 
     void start(const XmlStart& element) override
     {
         ++m_depth;
         if (m_depth == 1) {
             root = element;
+            if (countAttribute(root, QLatin1String("uniqueCount")) > m_mostItems)
+                throwTooManyItems(m_mostItems);
             return;
         }
         const QString& local = element.name.local;
         if (m_depth == 2 && local == QLatin1String("si")) {
+            if (items.size() >= m_mostItems)
+                throwTooManyItems(m_mostItems);
             m_inItem = true;
             m_item.clear();
             m_rich = false;
@@ -65,6 +82,7 @@ public:
     }
 
 private:
+    qsizetype m_mostItems;
     int m_depth = 0;
     bool m_inItem = false;
     bool m_inText = false;
@@ -73,19 +91,17 @@ private:
     QString m_item;
 };
 
-qint64 countAttribute(const XmlStart& start, QLatin1String name)
-{
-    const QString value = start.attribute(name);
-    bool ok = false;
-    const qint64 number = value.toLongLong(&ok);
-    return value.isNull() ? -1 : (ok ? number : 0);
-}
-
 }  // namespace
 
-void SharedStrings::parse(const QByteArray& bytes, const QString& partName)
+qsizetype mostSharedStrings(qint64 worksheetBytes)
 {
-    ItemReader reader(m_items);
+    return static_cast<qsizetype>(std::clamp<qint64>(worksheetBytes / kLeastStringCellBytes,
+                                                     kFewestSharedStringsAllowed, kMostSharedStringsAllowed));
+}
+
+void SharedStrings::parse(const QByteArray& bytes, const QString& partName, qsizetype mostItems)
+{
+    ItemReader reader(m_items, mostItems);
     parseXml(bytes, reader, partName);
     m_bytes = bytes;
     m_firstNew = m_items.size();

@@ -6,6 +6,7 @@
 // for a written text: their runs' own colours would override the cell's.
 
 #include "formats/xlsx/item_texts.h"
+#include "formats/xlsx/limits.h"
 #include "formats/xlsx/xml_reader.h"
 
 #include <QByteArray>
@@ -15,11 +16,27 @@
 
 namespace nupera::xlsx {
 
+// The most items a table read from a file may hold. Only cells use them,
+// and a cell that names one takes at least kLeastStringCellBytes of its
+// worksheet (`<c t="s"><v>0</v></c>`): a workbook holds no more than its
+// worksheets can name, and never fewer than one for every row a worksheet
+// can have. Four such rows' worth at most keep the engine's hold on them near
+// 250 MB, where a few megabytes of deflated short items would otherwise take
+// gigabytes and many seconds.
+inline constexpr qsizetype kLeastStringCellBytes = 21;
+inline constexpr qsizetype kFewestSharedStringsAllowed = kMaxRows;
+inline constexpr qsizetype kMostSharedStringsAllowed = qsizetype(4) * kMaxRows;
+// The bound for worksheets of these uncompressed sizes in all.
+qsizetype mostSharedStrings(qint64 worksheetBytes);
+
 class SharedStrings {
 public:
     SharedStrings() = default;
     // The part's bytes; a cell's text is its runs' text without phonetic runs.
-    void parse(const QByteArray& bytes, const QString& partName);
+    // A table of more than `mostItems` items is refused (WorkbookTooLarge)
+    // before they are held: at once when its uniqueCount says so, else at
+    // the first item past the bound.
+    void parse(const QByteArray& bytes, const QString& partName, qsizetype mostItems);
 
     // The text of item `index`; an index past the table is damage.
     QString text(qsizetype index) const;

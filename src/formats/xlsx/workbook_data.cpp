@@ -198,9 +198,9 @@ std::unique_ptr<WorkbookData> WorkbookData::parse(const QByteArray& fileBytes, c
         book->workbookRelationships = Relationships(package.read(book->workbookRelationshipsPart), book->workbookPart,
                                                     book->workbookRelationshipsPart);
     readWorkbookPart(*book);
+    // The shared strings are read with the first worksheet: listing the
+    // sheets needs none of them.
     book->sharedStringsPart = relatedPart(book->workbookRelationships, package, relationship::kSharedStrings);
-    if (!book->sharedStringsPart.isEmpty())
-        book->strings.parse(package.read(book->sharedStringsPart), book->sharedStringsPart);
     book->stylesPart = relatedPart(book->workbookRelationships, package, relationship::kStyles);
     if (!book->stylesPart.isEmpty())
         book->styles.parse(package.read(book->stylesPart), book->stylesPart);
@@ -211,6 +211,18 @@ std::unique_ptr<WorkbookData> WorkbookData::parse(const QByteArray& fileBytes, c
 SheetPart& WorkbookData::sheet(int index, int roomPerRow)
 {
     SheetPart& part = sheets.at(static_cast<size_t>(index));
+    if (!stringsRead) {
+        // Into a table of their own, so that a refused part leaves nothing behind.
+        SharedStrings read;
+        if (!sharedStringsPart.isEmpty()) {
+            qint64 worksheetBytes = 0;
+            for (const SheetPart& sheet : sheets)
+                worksheetBytes += package->declaredSize(sheet.partName);
+            read.parse(package->read(sharedStringsPart), sharedStringsPart, mostSharedStrings(worksheetBytes));
+        }
+        strings = std::move(read);
+        stringsRead = true;
+    }
     if (!part.cells) {
         SheetCells cells = readSheet(*package, part, roomPerRow);
         checkSharedStringReferences(cells, strings, part.partName);

@@ -49,7 +49,8 @@ public:
     QString sharedStringsPart;  // empty when the package has none
     QString stylesPart;
     QString calcChainPart;
-    SharedStrings strings;
+    SharedStrings strings;  // read with the first worksheet
+    bool stringsRead = false;
     Styles styles;
     std::vector<SheetPart> sheets;  // worksheets only, in workbook order
 

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <ctime>
+#include <limits>
 #include <vector>
 
 namespace nupera::xlsx {
@@ -187,6 +188,17 @@ ZipPackage::ZipPackage(const QByteArray& bytes) : m_bytes(bytes), m_archive(std:
 ZipPackage::~ZipPackage() = default;
 
 bool ZipPackage::contains(const QString& partName) const { return m_indexByKey.contains(partKey(partName)); }
+
+qint64 ZipPackage::declaredSize(const QString& partName) const
+{
+    const auto found = m_indexByKey.constFind(partKey(partName));
+    zip_stat_t stat;
+    if (found == m_indexByKey.constEnd() ||
+        zip_stat_index(m_archive->buffer.archive.get(), static_cast<zip_uint64_t>(*found), 0, &stat) < 0 ||
+        !(stat.valid & ZIP_STAT_SIZE))
+        return 0;
+    return static_cast<qint64>(std::min<zip_uint64_t>(stat.size, std::numeric_limits<qint64>::max()));
+}
 
 QByteArray ZipPackage::read(const QString& partName) const
 {

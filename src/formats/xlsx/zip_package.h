@@ -36,6 +36,9 @@ public:
     ZipPackage& operator=(const ZipPackage&) = delete;
 
     bool contains(const QString& partName) const;
+    // The uncompressed size the archive's directory gives the entry, unchecked;
+    // 0 when there is no such entry.
+    qint64 declaredSize(const QString& partName) const;
     // The entry's uncompressed bytes; WorkbookDamaged when there is none,
     // WorkbookTooLarge past the caps.
     QByteArray read(const QString& partName) const;

@@ -4,6 +4,7 @@ messages, and that a failed command leaves every file as it was."""
 import os
 import pathlib
 import pty
+import resource
 import shutil
 import subprocess
 import sys
@@ -197,6 +198,54 @@ class FailureTest(ToolTestCase):
         self.assert_engine_error(["set", "--output", out, path, "Second", 1, 1, "x"], 1010)
         self.assertEqual(path.read_bytes(), before)
         self.assertFalse(out.parent.exists())
+
+
+# Shared strings a workbook with one small worksheet may hold: one for every row a worksheet can have.
+FEWEST_SHARED_STRINGS_BOUND = 1048576
+
+
+def make_shared_strings_book(path, count, declared):
+    args = [sys.executable, str(FIXTURES / "xlsx" / "make_many_shared_strings.py"), str(path), str(count)]
+    subprocess.run(args + ([] if declared else ["--undeclared"]), check=True)
+
+
+def run_with_memory(args, megabytes):
+    """The tool with its address space limited, as a full machine leaves it."""
+    def limit():
+        resource.setrlimit(resource.RLIMIT_AS, (megabytes << 20, megabytes << 20))
+    return subprocess.run([tool.tool_path(), *map(str, args)], preexec_fn=limit, capture_output=True, text=True,
+                          timeout=tool.DEFAULT_TIMEOUT)
+
+
+class SharedStringBoundTest(ToolTestCase):
+    """A few megabytes of deflated short shared strings unpack to millions of
+    items: the sheets are listed without them, and a table past what the
+    worksheets can name is refused before it is held."""
+
+    def test_a_table_past_the_bound_is_refused_with_the_limit_it_passes(self):
+        for declared in (True, False):
+            with self.subTest(unique_count_declared=declared):
+                path = self.work / f"bomb-{declared}.xlsx"
+                make_shared_strings_book(path, FEWEST_SHARED_STRINGS_BOUND + 1, declared)
+                listed = tool.run(["sheets", path])
+                self.assertEqual((listed.returncode, listed.stdout), (0, "住所\n"), listed.stderr)
+                refused = tool.run(["dump", path, "住所"])
+                self.assertEqual(tool.engine_error_number(refused), 1013, refused.stderr)
+                self.assertIn("共有文字列が上限の 1,048,576 個を超えています", refused.stderr)
+                self.assertEqual(refused.stdout, "")
+                path.unlink()
+
+    def test_a_table_at_the_bound_opens_and_memory_running_out_is_a_numbered_error(self):
+        path = self.work / "at-the-bound.xlsx"
+        make_shared_strings_book(path, FEWEST_SHARED_STRINGS_BOUND, declared=False)
+        self.assertEqual(tool.run(["dump", path, "住所"]).stdout, "1\t2\n住所\t1\n")
+        # Enough for the program and the workbook's few parts, not for the table's million items.
+        listed = run_with_memory(["sheets", path], 112)
+        self.assertEqual((listed.returncode, listed.stdout), (0, "住所\n"), listed.stderr)
+        starved = run_with_memory(["dump", path, "住所"], 112)
+        numbered = tool.ENGINE_ERROR.search(starved.stderr)
+        self.assertEqual((starved.returncode, numbered and numbered.group(1)), (1, "3003"), starved.stderr)
+        self.assertIn("メモリが足りない", numbered.group(2))
 
 
 class UsageTest(ToolTestCase):
