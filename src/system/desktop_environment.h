@@ -23,7 +23,8 @@ struct DesktopEnvironment {
 };
 
 // The instance lock's file name: one per user, so that another user's
-// running program neither counts as ours nor blocks us.
+// running program neither counts as ours nor blocks us even where the
+// folder is shared (a cache folder on a network home, the last fallback).
 QString instanceLockFileName();
 
 }  // namespace nupera::ui

@@ -2,6 +2,7 @@
 
 #include "refdb/database_location.h"
 #include "refdb/database_password.h"
+#include "system/instance_lock_place.h"
 
 #include <QDir>
 
@@ -12,12 +13,12 @@ namespace nupera::ui {
 DesktopEnvironment standardEnvironment()
 {
     DesktopEnvironment environment;
-    // Beside the executable too, where an installed package keeps it, so
+    // Beside the executable first, where an installed package keeps it, so
     // that the program can start in the user's own folder.
     environment.databasePath = refdb::locateReferenceDatabase();
     environment.settingsPath = refdb::defaultSettingsPath();
     environment.spreadsheetProbe = std::make_shared<SystemSpreadsheetProbe>();
-    environment.instanceLockPath = QDir::temp().filePath(instanceLockFileName());
+    environment.instanceLockPath = QDir(instanceLockFolder()).filePath(instanceLockFileName());
     return environment;
 }
 

@@ -217,7 +217,7 @@ void StartupTest::checks()
 
 void StartupTest::secondInstance_refusedWhileTheFirstRuns()
 {
-    // The program keeps its lock in the temporary folder; this test is the first instance.
+    // The program keeps its lock in the user's runtime folder; this test is the first instance.
     const QDir folder(m_folder.path());
     QLockFile firstInstance(folder.filePath(instanceLockFileName()));
     QVERIFY(firstInstance.tryLock(0));
@@ -230,7 +230,7 @@ void StartupTest::secondInstance_refusedWhileTheFirstRuns()
     const auto start = [&] {
         QProcess program;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("TMPDIR"), folder.path());
+        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), folder.path());
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         environment.insert(QString::fromLatin1(kMessagesToStandardErrorVariable), QStringLiteral("1"));
         program.setProcessEnvironment(environment);
@@ -269,7 +269,7 @@ void StartupTest::databaseBesideTheProgram_usedWhenTheWorkingDirectoryHasNone()
     QVERIFY(!folder.exists(kDatabaseName));
     QProcess program;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("TMPDIR"), folder.path());
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), folder.path());
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     environment.insert(QString::fromLatin1(kMessagesToStandardErrorVariable), QStringLiteral("1"));
     program.setProcessEnvironment(environment);
