@@ -16,7 +16,7 @@ packages=(
   clang libclang-rt-14-dev
   xvfb xauth openbox xdotool x11-utils wmctrl
   fonts-ipafont-gothic
-  dpkg-dev fakeroot lintian desktop-file-utils librsvg2-bin
+  dpkg-dev fakeroot lintian desktop-file-utils librsvg2-bin bash-completion
 )
 
 missing=()

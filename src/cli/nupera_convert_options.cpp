@@ -84,14 +84,6 @@ const std::vector<ConvertOption>& convertOptions()
     return kOptions;
 }
 
-std::vector<cli::OptionDefinition> optionDefinitions()
-{
-    std::vector<cli::OptionDefinition> definitions;
-    for (const ConvertOption& option : convertOptions())
-        definitions.push_back(option.definition);
-    return definitions;
-}
-
 const ConvertOption& optionNamed(const QString& name)
 {
     for (const ConvertOption& option : convertOptions()) {
@@ -120,6 +112,14 @@ void checkRequired(const ConvertOptions& options)
 
 }  // namespace
 
+std::vector<cli::OptionDefinition> convertOptionDefinitions()
+{
+    std::vector<cli::OptionDefinition> definitions;
+    for (const ConvertOption& option : convertOptions())
+        definitions.push_back(option.definition);
+    return definitions;
+}
+
 QString usageText()
 {
     QString synopsis = QStringLiteral("使い方: nupera-convert ブック");
@@ -130,12 +130,12 @@ QString usageText()
     return synopsis +
            QStringLiteral(" [オプション]\n\n"
                           "  ブック                 変換する Excel のブック (.xls、.xlsx、.xlsm)\n") +
-           cli::optionListText(optionDefinitions(), 2, 22);
+           cli::optionListText(convertOptionDefinitions(), 2, 22);
 }
 
 ConvertCommand parseConvertArguments(const QStringList& arguments)
 {
-    const cli::ParsedArguments parsed = cli::parseArguments(arguments, optionDefinitions());
+    const cli::ParsedArguments parsed = cli::parseArguments(arguments, convertOptionDefinitions());
     if (parsed.helpRequested)
         return HelpRequested{};
     ConvertOptions options;

@@ -2,11 +2,14 @@
 
 // The command line of nupera-convert.
 
+#include "cli/command_line.h"
+
 #include <QString>
 #include <QStringList>
 
 #include <optional>
 #include <variant>
+#include <vector>
 
 namespace nupera::convert {
 
@@ -38,5 +41,8 @@ using ConvertCommand = std::variant<ConvertOptions, HelpRequested>;
 ConvertCommand parseConvertArguments(const QStringList& arguments);
 
 QString usageText();
+
+// The options, as the usage text and the manual page list them.
+std::vector<cli::OptionDefinition> convertOptionDefinitions();
 
 }  // namespace nupera::convert

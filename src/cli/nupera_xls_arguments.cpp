@@ -44,14 +44,6 @@ const std::vector<SetOption>& setOptions()
     return kOptions;
 }
 
-std::vector<OptionDefinition> setOptionDefinitions()
-{
-    std::vector<OptionDefinition> definitions;
-    for (const SetOption& option : setOptions())
-        definitions.push_back(option.definition);
-    return definitions;
-}
-
 void requireCount(const QStringList& positional, qsizetype count, const QString& command)
 {
     // The command name itself is the first positional argument.
@@ -103,6 +95,14 @@ SetCommand parseSet(const ParsedArguments& parsed)
 }
 
 }  // namespace
+
+std::vector<OptionDefinition> setOptionDefinitions()
+{
+    std::vector<OptionDefinition> definitions;
+    for (const SetOption& option : setOptions())
+        definitions.push_back(option.definition);
+    return definitions;
+}
 
 XlsCommand parseXlsArguments(const QStringList& arguments)
 {

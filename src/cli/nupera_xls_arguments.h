@@ -1,5 +1,6 @@
 #pragma once
 
+#include "cli/command_line.h"
 #include "cli/usage_error.h"
 
 #include <QString>
@@ -7,6 +8,7 @@
 
 #include <optional>
 #include <variant>
+#include <vector>
 
 namespace nupera::cli {
 
@@ -38,5 +40,8 @@ using XlsCommand = std::variant<HelpCommand, SheetsCommand, DumpCommand, SetComm
 XlsCommand parseXlsArguments(const QStringList& arguments);
 
 QString xlsUsageText();
+
+// The options of nupera-xls set, as its usage text and manual page list them.
+std::vector<OptionDefinition> setOptionDefinitions();
 
 }  // namespace nupera::cli

@@ -8,12 +8,16 @@
 # unpacked with dpkg -x into a scratch folder and run from there; the
 # launchers find their programs relative to themselves.
 #
-# Checks: lintian has no error; the menu entry passes desktop-file-validate;
-# its Exec line, run offscreen from a folder without a database, reaches the
-# start-up notice, and with a workbook starts in the workbook's folder;
-# nupera-convert and nupera-xls work through their launchers; the
-# installation's password is not the one in the .deb, its nupera.ini is
-# readable by all and writable by its owner only.
+# Checks: two builds give the same .deb, byte for byte; lintian --pedantic
+# has no error or warning, no hardening tag and nothing to say of the
+# machine-readable copyright file; the database and nupera.ini are files of
+# the package that dpkg --verify covers; the menu entry passes
+# desktop-file-validate, and its Exec line, run offscreen from a folder
+# without a database, reaches the start-up notice, and with a workbook starts
+# in the workbook's folder; nupera-convert and nupera-xls work through their
+# launchers, and a database left in the working directory is not the one
+# used; every program answers --version; the manual pages list the options
+# the programs take; bash completes the command lines.
 set -euo pipefail
 repo="$(cd "$(dirname "$0")/../.." && pwd)"
 deb=$(bash "$repo/tools/package/build-deb.sh" --no-build | tail -n 1)
@@ -52,8 +56,24 @@ fail() {
   exit 1
 }
 
+echo "== the same package from a second build"
+first="$scratch/first.deb"
+cp "$deb" "$first"
+sleep 1 # every file of the second build is newer
+bash "$repo/tools/package/build-deb.sh" --no-build >/dev/null
+cmp "$first" "$deb" || fail "two builds of one commit gave different packages (diffoscope $first $deb)"
+
 echo "== lintian $(basename "$deb")"
-[[ -n "${NUPERA_SKIP_LINTIAN:-}" ]] || lintian --info --fail-on error "$deb" || fail "lintian reports errors"
+if [[ -z "${NUPERA_SKIP_LINTIAN:-}" ]]; then
+  lintian --pedantic --display-info --display-experimental --tag-display-limit 0 "$deb" >"$scratch/lintian" 2>&1 || true
+  cat "$scratch/lintian"
+  ! grep -qE '^[EW]: ' "$scratch/lintian" || fail "lintian reports errors or warnings"
+  ! grep -qE '^.: nupera-hokkaido[^ ]*: hardening-' "$scratch/lintian" || fail "lintian reports a hardening tag"
+  ! grep -qE '^.: nupera-hokkaido[^ ]*: (dep5-|copyright-|missing-license-|unused-license-|license-)' "$scratch/lintian" ||
+    fail "lintian finds fault with the copyright file"
+  grep -q "^Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/" "$repo/tools/package/copyright" ||
+    fail "the copyright file is not in the machine-readable format"
+fi
 
 echo "== install ($mode)"
 if [[ "$mode" == system ]]; then
@@ -64,24 +84,32 @@ if [[ "$mode" == system ]]; then
 else
   root="$scratch/root"
   dpkg -x "$deb" "$root"
-  "$root/usr/lib/nupera-hokkaido/nupera-installation-key" "$root"
   launchers="$root/usr/bin"
 fi
 lib="$root/usr/lib/nupera-hokkaido"
 desktop="$root/usr/share/applications/nupera-hokkaido.desktop"
 
-echo "== the installation's own password"
-password_of() { sed -n 's/^password=//p'; }
-shipped=$(dpkg-deb --fsys-tarfile "$deb" | tar -xO ./usr/share/nupera-hokkaido/nupera.ini | password_of)
-installed=$(password_of <"$lib/nupera.ini")
-[[ ${#installed} -eq 8 ]] || fail "no password in the installed nupera.ini"
-[[ "$installed" != "$shipped" ]] || fail "the installed password is the one in the .deb"
-[[ "$(stat -c %a "$lib/nupera.ini")" == 644 ]] || fail "nupera.ini is $(stat -c %a "$lib/nupera.ini"), not 644"
+echo "== the database and nupera.ini are files of the package"
+dpkg-deb --ctrl-tarfile "$deb" | tar -xO ./md5sums >"$scratch/md5sums"
+for file in "usr/lib/nupera-hokkaido/$database" usr/lib/nupera-hokkaido/nupera.ini; do
+  grep -qF "  $file" "$scratch/md5sums" || fail "$file is not in the package's md5sums"
+done
+! dpkg-deb --ctrl-tarfile "$deb" | tar -t | grep -qE '^\./(postinst|prerm|postrm)$' || fail "the package runs scripts at install"
 if [[ "$mode" == system ]]; then
+  dpkg -S "/usr/lib/nupera-hokkaido/$database" /usr/lib/nupera-hokkaido/nupera.ini >/dev/null ||
+    fail "dpkg -S does not know the database and nupera.ini"
+  verified=$(dpkg --verify nupera-hokkaido) || fail "dpkg --verify failed: $verified"
+  [[ -z "$verified" ]] || fail "dpkg --verify: $verified"
   [[ "$(stat -c %U "$lib/nupera.ini")" == root ]] || fail "nupera.ini is not root's"
   man -w nupera-convert >/dev/null && man -w nupera-xls >/dev/null || fail "manual pages not found"
+else
+  # What dpkg --verify does for an installed package: every file against its md5sum.
+  (cd "$root" && md5sum --quiet -c "$scratch/md5sums") || fail "the unpacked files differ from the md5sums"
 fi
-[[ -z "$(find "$lib" -name '.installation-key.*')" ]] || fail "the installation left its work folder"
+[[ "$(stat -c %a "$lib/nupera.ini")" == 644 ]] || fail "nupera.ini is $(stat -c %a "$lib/nupera.ini"), not 644"
+installed_kb=$(dpkg-deb -f "$deb" Installed-Size)
+unpacked_kb=$(du -sk --apparent-size "$root/usr" | cut -f1)
+((installed_kb >= unpacked_kb)) || fail "Installed-Size $installed_kb KiB is less than the $unpacked_kb KiB unpacked"
 
 echo "== menu entry"
 desktop-file-validate "$desktop"
@@ -93,7 +121,8 @@ command[0]="$launchers/nupera-hokkaido"
 
 empty="$scratch/empty folder"
 books="$scratch/workbooks"
-mkdir -p "$empty" "$books" "$scratch/tmp"
+mkdir -p "$empty" "$books"
+mkdir -m 0700 "$scratch/runtime"
 /usr/bin/python3 - "$books/名簿.xls" <<'PY'
 import sys, xlwt
 book = xlwt.Workbook(encoding="utf-8")
@@ -116,7 +145,7 @@ start_from_menu() {
   local attempt messages="$scratch/messages"
   for attempt in $(seq 12); do
     : >"$messages"
-    (cd "$empty" && exec env TMPDIR="$scratch/tmp" QT_QPA_PLATFORM=offscreen NUPERA_TEST_AID_MESSAGES_TO_STDERR=1 \
+    (cd "$empty" && exec env XDG_RUNTIME_DIR="$scratch/runtime" QT_QPA_PLATFORM=offscreen NUPERA_TEST_AID_MESSAGES_TO_STDERR=1 \
       "${command[0]}" "${arguments[@]}" 2>"$messages" >/dev/null) &
     program_pid=$!
     local waited=0
@@ -175,6 +204,50 @@ grep -qF "\"database\":\"$installed_database\"" "$scratch/report" ||
   fail "the run did not use the installed database: $(cat "$scratch/report")"
 dump=$(cd "$empty" && "$launchers/nupera-xls" dump "$books/名簿.xls" 住所録)
 grep -qF $'北海道北見市常呂町土佐１－２\t093-0213' <<<"$dump" || fail "nupera-xls shows: $dump"
+
+echo "== the manual pages list the options the programs take"
+roff_options() { zcat "$1" | grep -oE '\\-\\-[a-z]([a-z]|\\-)*' | sed 's/\\-/-/g' | sort -u; }
+for program in nupera-convert nupera-xls; do
+  taken=$( ("$lib/$program" --help | grep -oE -- '--[a-z][a-z-]*'; printf '%s\n' --help) | sort -u)
+  for page in "$root/usr/share/man/man1/$program.1.gz" "$root/usr/share/man/ja/man1/$program.1.gz"; do
+    listed=$(roff_options "$page")
+    [[ "$listed" == "$taken" ]] ||
+      fail "$(basename "$(dirname "$(dirname "$page")")")/$program(1) lists $(tr '\n' ' ' <<<"$listed"), the program takes $(tr '\n' ' ' <<<"$taken")"
+  done
+done
+for page in "$root"/usr/share/man/man1/*.gz "$root"/usr/share/man/ja/man1/*.gz; do
+  whatis_line=$(lexgrog "$page" | sed -n 's/^[^:]*: "\(.*\)"$/\1/p')
+  [[ -n "$whatis_line" && "$whatis_line" != *: && "$whatis_line" != *'\'* ]] || fail "$page: whatis reads \"$whatis_line\""
+done
+
+echo "== bash completion"
+completion() {
+  # Prints what bash offers for the words given, the last one being completed.
+  bash --norc --noprofile -c '
+    source /usr/share/bash-completion/bash_completion
+    source "$1"; shift
+    COMP_WORDS=("$@"); COMP_CWORD=$((${#COMP_WORDS[@]} - 1))
+    COMP_LINE="$*"; COMP_POINT=${#COMP_LINE}
+    PATH="$LAUNCHERS:$PATH" _nupera "${COMP_WORDS[0]}" "${COMP_WORDS[-1]}" "${COMP_WORDS[-2]:-}"
+    printf "%s\n" "${COMPREPLY[@]}"' completion "$@"
+}
+if [[ -f /usr/share/bash-completion/bash_completion ]]; then
+  export LAUNCHERS="$launchers"
+  completions="$root/usr/share/bash-completion/completions"
+  for program in nupera-convert nupera-xls; do
+    [[ -f "$completions/$program" ]] || fail "no bash completion for $program"
+  done
+  [[ "$(completion "$completions/nupera-convert" "$launchers/nupera-convert" --rep)" == --report ]] ||
+    fail "nupera-convert --rep completes to: $(completion "$completions/nupera-convert" "$launchers/nupera-convert" --rep)"
+  [[ "$(completion "$completions/nupera-convert" "$launchers/nupera-convert" x --report '')" == $'json\ntext' ]] ||
+    fail "nupera-convert --report does not offer text and json"
+  [[ "$(completion "$completions/nupera-xls" nupera-xls s)" == $'set\nsheets' ]] ||
+    fail "nupera-xls s completes to: $(completion "$completions/nupera-xls" nupera-xls s)"
+  [[ "$(completion "$completions/nupera-xls" nupera-xls dump "$books/名簿.xls" '')" == 住所録 ]] ||
+    fail "nupera-xls dump does not offer the workbook's sheets"
+else
+  echo "note: bash-completion is not installed; completion not tried" >&2
+fi
 
 if [[ "$mode" == system ]]; then
   echo "== remove"
