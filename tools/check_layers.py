@@ -55,6 +55,8 @@ ALLOWED = {
     "tools/bench_xls": ["src/base", "src/formats/cell", "src/formats/xls"],
     "tools/bench_convert": ["src/base", "src/refdb", "src/engine"],
     "tools/bench_window_run": ["src/gui/widgets", WINDOWS],
+    # The manual pages' options lists, from the command lines' option tables.
+    "tools/man_options": ["src/base", "src/cli"],
 }
 
 
