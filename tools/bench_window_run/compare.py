@@ -1,7 +1,10 @@
 """Times the desktop program's whole road (bench_window_run: start, sheet
 load, run, closing report, offscreen) as whole processes, interleaved with
 nupera-convert on the same workbook and LibreOffice's open and save of it
-(A B C A B C), and prints the target beside its figure.
+(A B C A B C), and prints the target beside its figure. Then one session of
+SESSION_RUNS whole roads in one process, a fresh copy of the workbook each
+run, with the resident memory after each run and its growth from the first
+run to the last beside its target.
 
     compare.py BUILD WORK BOOK
 """
@@ -15,6 +18,22 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 import whole_process as wp  # noqa: E402
 
 PAIRS = max(5, int(os.environ.get("NUPERA_BENCH_PAIRS", "5")))
+SESSION_RUNS = 26
+FLAT_WITHIN_MIB = 10.0
+
+
+def session(program, book, window_book, database, settings, env):
+    """One process, SESSION_RUNS runs; returns each run's printed figures."""
+    output = subprocess.run([program, "--runs", str(SESSION_RUNS), book, window_book, "住所録", database,
+                             settings], env=env, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, check=True,
+                            text=True).stdout
+    runs = []
+    for line in output.split("\n"):
+        if line.startswith("run="):
+            runs.append(dict(field.split("=") for field in line.split()))
+    if len(runs) != SESSION_RUNS:
+        raise SystemExit("the session ended after %d runs" % len(runs))
+    return runs
 
 
 def main():
@@ -51,10 +70,22 @@ def main():
         print("inside the program (one run): " + " ".join(phases.read().split()))
     same = open(window_book, "rb").read() == open(converted, "rb").read()
     print("the window's workbook and nupera-convert's are " + ("byte-identical" if same else "DIFFERENT"))
+
+    print("== the desktop program, %d runs in one session" % SESSION_RUNS)
+    runs = session(program, book, window_book, database, settings, env)
+    resident = [int(run["resident_kib"]) / 1024.0 for run in runs]
+    for run, mib in zip(runs, resident):
+        print("run %2s  resident %6.1f MiB  threads %3s  run %s s" % (run["run"], mib, run["threads"],
+                                                                     run["run_seconds"]))
+    growth = resident[-1] - resident[0]
     print("machine at the end: " + wp.machine_load())
     print("== against the target")
     wp.report_target("desktop program's whole road / LibreOffice", "%.2f %%" % wp.median(ratios), "at most 8 %",
                      wp.median(ratios) <= 8.0, wp.spread(ratios, " %", 2))
+    wp.report_target("resident memory, run 1 to run %d of a session" % SESSION_RUNS, "%+.1f MiB" % growth,
+                     "flat within %g MiB after the first run" % FLAT_WITHIN_MIB,
+                     all(abs(mib - resident[0]) <= FLAT_WITHIN_MIB for mib in resident),
+                     "resident %.1f -> %.1f MiB, highest %.1f MiB" % (resident[0], resident[-1], max(resident)))
 
 
 if __name__ == "__main__":

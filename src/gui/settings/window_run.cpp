@@ -2,6 +2,7 @@
 
 #include "base/program_title.h"
 #include "engine/conversion_run.h"
+#include "engine/released_meanwhile.h"
 #include "engine/run_opening.h"
 #include "gui/settings/run_progress.h"
 #include "gui/shell/main_window.h"
@@ -11,6 +12,7 @@
 
 #include <QCoreApplication>
 
+#include <malloc.h>
 #include <memory>
 
 namespace nupera::ui {
@@ -29,9 +31,8 @@ RunHooks windowHooks(c_n_gamen& mainWindow, RunProgress& progress)
     return hooks;
 }
 
-}  // namespace
-
-void ヌペラ処理(c_n_gamen& mainWindow, const 変換設定& settings)
+// The run from its opening to its save; what it opened is gone when this returns.
+RunOutcome windowRun(c_n_gamen& mainWindow, const 変換設定& settings)
 {
     mainWindow.処理中画面表示();
     QCoreApplication::processEvents();
@@ -49,9 +50,21 @@ void ヌペラ処理(c_n_gamen& mainWindow, const 変換設定& settings)
     RunProgress progress(*mainWindow.処理中画面().Text1);
     environment.hooks = windowHooks(mainWindow, progress);
 
-    const RunOutcome outcome =
-        runConversion(settings, mainWindow.グリッド行数, std::move(reference), std::move(workbook), environment);
-    gfnMsgBox(outcome.report, button_set::kNotice, programTitle());
+    return runConversion(settings, mainWindow.グリッド行数, std::move(reference), std::move(workbook), environment);
+}
+
+}  // namespace
+
+void ヌペラ処理(c_n_gamen& mainWindow, const 変換設定& settings)
+{
+    // The saved workbook and the reference data are freed here, before the report.
+    const QString report = windowRun(mainWindow, settings).report;
+    // The run's threads freed their memory into allocator arenas of their
+    // own, which keep it for good: without giving it back, the program grows
+    // by an arena's worth with every run of a session. It is given back
+    // while the report is read, not in the way of the run.
+    const ReleasedMeanwhile trimmed([] { ::malloc_trim(0); });
+    gfnMsgBox(report, button_set::kNotice, programTitle());
 }
 
 }  // namespace nupera::ui
