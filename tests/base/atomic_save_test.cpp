@@ -2,6 +2,7 @@
 #include "base/error.h"
 #include "base/save_target.h"
 #include "save_test_folder.h"
+#include "system_call_faults.h"
 
 #include <QFileInfo>
 
@@ -52,6 +53,9 @@ TEST_F(AtomicSave, EachFailingSystemCallLeavesTheOldFileOrTheNewOne)
         // Only root can give a file to another owner; anyone else owns what they save.
         {"fchown", EPERM, 0, "ignored"},
         {"fsync", EIO, kSaveFailed, "ディスクの読み書きに失敗しました"},
+        {"fstat", EIO, kSaveFailed, "ディスクの読み書きに失敗しました"},
+        // The old file has no ACL: one the folder would give the new file is dropped.
+        {"removeAttribute", EIO, kSaveFailed, "ディスクの読み書きに失敗しました"},
         {"rename", EBUSY, kSaveFailed, "ファイルが使用中です"},
         // After the rename the new file is complete; a folder that cannot be flushed changes nothing.
         {"syncDirectory", EIO, 0, "ignored"},
@@ -59,33 +63,13 @@ TEST_F(AtomicSave, EachFailingSystemCallLeavesTheOldFileOrTheNewOne)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.call);
         writeContent(book, "old");
-        SaveSystemCalls calls = systemSaveCalls();
-        int failures = 0;
-        const auto fail = [&] {
-            ++failures;
-            errno = c.error;
-            return -1;
-        };
-        const std::string call = c.call;
-        if (call == "create")
-            calls.create = [&](const char*, int, mode_t) { return fail(); };
-        else if (call == "write")
-            calls.write = [&](int, const void*, size_t) -> ssize_t { return fail(); };
-        else if (call == "fchmod")
-            calls.fchmod = [&](int, mode_t) { return fail(); };
-        else if (call == "fchown")
-            calls.fchown = [&](int, uid_t, gid_t) { return fail(); };
-        else if (call == "fsync")
-            calls.fsync = [&](int) { return fail(); };
-        else if (call == "rename")
-            calls.rename = [&](const char*, const char*) { return fail(); };
-        else
-            calls.syncDirectory = [&](const char*) { return fail(); };
+        testing::SystemCallFaults faults;
+        faults.fail(c.call, 1, c.error);
         SaveOptions options;
-        options.calls = &calls;
+        options.calls = &faults.calls();
 
         const auto [number, message] = failureOf([&] { writeFileAtomically(book, QByteArray("new"), options); });
-        EXPECT_EQ(failures, 1);
+        EXPECT_GE(faults.uses(c.call), 1);
         EXPECT_EQ(number, c.expectedNumber);
         EXPECT_EQ(contentOf(book), c.expectedNumber ? "old" : "new");
         EXPECT_EQ(entries(), QStringList{QStringLiteral("book.xls")});
@@ -117,6 +101,12 @@ TEST_F(AtomicSave, ReadOnlyFilesHardLinksAndFilesOpenElsewhereAreRefused)
          QStringLiteral("ハードリンク")},
         {"open in LibreOffice",
          [](const QString& b) { writeContent(QFileInfo(b).dir().filePath(QStringLiteral(".~lock.book.xls#")), "x"); },
+         kOpenElsewhere, QStringLiteral(".~lock.book.xls#")},
+        {"open in LibreOffice, its lock file a link to nowhere",
+         [](const QString& b) {
+             ::symlink("/nonexistent",
+                       encoded(QFileInfo(b).dir().filePath(QStringLiteral(".~lock.book.xls#"))).c_str());
+         },
          kOpenElsewhere, QStringLiteral(".~lock.book.xls#")},
         {"open in Excel",
          [](const QString& b) { writeContent(QFileInfo(b).dir().filePath(QStringLiteral("~$book.xls")), "x"); },
@@ -232,14 +222,107 @@ TEST_F(AtomicSave, ANewFileTakesTheUsualModeAndAnOldOneKeepsItsOwn)
         EXPECT_EQ(::stat(encoded(path).c_str(), &status), 0);
         return status.st_mode & 07777;
     };
-    ::chmod(encoded(book).c_str(), 0640);
-    writeFileAtomically(book, QByteArray("new"));
-    EXPECT_EQ(modeOf(book), 0640u);
+    // The set-user-ID, set-group-ID and sticky bits are part of the mode too.
+    for (const mode_t mode : {0640, 02660, 04640, 01644}) {
+        ::chmod(encoded(book).c_str(), mode);
+        writeFileAtomically(book, QByteArray("new"));
+        EXPECT_EQ(modeOf(book), mode) << std::oct << mode;
+    }
     const QString fresh = folder.filePath(QStringLiteral("fresh.xls"));
     const mode_t mask = ::umask(022);
     writeFileAtomically(fresh, QByteArray("new"));
     ::umask(mask);
     EXPECT_EQ(modeOf(fresh), 0644u);
+}
+
+// The system may interrupt a write (EINTR) or write less than asked: the
+// whole file still goes in. A write that fails, once or from then on, fails
+// the save.
+TEST_F(AtomicSave, InterruptedAndShortWritesWriteTheWholeFile)
+{
+    const QByteArray bytes(100000, 'n');
+    struct Case {
+        const char* what;
+        int nth;
+        int error;
+        bool persistent;
+        size_t most;
+        int expectedNumber;
+    };
+    const Case cases[] = {
+        {"the first write interrupted", 1, EINTR, false, bytes.size(), 0},
+        {"writes of 1000 bytes, the fifth interrupted", 5, EINTR, false, 1000, 0},
+        {"writes of 1000 bytes, the third failing", 3, ENOSPC, false, 1000, kSaveFailed},
+        {"writes of 1000 bytes, all from the third on failing", 3, EIO, true, 1000, kSaveFailed},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeContent(book, "old");
+        testing::SystemCallFaults faults;
+        faults.fail("write", c.nth, c.error, c.persistent);
+        faults.cutShort(c.most);
+        SaveOptions options;
+        options.calls = &faults.calls();
+        EXPECT_EQ(failureOf([&] { writeFileAtomically(book, bytes, options); }).first, c.expectedNumber);
+        EXPECT_EQ(contentOf(book), c.expectedNumber ? QByteArray("old") : bytes);
+        EXPECT_EQ(entries(), QStringList{QStringLiteral("book.xls")});
+    }
+}
+
+// Whoever puts a link under the temporary file's name between the choice of
+// the name and its creation does not get the new bytes written through it.
+TEST_F(AtomicSave, WhatAppearsUnderTheTemporaryNameIsNeverWrittenInto)
+{
+    const QString victim = folder.filePath(QStringLiteral("victim"));
+    writeContent(victim, "theirs");
+    SaveSystemCalls calls = systemSaveCalls();
+    int creates = 0;
+    calls.create = [&](const char* path, int flags, mode_t mode) {
+        if (++creates == 1)
+            EXPECT_EQ(::symlink(encoded(victim).c_str(), path), 0);
+        return ::open(path, flags, mode);
+    };
+    SaveOptions options;
+    options.calls = &calls;
+    writeFileAtomically(book, QByteArray("new"), options);
+    EXPECT_GE(creates, 2);
+    EXPECT_EQ(contentOf(victim), "theirs");
+    EXPECT_EQ(contentOf(book), "new");
+    EXPECT_FALSE(QFileInfo(book).isSymLink());
+}
+
+// A failed save whose temporary file cannot be removed leaves it unlocked:
+// the next save takes it for a leftover and removes it.
+TEST_F(AtomicSave, ATemporaryFileThatCouldNotBeRemovedGoesWithTheNextSave)
+{
+    testing::SystemCallFaults faults;
+    faults.fail("write", 1, ENOSPC);
+    faults.fail("unlink", 1, EIO);
+    SaveOptions options;
+    options.calls = &faults.calls();
+    EXPECT_EQ(failureOf([&] { writeFileAtomically(book, QByteArray("new"), options); }).first, kSaveFailed);
+    EXPECT_EQ(contentOf(book), "old");
+    ASSERT_EQ(entries().size(), 2);
+
+    writeFileAtomically(book, QByteArray("new"));
+    EXPECT_EQ(entries(), QStringList{QStringLiteral("book.xls")});
+    EXPECT_EQ(contentOf(book), "new");
+}
+
+// On a file system without locks (flock fails) a save still goes through;
+// a leftover it cannot tell from another save's file under way is kept.
+TEST_F(AtomicSave, WithoutFileLocksASaveGoesThroughAndKeepsWhatItCannotTellApart)
+{
+    const QString leftover = folder.filePath(QStringLiteral(".book.xls.nupera-Ab12Cd"));
+    writeContent(leftover, "partial");
+    testing::SystemCallFaults faults;
+    faults.fail("flock", 1, ENOLCK, true);
+    SaveOptions options;
+    options.calls = &faults.calls();
+    writeFileAtomically(book, QByteArray("new"), options);
+    EXPECT_GE(faults.uses("flock"), 2);
+    EXPECT_EQ(contentOf(book), "new");
+    EXPECT_EQ(entries(), QStringList({QStringLiteral(".book.xls.nupera-Ab12Cd"), QStringLiteral("book.xls")}));
 }
 
 // A save killed outright leaves its temporary file; the next save of the same

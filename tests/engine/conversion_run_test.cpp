@@ -123,10 +123,11 @@ TEST_F(ConversionRunTest, ProgressEveryFiftyRowsUnlessTenEmptyCellsInARow)
     sheet.putText(141, 1, QString());  // 141 … 149 empty: 9 in a row is not enough
     for (int row = 142; row <= 149; ++row)
         sheet.setEmpty(row, 1);
+    for (int row = 240; row <= 249; ++row)  // exactly 10 are
+        sheet.setEmpty(row, 1);
     run(301);
     const std::vector<QString> expected = {u(u"100 行まで終了しています。"), u(u"150 行まで終了しています。"),
-                                           u(u"200 行まで終了しています。"), u(u"250 行まで終了しています。"),
-                                           u(u"300 行まで終了しています。")};
+                                           u(u"200 行まで終了しています。"), u(u"300 行まで終了しています。")};
     EXPECT_EQ(progress, expected);
 }
 

@@ -236,6 +236,20 @@ TEST_F(RowConversionTest, OnlyRowsOneToFiveAreMirrored)
     EXPECT_EQ(sheet.cell(6, 5).text, "060-0000");
 }
 
+// The preview shows rows 1 … 5: a row without a match empties its postal
+// cell there, row 5 included, and leaves the rows below alone.
+TEST_F(RowConversionTest, ANotFoundRowEmptiesItsPostalCellInThePreviewUpToRowFive)
+{
+    for (const int row : {5, 6}) {
+        sheet.putText(row, 3, u(u"東京都千代田区"));
+        preview.setCellText(row, 5, QStringLiteral("old"));
+        converter().行変換(row);
+    }
+    EXPECT_EQ(converter().statistics().unsupportedRows, 2);
+    EXPECT_EQ(preview.text(5, 5), QString());
+    EXPECT_EQ(preview.text(6, 5), QStringLiteral("old"));
+}
+
 TEST_F(RowConversionTest, ErrorValueAndBadColumnsFail)
 {
     sheet.put(1, 3, FakeKind::Error, "#N/A");

@@ -172,12 +172,13 @@ CompoundFile readTree(GsfInput* input, const QByteArray& header, qint64 fileSize
     return file;
 }
 
-QByteArray headerAt(int fd)
+QByteArray headerAt(int fd, const SaveSystemCalls& calls)
 {
     QByteArray header(512, '\0');
     qsizetype filled = 0;
     while (filled < header.size()) {
-        const ssize_t got = ::pread(fd, header.data() + filled, static_cast<size_t>(header.size() - filled), filled);
+        const ssize_t got =
+            calls.pread(fd, header.data() + filled, static_cast<size_t>(header.size() - filled), filled);
         if (got < 0 && errno == EINTR)
             continue;
         if (got <= 0)
@@ -203,9 +204,9 @@ CompoundFile CompoundFile::parse(const QByteArray& fileBytes)
     return readTree(input.get(), fileBytes, fileBytes.size());
 }
 
-CompoundFile CompoundFile::read(int fd, const QString& path)
+CompoundFile CompoundFile::read(int fd, const QString& path, const SaveSystemCalls& calls)
 {
-    const QByteArray header = headerAt(fd);
+    const QByteArray header = headerAt(fd, calls);
     checkHeader(header);
     const QuietGsfLog quiet;
     gsf_init();

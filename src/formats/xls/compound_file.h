@@ -4,6 +4,8 @@
 // into memory (the file is not kept open afterwards), and a new compound file is written
 // with the same tree, in the same order, each stream as the caller gives it.
 
+#include "base/save_system_calls.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -34,7 +36,7 @@ struct CompoundFile {
     // The same, read from an open file sector by sector, so that the file is
     // never held whole beside the streams copied out of it; also throws
     // WorkbookUnreadable. `path` names the file in messages.
-    static CompoundFile read(int fd, const QString& path);
+    static CompoundFile read(int fd, const QString& path, const SaveSystemCalls& calls = systemSaveCalls());
     // A stream directly below the root, the name compared without regard to case.
     CompoundEntry* findRootStream(const QString& name);
     // Writes the compound file into an open file; throws WorkbookSaveFailed.

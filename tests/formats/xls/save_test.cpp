@@ -6,6 +6,7 @@
 #include "formats/xls/compound_file.h"
 #include "formats/xls/globals.h"
 #include "formats/xls/sheet_cells.h"
+#include "system_call_faults.h"
 
 #include <QDir>
 #include <QFile>
@@ -167,6 +168,119 @@ TEST_F(WorkbookSave, OnlyWhatMustChangeChanges)
         EXPECT_EQ(recordsApartFrom(after.sheets[s], true), recordsApartFrom(before.sheets[s], true));
         expectRowBlockIndexHolds(after.bytes, after.sheets[s]);
     }
+}
+
+// The SST's header holds how many cells refer to a string, then how many
+// strings there are: a new text written into two cells counts twice, once.
+TEST_F(WorkbookSave, TheSharedStringTableCountsEveryReferenceAndEveryString)
+{
+    const auto countsOf = [](const ParsedStream& stream) {
+        for (const Record& record : stream.globals.records)
+            if (record.type == record_type::kSst)
+                return std::pair{readU32(record.payload), readU32(record.payload + 4)};
+        ADD_FAILURE() << "no SST";
+        return std::pair{0u, 0u};
+    };
+    const QString path = copyOfFixture(folder, QStringLiteral("libreoffice.xls"));
+    const auto [referencesBefore, stringsBefore] = countsOf(parsed(path));
+    auto book = Workbook::open(path);
+    Worksheet& sheet = book->worksheet(QStringLiteral("住所 一覧"));
+    ASSERT_EQ(sheet.kind(1, 20), ValueKind::Empty);
+    ASSERT_EQ(sheet.kind(2, 20), ValueKind::Empty);
+    sheet.setText(1, 20, QStringLiteral("二度使う新しい文字列"));
+    sheet.setText(2, 20, QStringLiteral("二度使う新しい文字列"));
+    book->save();
+    const auto [references, strings] = countsOf(parsed(path));
+    EXPECT_EQ(references, referencesBefore + 2);
+    EXPECT_EQ(strings, stringsBefore + 1);
+}
+
+// DIMENSIONS: the first row, the row after the last, the first column and
+// the column after the last that hold a cell. A write past the last row or
+// column moves its end.
+TEST_F(WorkbookSave, DimensionsFollowAWritePastTheLastRowOrColumn)
+{
+    struct Dimensions {
+        uint32_t firstRow, rowEnd;
+        uint16_t firstColumn, columnEnd;
+        bool operator==(const Dimensions&) const = default;
+    };
+    const auto dimensionsOf = [](const ParsedStream& stream) {
+        for (const SheetRecord& entry : stream.sheets[0].records)
+            if (!entry.nested && entry.record.type == record_type::kDimensions)
+                return Dimensions{readU32(entry.record.payload), readU32(entry.record.payload + 4),
+                                  readU16(entry.record.payload + 8), readU16(entry.record.payload + 10)};
+        ADD_FAILURE() << "no DIMENSIONS";
+        return Dimensions{};
+    };
+    struct Case {
+        const char* what;
+        int rowsPast;
+        int columnsPast;
+    };
+    for (const Case& c : {Case{"three rows past the last", 3, 0}, Case{"two columns past the last", 0, 2}}) {
+        SCOPED_TRACE(c.what);
+        const QString path = copyOfFixture(folder, QStringLiteral("small.xls"));
+        const Dimensions before = dimensionsOf(parsed(path));
+        auto book = Workbook::open(path);
+        // Rows and columns are counted from 1 here, from 0 in the record.
+        const int row =
+            c.rowsPast ? static_cast<int>(before.rowEnd) + c.rowsPast : static_cast<int>(before.firstRow) + 1;
+        const int column = c.columnsPast ? before.columnEnd + c.columnsPast : before.firstColumn + 1;
+        book->worksheet(QStringLiteral("First")).setText(row, column, QStringLiteral("外"));
+        book->save();
+        Dimensions expected = before;
+        expected.rowEnd += static_cast<uint32_t>(c.rowsPast);
+        expected.columnEnd = static_cast<uint16_t>(expected.columnEnd + c.columnsPast);
+        EXPECT_TRUE(dimensionsOf(parsed(path)) == expected);
+    }
+}
+
+// A MULBLANK holds the cells from its first column to the last one, which
+// its final field names: that field is no cell's format.
+TEST_F(WorkbookSave, AMulBlankHoldsTheCellsFromItsFirstToItsLastColumn)
+{
+    const ParsedStream stream = parsed(fixture(QStringLiteral("libreoffice.xls")));
+    SheetCells cells = stream.sheets[0];
+    parseCells(cells);
+    int seen = 0;
+    for (const SheetRecord& entry : stream.sheets[0].records) {
+        const Record& record = entry.record;
+        if (entry.nested || record.type != record_type::kMulBlank)
+            continue;
+        ++seen;
+        const uint16_t row = readU16(record.payload);
+        const uint16_t first = readU16(record.payload + 2);
+        const uint16_t last = readU16(record.payload + record.size - 2);
+        std::vector<uint16_t> columns;
+        for (const Cell& cell : cells.rows.at(row).cells) {
+            if (cell.origin != CellOrigin::MulBlank || cell.source != record.offset)
+                continue;
+            columns.push_back(cell.column);
+            EXPECT_EQ(cell.xf, readU16(record.payload + 4 + 2 * (cell.column - first))) << cell.column;
+        }
+        std::vector<uint16_t> expected;
+        for (uint16_t column = first; column <= last; ++column)
+            expected.push_back(column);
+        EXPECT_EQ(columns, expected) << "row " << row;
+    }
+    EXPECT_GT(seen, 0);
+}
+
+// The system may interrupt a read (EINTR) or return less than asked: the
+// read is taken up again where it stopped.
+TEST(CompoundFileRead, InterruptedAndShortReadsAreTakenUpAgain)
+{
+    const QString path = fixture(QStringLiteral("small.xls"));
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    testing::SystemCallFaults faults;
+    faults.fail("pread", 1, EINTR);
+    faults.cutShort(100);
+    CompoundFile file = CompoundFile::read(fd, path, faults.calls());
+    ::close(fd);
+    EXPECT_NE(file.findRootStream(QStringLiteral("Workbook")), nullptr);
+    EXPECT_GE(faults.uses("pread"), 7);  // interrupted once, then 512 bytes in pieces of 100
 }
 
 TEST_F(WorkbookSave, TheOtherStreamsAndStoragesAreCopiedUnchanged)

@@ -210,6 +210,28 @@ TEST(XlsxEdit, TextsThatXmlCannotHoldAsTheyAreAreEscaped)
     EXPECT_EQ(reopened(*book)->worksheet(kSheet).displayText(1, 1), text);
 }
 
+// A text with one of the four characters XML gives a meaning, and no other,
+// is escaped all the same: "a<b" as it is makes a part no reader opens.
+TEST(XlsxEdit, EachCharacterXmlGivesAMeaningIsEscapedAlsoWhenItIsTheOnlyOne)
+{
+    const std::vector<std::pair<QString, QByteArray>> cases = {
+        {QStringLiteral("a<b"), "a&lt;b"},
+        {QStringLiteral("a>b"), "a&gt;b"},
+        {QStringLiteral("a&b"), "a&amp;b"},
+        {QStringLiteral("a\"b"), "a&quot;b"},
+    };
+    for (const auto& [text, escaped] : cases) {
+        SCOPED_TRACE(text.toStdString());
+        WorkbookParts parts;
+        parts.sheetData = R"(<row r="1"><c r="A1"><v>1</v></c></row>)";
+        const auto book = Workbook::openFromBytes(parts.zip());
+        book->worksheet(kSheet).setText(1, 1, text);
+        const QByteArray strings = entriesOf(book->savedBytes()).at("xl/sharedStrings.xml").data;
+        EXPECT_TRUE(strings.contains("<t>" + escaped + "</t>")) << strings.toStdString();
+        EXPECT_EQ(reopened(*book)->worksheet(kSheet).displayText(1, 1), text);
+    }
+}
+
 TEST(XlsxEdit, NewCellsAndRowsGoToTheirPlaceAndCellsWithoutReferenceKeepTheirPosition)
 {
     WorkbookParts parts;
@@ -268,6 +290,21 @@ TEST(XlsxEdit, CopyValueKeepsTheTypeAndTurnsFormulasIntoConstants)
     EXPECT_EQ(read.kind(2, 3), ValueKind::Boolean);
     EXPECT_EQ(read.displayText(2, 4), QStringLiteral("網走市"));
     EXPECT_FALSE(entriesOf(book->savedBytes()).at(kSheetPart).data.contains("<c r=\"B2\" t=\"str\"><f>"));
+}
+
+// A copy of a cell onto itself changes nothing: a formula stays a formula,
+// and the sheet's bytes stay as they were.
+TEST(XlsxEdit, ACopyOfACellOntoItselfLeavesItAsItWas)
+{
+    WorkbookParts parts;
+    parts.sheetData = R"(<row r="1"><c r="A1" t="str"><f>"x"&amp;"y"</f><v>xy</v></c><c r="B1"><v>42</v></c></row>)";
+    const QByteArray zip = parts.zip();
+    const QByteArray before = entriesOf(zip).at(kSheetPart).data;
+    const auto book = Workbook::openFromBytes(zip);
+    Worksheet& sheet = book->worksheet(kSheet);
+    sheet.copyValue(1, 1, 1, 1);
+    sheet.copyValue(1, 2, 1, 2);
+    EXPECT_EQ(entriesOf(book->savedBytes()).at(kSheetPart).data, before);
 }
 
 // `count` is the number of cells that refer to an item: it follows every
