@@ -80,6 +80,12 @@ void checkReviewPath(const ConvertOptions& options, const QString& databasePath)
     if (options.review.isEmpty())
         return;
     checkLinksTrusted(options.review);
+    // Opened for writing, a FIFO would wait for a reader before the run began.
+    if (const QFileInfo review(options.review); review.exists() && !review.isFile())
+        throw Refusal{QStringLiteral("確認用の一覧 (--review) の %1 はファイルではありません。"
+                                     "新しいファイルか、普通のファイルの名前を指定して下さい。")
+                          .arg(options.review),
+                      kWrongUsage};
     for (const QString& other : {options.workbook, options.output, databasePath, settingsPathOf(options)}) {
         if (!other.isEmpty() && sameFile(options.review, other))
             throw Refusal{

@@ -112,7 +112,7 @@ class ConvertTest(unittest.TestCase):
         if settings:
             command += ["--settings", self.ini]
         result = subprocess.run(command, cwd=cwd or self.dir, stdin=subprocess.DEVNULL,
-                                stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+                                stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=300)
         return result.returncode, result.stdout.decode("utf-8"), result.stderr.decode("utf-8")
 
     def assert_fails_untouched(self, expected_status, expected_stderr_start, *arguments, **kw):
@@ -321,6 +321,12 @@ class Failures(ConvertTest):
                 err = self.assert_fails_untouched(1, "エラーNoは 1022です。", "--address-column", "3", option, link)
                 self.assertIn(link, err)
                 self.assertEqual(read_bytes(victim), b"mine\n")
+
+    def test_a_review_list_that_is_no_file_is_refused_without_waiting(self):
+        fifo = self.path("list.csv")
+        os.mkfifo(fifo)
+        err = self.assert_fails_untouched(2, "確認用の一覧 (--review) の", "--address-column", "3", "--review", fifo)
+        self.assertIn(fifo, err)
 
     def test_named_database_file(self):
         os.mkdir(self.path("folder.MDB"))
