@@ -1,11 +1,12 @@
 #include "base/parallel_tasks.h"
 
+#include "base/worker_pool.h"
+
 #include <sched.h>
 
 #include <algorithm>
 #include <atomic>
 #include <exception>
-#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -59,23 +60,6 @@ private:
     std::atomic<size_t> m_failedFrom;
 };
 
-// Joins every thread it started, also when starting one fails.
-class ThreadGroup {
-public:
-    ThreadGroup() = default;
-    ThreadGroup(const ThreadGroup&) = delete;
-    ThreadGroup& operator=(const ThreadGroup&) = delete;
-    ~ThreadGroup()
-    {
-        for (std::thread& thread : m_threads)
-            thread.join();
-    }
-    void start(const std::function<void()>& work) { m_threads.emplace_back(work); }
-
-private:
-    std::vector<std::thread> m_threads;
-};
-
 }  // namespace
 
 // The cores this process may run on, which taskset or a container may keep
@@ -92,17 +76,8 @@ unsigned workerThreads()
 void runTasks(size_t count, unsigned threads, const std::function<void(size_t)>& task)
 {
     TaskQueue queue(count, task);
-    {
-        ThreadGroup helpers;
-        const size_t extra = std::min<size_t>(std::max(threads, 1u), count) - (count > 0 ? 1 : 0);
-        try {
-            for (size_t i = 0; i < extra; ++i)
-                helpers.start([&queue] { queue.work(); });
-        } catch (const std::system_error&) {
-            // Fewer threads than asked for: the ones there share the work.
-        }
-        queue.work();
-    }
+    const size_t helpers = std::min<size_t>(std::max(threads, 1u), count) - (count > 0 ? 1 : 0);
+    WorkerPool::process().share([&queue] { queue.work(); }, helpers);
     queue.rethrowFirstFailure();
 }
 

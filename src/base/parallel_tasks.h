@@ -14,9 +14,11 @@ namespace nupera {
 unsigned workerThreads();
 
 // Runs task(0) … task(count - 1) on up to `threads` threads, the caller's
-// among them. When tasks throw, the exception of the lowest-numbered one
-// is rethrown, after every running task has ended; tasks after it may be
-// skipped, as a serial loop would never have reached them.
+// among them and the others from the process's pool. When tasks throw, the
+// exception of the lowest-numbered one is rethrown, after every running
+// task has ended; tasks after it may be skipped, as a serial loop would
+// never have reached them. A task may run tasks of its own: on a pool
+// thread they run on that thread, one after the other.
 void runTasks(size_t count, unsigned threads, const std::function<void(size_t)>& task);
 
 }  // namespace nupera

@@ -1,0 +1,88 @@
+#include "base/worker_pool.h"
+
+#include <algorithm>
+#include <system_error>
+
+namespace nupera {
+namespace {
+
+// Far above the cores of any machine the program runs on: asked for more,
+// the jobs share these.
+constexpr size_t kMostPoolThreads = 64;
+
+thread_local bool t_onPoolThread = false;
+
+}  // namespace
+
+WorkerPool& WorkerPool::process()
+{
+    static WorkerPool pool;
+    return pool;
+}
+
+WorkerPool::~WorkerPool()
+{
+    {
+        const std::lock_guard lock(m_mutex);
+        m_closing = true;
+    }
+    m_offered.notify_all();
+    for (std::thread& thread : m_threads)
+        thread.join();
+}
+
+void WorkerPool::share(const std::function<void()>& work, size_t helpers)
+{
+    if (helpers == 0 || t_onPoolThread) {
+        work();
+        return;
+    }
+    Job job{&work, helpers};
+    {
+        const std::lock_guard lock(m_mutex);
+        grow(helpers);
+        if (!m_threads.empty())
+            m_jobs.push_back(&job);
+    }
+    m_offered.notify_all();
+    work();
+    // Every piece is handed out: no pool thread may join now, and those in
+    // work() are finishing theirs.
+    std::unique_lock lock(m_mutex);
+    m_jobs.remove(&job);
+    m_helped.wait(lock, [&job] { return job.active == 0; });
+}
+
+// With m_mutex held.
+void WorkerPool::grow(size_t helpers)
+{
+    const size_t wanted = std::min(helpers, kMostPoolThreads);
+    try {
+        while (m_threads.size() < wanted)
+            m_threads.emplace_back([this] { serve(); });
+    } catch (const std::system_error&) {
+        // Fewer threads than asked for: the ones there share the work.
+    }
+}
+
+void WorkerPool::serve()
+{
+    t_onPoolThread = true;
+    std::unique_lock lock(m_mutex);
+    for (;;) {
+        m_offered.wait(lock, [this] { return m_closing || !m_jobs.empty(); });
+        if (m_closing)
+            return;
+        Job& job = *m_jobs.front();
+        ++job.active;
+        if (--job.wanted == 0)
+            m_jobs.pop_front();
+        lock.unlock();
+        (*job.work)();
+        lock.lock();
+        if (--job.active == 0)
+            m_helped.notify_all();
+    }
+}
+
+}  // namespace nupera

@@ -1,0 +1,54 @@
+#pragma once
+
+// The threads that share the process's parallel work: started as the jobs
+// first ask for them and kept until the process ends, so that a run of many
+// jobs starts a handful of threads, not a set for every job. Jobs of several
+// callers at once share them; a job offered to a pool thread runs on it
+// alone, never waiting for another.
+
+#include <condition_variable>
+#include <cstddef>
+#include <functional>
+#include <list>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace nupera {
+
+class WorkerPool {
+public:
+    // The process's pool.
+    static WorkerPool& process();
+
+    ~WorkerPool();
+    WorkerPool(const WorkerPool&) = delete;
+    WorkerPool& operator=(const WorkerPool&) = delete;
+
+    // Calls work() on the calling thread and on up to `helpers` pool threads
+    // at once, and returns once every call has returned. work must take its
+    // pieces from a shared queue and return once the queue is empty: a pool
+    // thread may join late, when nothing is left. On a pool thread, or
+    // where no thread can be started, the caller does it alone.
+    void share(const std::function<void()>& work, size_t helpers);
+
+private:
+    struct Job {
+        const std::function<void()>* work;
+        size_t wanted;      // pool threads it may still take
+        size_t active = 0;  // pool threads in work() now
+    };
+
+    WorkerPool() = default;
+    void grow(size_t helpers);
+    void serve();
+
+    std::mutex m_mutex;
+    std::condition_variable m_offered;  // a job takes helpers, or the pool closes
+    std::condition_variable m_helped;   // a pool thread returned from a job
+    std::list<Job*> m_jobs;             // those that take helpers still
+    std::vector<std::thread> m_threads;
+    bool m_closing = false;
+};
+
+}  // namespace nupera
