@@ -49,7 +49,7 @@ ALLOWED = {
     ],
     "src/cli": ["src/base", "src/formats/workbook", "src/refdb", "src/engine"],
     # --- tools beside the program -------------------------------------------
-    "tools/refdb_build": ["src/base", "src/refdb", "src/engine"],
+    "tools/refdb_build": ["src/base", "src/refdb", "src/engine", "src/cli"],
     # The manual pages' option lists, from the command lines' own tables.
     "tools/man_options": ["src/base", "src/cli"],
     "tools/bench_xls": ["src/base", "src/formats/cell", "src/formats/xls"],

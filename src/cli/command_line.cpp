@@ -8,6 +8,7 @@ namespace nupera::cli {
 namespace {
 
 const QString kHelp = QStringLiteral("help");
+const QString kVersion = QStringLiteral("version");
 
 QString dashed(const QString& name) { return (name.size() == 1 ? QStringLiteral("-") : QStringLiteral("--")) + name; }
 
@@ -77,6 +78,7 @@ ParsedArguments parseArguments(const QStringList& arguments, std::span<const Opt
     QCommandLineParser parser;
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
     parser.addOption(QCommandLineOption(QStringList{QStringLiteral("h"), kHelp}));
+    parser.addOption(QCommandLineOption(kVersion));
     for (const OptionDefinition& option : options)
         parser.addOption(QCommandLineOption(option.name, option.description, option.valueName));
     // The parser takes the program name first.
@@ -91,6 +93,8 @@ ParsedArguments parseArguments(const QStringList& arguments, std::span<const Opt
     for (const QString& name : names) {
         if (name == kHelp)
             parsed.helpRequested = true;
+        else if (name == kVersion)
+            parsed.versionRequested = true;
         else
             parsed.options.emplace_back(name, valueOf(parser, *findDefinition(options, name)));
     }

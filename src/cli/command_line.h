@@ -3,7 +3,8 @@
 // The one command-line convention of the tools: options are written
 // --name value or --name=value and may stand anywhere, "--" ends them so that
 // a later argument may itself begin with "-", an option given twice is
-// refused, and --help (-h) asks for the usage text.
+// refused, --help (-h) asks for the usage text and --version for the
+// program's version.
 
 #include "cli/usage_error.h"
 
@@ -26,6 +27,7 @@ struct OptionDefinition {
 
 struct ParsedArguments {
     bool helpRequested = false;
+    bool versionRequested = false;
     QStringList positional;
     // The options given, in the order given; a flag has an empty value.
     std::vector<std::pair<QString, QString>> options;

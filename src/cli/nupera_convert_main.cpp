@@ -2,6 +2,7 @@
 // workbook from the command line, as the desktop program's run does.
 
 #include "base/memory_exhausted.h"
+#include "base/program_version.h"
 #include "base/save_target.h"
 #include "base/trusted_links.h"
 #include "cli/nupera_convert_options.h"
@@ -19,6 +20,7 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <new>
@@ -100,9 +102,13 @@ void checkDatabaseFile(const ConvertOptions& options)
         throw *missing;
 }
 
-void checkAddressColumn(const 変換設定& settings, const book::Worksheet& sheet)
+void checkAddressColumn(const 変換設定& settings, const book::Worksheet& sheet, book::Format format)
 {
-    if (const ColumnCheckResult check = 対象住所列チェック(settings.addressColumn, sheet.lastColumn()); check.failure)
+    // An .xls sheet may have a 256th column, IV, which the desktop program
+    // cannot choose either.
+    const int lastColumn =
+        format == book::Format::Xls ? std::min(sheet.lastColumn(), kLastXlsRunColumn) : sheet.lastColumn();
+    if (const ColumnCheckResult check = 対象住所列チェック(settings.addressColumn, lastColumn); check.failure)
         throw Refusal{check.failure->message, kWrongUsage};
 }
 
@@ -146,9 +152,16 @@ void printReport(const RunOutcome& outcome, const ConvertOptions& options, const
     // The start check first, then the workbook and its sheet as the desktop's
     // preview reads them; the tables when the run starts.
     opening.checkDatabase();
+    const book::Format format = opening.workbook().format();
+    if (std::optional<QString> refusal = outputNameRefusal(options, format))
+        throw Refusal{*refusal, kWrongUsage};
     const book::Worksheet& sheet = opening.workbook().worksheet(options.sheet);
     const int sheetRows = sheet.lastRow();
-    checkAddressColumn(settings, sheet);
+    if (format == book::Format::Xls) {
+        if (std::optional<QString> refusal = xlsColumnRefusal(options))
+            throw Refusal{*refusal, kWrongUsage};
+    }
+    checkAddressColumn(settings, sheet, format);
 
     std::optional<ReviewList> review;
     if (!options.review.isEmpty()) {
@@ -183,6 +196,10 @@ int run(const QStringList& arguments)
         const ConvertCommand command = parseConvertArguments(arguments);
         if (std::holds_alternative<HelpRequested>(command)) {
             print(stdout, usageText());
+            return kSuccess;
+        }
+        if (std::holds_alternative<VersionRequested>(command)) {
+            print(stdout, versionText(QStringLiteral("nupera-convert")));
             return kSuccess;
         }
         convert(std::get<ConvertOptions>(command));

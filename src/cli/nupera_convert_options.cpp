@@ -43,7 +43,7 @@ const std::vector<ConvertOption>& convertOptions()
          true,
          [](ConvertOptions& o, const QString& v) { o.sheet = v; }},
         {{QStringLiteral("address-column"), QStringLiteral("列"),
-          QStringLiteral("住所の列 (1 … 255 の番号、または A … IU の英字)")},
+          QStringLiteral("住所の列 (1 … 16384 の番号、または A … XFD の英字。.xls のブックでは IU (255) まで)")},
          true,
          [](ConvertOptions& o, const QString& v) { o.addressColumn = columnOf(QStringLiteral("address-column"), v); }},
         {{QStringLiteral("output-column"), QStringLiteral("列"),
@@ -138,6 +138,8 @@ ConvertCommand parseConvertArguments(const QStringList& arguments)
     const cli::ParsedArguments parsed = cli::parseArguments(arguments, convertOptionDefinitions());
     if (parsed.helpRequested)
         return HelpRequested{};
+    if (parsed.versionRequested)
+        return VersionRequested{};
     ConvertOptions options;
     for (const auto& [name, value] : parsed.options)
         optionNamed(name).apply(options, value);

@@ -13,8 +13,11 @@
 
 namespace nupera::convert {
 
-// The columns a run may use: the address column and the two it writes.
-constexpr int kLastRunColumn = 255;
+// The columns a run may use: the address column and the two it writes, up
+// to XFD as an .xlsx or .xlsm sheet has them. An .xls workbook keeps the
+// desktop program's limit of IU, checked once the workbook is open.
+constexpr int kLastRunColumn = 16384;
+constexpr int kLastXlsRunColumn = 255;
 
 enum class ReportFormat { Text, Json };
 
@@ -34,8 +37,9 @@ struct ConvertOptions {
 };
 
 struct HelpRequested {};
+struct VersionRequested {};
 
-using ConvertCommand = std::variant<ConvertOptions, HelpRequested>;
+using ConvertCommand = std::variant<ConvertOptions, HelpRequested, VersionRequested>;
 
 // The arguments without the program name. Throws cli::UsageError.
 ConvertCommand parseConvertArguments(const QStringList& arguments);

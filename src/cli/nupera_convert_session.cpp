@@ -2,6 +2,7 @@
 
 #include "base/error.h"
 #include "base/program_title.h"
+#include "engine/column_checks.h"
 #include "engine/normalization.h"
 #include "refdb/database_location.h"
 #include "refdb/database_password.h"
@@ -108,6 +109,41 @@ refdb::ReferenceDatabase openCheckedDatabase(const QString& databasePath, const 
                         .arg(databasePath, prefecture, kTargetPrefecture));
     }
     return database;
+}
+
+std::optional<QString> xlsColumnRefusal(const ConvertOptions& options)
+{
+    // The address column is held against the sheet's own columns, which an
+    // .xls sheet has no more than 256 of.
+    const ColumnCheckResult output = 変換後住所列チェック(columnText(options.outputColumn));
+    if (output.failure)
+        return output.failure->message;
+    const ColumnCheckResult postal = 郵便番号列チェック(columnText(options.postalColumn));
+    if (postal.failure)
+        return postal.failure->message;
+    return std::nullopt;
+}
+
+std::optional<QString> outputNameRefusal(const ConvertOptions& options, book::Format format)
+{
+    const QString named = QFileInfo(options.output).suffix().toLower();
+    const QStringList workbookSuffixes = {QStringLiteral("xls"), QStringLiteral("xlsx"), QStringLiteral("xlsm")};
+    if (options.output.isEmpty() || !workbookSuffixes.contains(named))
+        return std::nullopt;
+    QString expected = QStringLiteral("xls");
+    if (format == book::Format::Xlsx) {
+        // An .xlsm keeps its macros and their content type: under an .xlsx
+        // name Excel would refuse to open it, and the other way round.
+        const QString own = QFileInfo(options.workbook).suffix().toLower();
+        expected = own == QLatin1String("xlsm") ? own : QStringLiteral("xlsx");
+        if (own != QLatin1String("xlsx") && own != QLatin1String("xlsm") && named != QLatin1String("xls"))
+            return std::nullopt;
+    }
+    if (named == expected)
+        return std::nullopt;
+    return QStringLiteral("--output の %1 は .%2 のブックの名前ですが、ブック %3 は .%4 の形式です。"
+                          "拡張子を .%4 にして下さい。")
+        .arg(options.output, named, options.workbook, expected);
 }
 
 QString jsonReport(const 変換統計& s, const QString& savedPath, const QString& databasePath)

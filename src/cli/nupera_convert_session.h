@@ -9,6 +9,7 @@
 #include "engine/conflict_rules.h"
 #include "engine/conversion_settings.h"
 #include "engine/conversion_statistics.h"
+#include "formats/workbook/workbook_file.h"
 #include "refdb/reference_database.h"
 
 #include <QByteArray>
@@ -44,6 +45,14 @@ refdb::ReferenceDatabase openCheckedDatabase(const QString& databasePath, const 
 
 // databasePath: the reference database the run used, absolute, so that the
 // user sees which one it was wherever the command ran.
+// An .xls workbook takes the columns the desktop program does, up to IU: the
+// refusal its column checks give, else nothing.
+std::optional<QString> xlsColumnRefusal(const ConvertOptions& options);
+
+// --output whose extension names another format than the workbook's
+// (an .xls saved as o.xlsx, an .xlsm as o.xlsx): what the user reads.
+std::optional<QString> outputNameRefusal(const ConvertOptions& options, book::Format format);
+
 QString jsonReport(const 変換統計& statistics, const QString& savedPath, const QString& databasePath);
 
 // The closing report followed by the line that names the database used.

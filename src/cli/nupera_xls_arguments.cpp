@@ -110,6 +110,8 @@ XlsCommand parseXlsArguments(const QStringList& arguments)
     if (parsed.helpRequested) {
         return HelpCommand{};
     }
+    if (parsed.versionRequested)
+        return VersionCommand{};
     if (parsed.positional.isEmpty())
         throw UsageError(QStringLiteral("コマンドがありません。"));
     const QString& name = parsed.positional.front();

@@ -13,6 +13,7 @@
 namespace nupera::cli {
 
 struct HelpCommand {};
+struct VersionCommand {};
 
 struct SheetsCommand {
     QString file;
@@ -34,7 +35,7 @@ struct SetCommand {
     std::optional<QString> output;  // in place when absent
 };
 
-using XlsCommand = std::variant<HelpCommand, SheetsCommand, DumpCommand, SetCommand>;
+using XlsCommand = std::variant<HelpCommand, VersionCommand, SheetsCommand, DumpCommand, SetCommand>;
 
 // The arguments after the program name. Throws UsageError.
 XlsCommand parseXlsArguments(const QStringList& arguments);

@@ -1,5 +1,6 @@
 #include "cli/nupera_xls_commands.h"
 
+#include "base/program_version.h"
 #include "base/save_target.h"
 #include "formats/workbook/workbook_file.h"
 
@@ -113,6 +114,8 @@ void runXlsCommand(const XlsCommand& command, std::FILE* out)
             using Chosen = std::decay_t<decltype(chosen)>;
             if constexpr (std::is_same_v<Chosen, HelpCommand>) {
                 writeLine(out, xlsUsageText());
+            } else if constexpr (std::is_same_v<Chosen, VersionCommand>) {
+                writeLine(out, versionText(QStringLiteral("nupera-xls")));
             } else if constexpr (std::is_same_v<Chosen, SheetsCommand>) {
                 runSheets(chosen, out);
             } else if constexpr (std::is_same_v<Chosen, DumpCommand>) {

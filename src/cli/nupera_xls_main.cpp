@@ -6,6 +6,7 @@
 #include "cli/nupera_xls_arguments.h"
 #include "cli/nupera_xls_commands.h"
 #include "cli/usage_error.h"
+#include "engine/error_report.h"
 
 #include <QByteArray>
 #include <QString>
@@ -19,8 +20,10 @@ namespace {
 
 enum ExitStatus { kSuccess = 0, kFailure = 1, kWrongUsage = 2, kInternalFailure = 3 };
 
-void writeError(const QString& text)
+void writeError(QString text)
 {
+    // Messages are built with CR LF; a terminal wants LF.
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     const QByteArray bytes = (text + u'\n').toUtf8();
     std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), stderr);
 }
@@ -49,11 +52,11 @@ int main(int argc, char** argv)
         runXlsCommand(command, stdout);
         return std::fflush(stdout) == 0 ? kSuccess : kFailure;
     } catch (const nupera::Error& error) {
-        writeError(QStringLiteral("エラーNoは %1です。%2").arg(error.number()).arg(error.description()));
+        // The layout of nupera-convert: the number, an empty line, the description.
+        writeError(nupera::errorReport(error));
         return kFailure;
     } catch (const std::bad_alloc&) {
-        const nupera::Error error = nupera::memoryExhausted();
-        writeError(QStringLiteral("エラーNoは %1です。%2").arg(error.number()).arg(error.description()));
+        writeError(nupera::errorReport(nupera::memoryExhausted()));
         return kFailure;
     } catch (const std::exception& error) {
         // Not one of the engine's own failures: a fault in the program itself.

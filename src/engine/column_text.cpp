@@ -9,7 +9,9 @@
 namespace nupera {
 namespace {
 
-constexpr int kLastSheetColumn = 256;
+// XFD, the last column of an .xlsx sheet; a workbook refuses a column its
+// own format does not have.
+constexpr int kLastSheetColumn = 16384;
 
 Error columnInvalid(const QString& text)
 {

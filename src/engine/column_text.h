@@ -17,7 +17,9 @@ std::optional<double> numericValue(const QString& text);
 int roundToColumnNumber(double value);
 
 // The column a confirmed setting names: the leading decimal number of the
-// text, which must be a sheet column (1 … 256); otherwise ColumnInvalid.
+// text, which must be a sheet column of some format (1 … 16384, XFD; the
+// desktop program's checks keep it to 255 before, and nupera-convert keeps an
+// .xls workbook to 255); otherwise ColumnInvalid.
 int columnNumberOf(const QString& text);
 // The same without the error: nullopt when the text names no sheet column.
 std::optional<int> leadingColumnNumber(const QString& text);

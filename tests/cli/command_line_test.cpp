@@ -52,10 +52,13 @@ TEST(CommandLine, DoubleDashEndsTheOptions)
     EXPECT_FALSE(arguments.helpRequested);
 }
 
-TEST(CommandLine, HelpInEitherForm)
+TEST(CommandLine, HelpInEitherFormAndVersion)
 {
     EXPECT_TRUE(parsed("--help").helpRequested);
     EXPECT_TRUE(parsed("a.xls -h").helpRequested);
+    EXPECT_TRUE(parsed("a.xls --version").versionRequested);
+    EXPECT_FALSE(parsed("a.xls --version").helpRequested);
+    EXPECT_FALSE(parsed("-- --version").versionRequested);
 }
 
 TEST(CommandLine, RefusalsNameTheOptionInOneWording)

@@ -259,7 +259,7 @@ TEST_F(RowConversionTest, ErrorValueAndBadColumnsFail)
     } catch (const Error& error) {
         EXPECT_EQ(error.code(), ErrorCode::CellValueHasNoText);
     }
-    for (const char* column : {"", "0", "257", "x"}) {
+    for (const char* column : {"", "0", "16385", "x"}) {
         settings.addressColumn = QString::fromLatin1(column);
         EXPECT_THROW(RowConverter(settings, sheet, variants, addresses, preview), Error) << column;
     }

@@ -49,7 +49,8 @@ TEST(ColumnText, ColumnNumberOfAConfirmedSetting)
     EXPECT_EQ(columnNumberOf(QStringLiteral("07")), 7);
     EXPECT_EQ(columnNumberOf(QStringLiteral("2.7")), 2);  // the leading number, not the rounded one
     EXPECT_EQ(columnNumberOf(QStringLiteral("256")), 256);
-    for (const char* text : {"", "0", "257", "-1", "x3", "99999999999"}) {
+    EXPECT_EQ(columnNumberOf(QStringLiteral("16384")), 16384);  // XFD
+    for (const char* text : {"", "0", "16385", "-1", "x3", "99999999999"}) {
         try {
             columnNumberOf(QString::fromLatin1(text));
             ADD_FAILURE() << text;

@@ -29,8 +29,6 @@ void BuilderRun::writeSettings(const QByteArray& password) const
     writeFile(QStringLiteral("nupera.ini"), "[database]\npassword=" + password + "\n");
 }
 
-namespace {
-
 BuildResult runBuilder(const QStringList& arguments)
 {
     QProcess process;
@@ -42,8 +40,6 @@ BuildResult runBuilder(const QStringList& arguments)
     return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
             QString::fromUtf8(process.readAllStandardOutput()), QString::fromUtf8(process.readAllStandardError())};
 }
-
-}  // namespace
 
 BuildResult BuilderRun::run(const QString& kenAll, const QString& mergers, const QString& variants,
                             const QString& settings, const QStringList& extra) const

@@ -55,6 +55,9 @@ private:
     QTemporaryDir m_dir;
 };
 
+// The builder with exactly these arguments.
+BuildResult runBuilder(const QStringList& arguments);
+
 QString fixturePath(const QString& name);
 QByteArray fixtureBytes(const QString& name);
 

@@ -315,7 +315,33 @@ TEST(RefdbBuild, TakesThePasswordFromTheSettingsFileAndNeverShowsIt)
     }
 }
 
-// An installation draws its own password and re-keys the shipped database with it.
+TEST(RefdbBuild, CommandLineInTheToolsOneLayout)
+{
+    const struct {
+        QStringList arguments;
+        int exitCode;
+        const char* begins;  // stdout for status 0, else stderr
+    } cases[] = {
+        {{}, 2, "--ken-all を指定して下さい。\n\n使い方: nupera-refdb-build "},
+        {{"--bogus"}, 2, "不明なオプションです: --bogus\n\n使い方: nupera-refdb-build "},
+        {{"--rekey", "a.MDB", "--settings", "a.ini"}, 2, "--new-settings を指定して下さい。\n\n"},
+        {{"--output", "a.MDB", "--output", "b.MDB"}, 2, "--output が2回指定されています。\n\n"},
+        {{"stray"}, 2, "余分な引数があります: stray\n\n"},
+        {{"--help"}, 0, "使い方: nupera-refdb-build "},
+        {{"--version"}, 0, "nupera-refdb-build 0."},
+    };
+    for (const auto& c : cases) {
+        const BuildResult result = runBuilder(c.arguments);
+        EXPECT_EQ(result.exitCode, c.exitCode) << c.arguments.join(u' ').toStdString();
+        const QString& shown = c.exitCode == 0 ? result.standardOutput : result.standardError;
+        EXPECT_TRUE(shown.startsWith(QString::fromUtf8(c.begins))) << shown.toStdString();
+        for (const char* english : {"Usage", "Unknown option", "Options:"})
+            EXPECT_FALSE(shown.contains(QLatin1String(english))) << shown.toStdString();
+    }
+    EXPECT_TRUE(runBuilder({"--version"}).standardOutput.contains(QStringLiteral("\n参照データ: 20")));
+}
+
+// A package build re-keys the build's database with the package's password.
 class Rekey : public ::testing::Test {
 protected:
     void SetUp() override

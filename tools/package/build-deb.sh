@@ -42,8 +42,9 @@ lib="$root/usr/lib/nupera-hokkaido"
 mkdir -p "$root/DEBIAN" "$root/usr/bin" "$lib" "$root/usr/share/applications" "$root/usr/share/doc/nupera-hokkaido" \
   "$root/usr/share/man/man1" "$root/usr/share/man/ja/man1" "$root/usr/share/bash-completion/completions"
 
-# The programs, stripped as Debian's helpers strip them.
-for program in nupera-hokkaido nupera-convert nupera-xls nupera-refdb-build; do
+# The programs, stripped as Debian's helpers strip them. The database builder
+# stays out: the package's database is made here, never at install.
+for program in nupera-hokkaido nupera-convert nupera-xls; do
   install -m 0755 "$bin/$program" "$lib/$program"
   strip --remove-section=.comment --remove-section=.note "$lib/$program"
 done
@@ -75,7 +76,7 @@ for size in 16 32 48 64 128 256; do
 done
 
 # Bash completion for the three command lines.
-for program in nupera-convert nupera-xls nupera-refdb-build; do
+for program in nupera-hokkaido nupera-convert nupera-xls; do
   install -m 0644 "$here/nupera.bash-completion" "$root/usr/share/bash-completion/completions/$program"
 done
 
@@ -106,7 +107,7 @@ shlibs="$work/shlibs"
 mkdir -p "$shlibs/debian"
 printf 'Source: nupera-hokkaido\n\nPackage: nupera-hokkaido\nArchitecture: any\n' >"$shlibs/debian/control"
 depends=$(cd "$shlibs" && dpkg-shlibdeps -O -e"$lib/nupera-hokkaido" -e"$lib/nupera-convert" \
-  -e"$lib/nupera-xls" -e"$lib/nupera-refdb-build" 2>/dev/null | sed -n 's/^shlibs:Depends=//p')
+  -e"$lib/nupera-xls" 2>/dev/null | sed -n 's/^shlibs:Depends=//p')
 size=$(du -sk --apparent-size --exclude=DEBIAN "$root" | cut -f1)
 sed -e "s/@VERSION@/$version/" -e "s/@ARCH@/$arch/" -e "s/@MAINTAINER@/$maintainer/" -e "s/@SIZE@/$size/" \
   -e "s/@DEPENDS@/$depends/" "$here/control.in" >"$root/DEBIAN/control"

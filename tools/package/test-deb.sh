@@ -205,10 +205,22 @@ grep -qF "\"database\":\"$installed_database\"" "$scratch/report" ||
 dump=$(cd "$empty" && "$launchers/nupera-xls" dump "$books/名簿.xls" 住所録)
 grep -qF $'北海道北見市常呂町土佐１－２\t093-0213' <<<"$dump" || fail "nupera-xls shows: $dump"
 
+echo "== --version on every program"
+for program in nupera-hokkaido nupera-convert nupera-xls; do
+  version=$("$launchers/$program" --version) || fail "$program --version failed"
+  [[ "$version" =~ ^$program\ [0-9.]+$'\n'参照データ:\ [0-9]{4}-[0-9]{2}-[0-9]{2}$ ]] || fail "$program --version printed: $version"
+done
+version=$("$repo/BUILD/bin/nupera-refdb-build" --version) || fail "nupera-refdb-build --version failed"
+[[ "$version" =~ ^nupera-refdb-build\ [0-9.]+$'\n'参照データ: ]] || fail "nupera-refdb-build --version printed: $version"
+# --help prints the usage instead of starting the windows (no display is needed).
+usage=$(env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=xcb "$launchers/nupera-hokkaido" --help) ||
+  fail "nupera-hokkaido --help failed"
+[[ "$usage" == 使い方:\ nupera-hokkaido* ]] || fail "nupera-hokkaido --help printed: $usage"
+
 echo "== the manual pages list the options the programs take"
 roff_options() { zcat "$1" | grep -oE '\\-\\-[a-z]([a-z]|\\-)*' | sed 's/\\-/-/g' | sort -u; }
 for program in nupera-convert nupera-xls; do
-  taken=$( ("$lib/$program" --help | grep -oE -- '--[a-z][a-z-]*'; printf '%s\n' --help) | sort -u)
+  taken=$( ("$lib/$program" --help | grep -oE -- '--[a-z][a-z-]*'; printf '%s\n' --help --version) | sort -u)
   for page in "$root/usr/share/man/man1/$program.1.gz" "$root/usr/share/man/ja/man1/$program.1.gz"; do
     listed=$(roff_options "$page")
     [[ "$listed" == "$taken" ]] ||
@@ -229,12 +241,12 @@ completion() {
     COMP_WORDS=("$@"); COMP_CWORD=$((${#COMP_WORDS[@]} - 1))
     COMP_LINE="$*"; COMP_POINT=${#COMP_LINE}
     PATH="$LAUNCHERS:$PATH" _nupera "${COMP_WORDS[0]}" "${COMP_WORDS[-1]}" "${COMP_WORDS[-2]:-}"
-    printf "%s\n" "${COMPREPLY[@]}"' completion "$@"
+    printf "%s\n" "${COMPREPLY[@]}"' completion "$@" | sort
 }
 if [[ -f /usr/share/bash-completion/bash_completion ]]; then
   export LAUNCHERS="$launchers"
   completions="$root/usr/share/bash-completion/completions"
-  for program in nupera-convert nupera-xls; do
+  for program in nupera-hokkaido nupera-convert nupera-xls; do
     [[ -f "$completions/$program" ]] || fail "no bash completion for $program"
   done
   [[ "$(completion "$completions/nupera-convert" "$launchers/nupera-convert" --rep)" == --report ]] ||

@@ -4,9 +4,13 @@
 // where every user of the machine could read it).
 //
 // With --rekey it instead gives an existing database the password of
-// --new-settings: an installation draws its own password that way.
+// --new-settings: the package build gives the database the package's password
+// that way.
 
 #include "base/error.h"
+#include "base/program_version.h"
+#include "cli/command_line.h"
+#include "engine/error_report.h"
 #include "engine/normalization.h"
 #include "refdb/database_password.h"
 #include "refdb/secret_memory.h"
@@ -18,14 +22,17 @@
 #include "refdb_build/source_files.h"
 #include "refdb_build/today_records.h"
 
-#include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QFile>
 #include <QTextStream>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <initializer_list>
+#include <utility>
+#include <variant>
+#include <vector>
 
 namespace {
 
@@ -34,50 +41,90 @@ struct Options {
     QString rekey, newSettings;
 };
 
-void requireAll(const QCommandLineParser& parser, std::initializer_list<const QCommandLineOption*> options)
+using nupera::cli::OptionDefinition;
+using nupera::cli::UsageError;
+
+// The options, as the usage text lists them and the parser reads them.
+const std::vector<OptionDefinition>& optionDefinitions()
 {
-    for (const QCommandLineOption* required : options) {
-        if (!parser.isSet(*required)) {
-            QTextStream(stderr) << QStringLiteral("--%1 を指定してください。\n").arg(required->names().first());
-            std::exit(2);
-        }
+    static const std::vector<OptionDefinition> kOptions = {
+        {QStringLiteral("ken-all"), QStringLiteral("ファイル"), QStringLiteral("郵便番号データ（KEN_ALL 形式）")},
+        {QStringLiteral("mergers"), QStringLiteral("ファイル"), QStringLiteral("合併一覧 (mergers.csv)")},
+        {QStringLiteral("variants"), QStringLiteral("ファイル"), QStringLiteral("異体字表 (variants.csv)")},
+        {QStringLiteral("settings"), QStringLiteral("ファイル"),
+         QStringLiteral("パスワードを持つ設定ファイル (nupera.ini)")},
+        {QStringLiteral("output"), QStringLiteral("ファイル"), QStringLiteral("書き出すデータベース")},
+        {QStringLiteral("settled-report"), QStringLiteral("ファイル"),
+         QStringLiteral("二つの場所が同じキーになった箇所の一覧を書くファイル")},
+        {QStringLiteral("rekey"), QStringLiteral("ファイル"),
+         QStringLiteral(
+             "作らずに、このデータベースのパスワードを --settings のものから --new-settings のものに変える")},
+        {QStringLiteral("new-settings"), QStringLiteral("ファイル"),
+         QStringLiteral("新しいパスワードを持つ設定ファイル（--rekey と共に）")},
+    };
+    return kOptions;
+}
+
+QString usageText()
+{
+    return QStringLiteral("使い方: nupera-refdb-build --ken-all ファイル --mergers ファイル --variants ファイル "
+                          "--settings ファイル --output ファイル [--settled-report ファイル]\n"
+                          "        nupera-refdb-build --rekey ファイル --settings ファイル --new-settings ファイル\n\n"
+                          "参照データベース（2008 ヌペラ北海道.MDB）を作ります。\n\n") +
+           nupera::cli::optionListText(optionDefinitions(), 2, 26);
+}
+
+void requireAll(const Options& options, std::initializer_list<std::pair<const QString*, const char*>> required)
+{
+    for (const auto& [value, name] : required) {
+        if (value->isEmpty())
+            throw UsageError(QStringLiteral("--%1 を指定して下さい。").arg(QLatin1String(name)));
     }
 }
 
-Options parseOptions(const QCoreApplication& app)
+struct HelpRequested {};
+struct VersionRequested {};
+using Command = std::variant<Options, HelpRequested, VersionRequested>;
+
+Command parseCommand(const QStringList& arguments)
 {
-    QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("参照データベース（2008 ヌペラ北海道.MDB）を作ります。"));
-    parser.addHelpOption();
-    const QCommandLineOption kenAll(QStringLiteral("ken-all"), QStringLiteral("郵便番号データ（KEN_ALL 形式）"),
-                                    QStringLiteral("file"));
-    const QCommandLineOption mergers(QStringLiteral("mergers"), QStringLiteral("合併一覧 (mergers.csv)"),
-                                     QStringLiteral("file"));
-    const QCommandLineOption variants(QStringLiteral("variants"), QStringLiteral("異体字表 (variants.csv)"),
-                                      QStringLiteral("file"));
-    const QCommandLineOption settings(QStringLiteral("settings"),
-                                      QStringLiteral("パスワードを持つ設定ファイル (nupera.ini)"),
-                                      QStringLiteral("file"));
-    const QCommandLineOption output(QStringLiteral("output"), QStringLiteral("書き出すデータベース"),
-                                    QStringLiteral("file"));
-    const QCommandLineOption settled(QStringLiteral("settled-report"),
-                                     QStringLiteral("二つの場所が同じキーになった箇所の一覧を書くファイル"),
-                                     QStringLiteral("file"));
-    const QCommandLineOption rekey(QStringLiteral("rekey"),
-                                   QStringLiteral("作らずに、このデータベースのパスワードを --settings のものから "
-                                                  "--new-settings のものに変える"),
-                                   QStringLiteral("file"));
-    const QCommandLineOption newSettings(QStringLiteral("new-settings"),
-                                         QStringLiteral("新しいパスワードを持つ設定ファイル（--rekey と共に）"),
-                                         QStringLiteral("file"));
-    parser.addOptions({kenAll, mergers, variants, settings, output, settled, rekey, newSettings});
-    parser.process(app);
-    if (parser.isSet(rekey))
-        requireAll(parser, {&settings, &newSettings});
+    const nupera::cli::ParsedArguments parsed = nupera::cli::parseArguments(arguments, optionDefinitions());
+    if (parsed.helpRequested)
+        return HelpRequested{};
+    if (parsed.versionRequested)
+        return VersionRequested{};
+    if (!parsed.positional.isEmpty())
+        throw UsageError(QStringLiteral("余分な引数があります: %1").arg(parsed.positional.front()));
+    Options options;
+    const std::pair<const char*, QString*> fields[] = {
+        {"ken-all", &options.kenAll},    {"mergers", &options.mergers},
+        {"variants", &options.variants}, {"settings", &options.settings},
+        {"output", &options.output},     {"settled-report", &options.settledReport},
+        {"rekey", &options.rekey},       {"new-settings", &options.newSettings},
+    };
+    for (const auto& [name, value] : parsed.options) {
+        for (const auto& [field, target] : fields) {
+            if (name == QLatin1String(field))
+                *target = value;
+        }
+    }
+    if (!options.rekey.isEmpty())
+        requireAll(options, {{&options.settings, "settings"}, {&options.newSettings, "new-settings"}});
     else
-        requireAll(parser, {&kenAll, &mergers, &variants, &settings, &output});
-    return {parser.value(kenAll), parser.value(mergers), parser.value(variants), parser.value(settings),
-            parser.value(output), parser.value(settled), parser.value(rekey),    parser.value(newSettings)};
+        requireAll(options, {{&options.kenAll, "ken-all"},
+                             {&options.mergers, "mergers"},
+                             {&options.variants, "variants"},
+                             {&options.settings, "settings"},
+                             {&options.output, "output"}});
+    return options;
+}
+
+// Messages are built with CR LF; a terminal wants LF.
+void print(std::FILE* stream, QString text)
+{
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    const QByteArray utf8 = (text.endsWith(u'\n') ? text : text + u'\n').toUtf8();
+    std::fwrite(utf8.constData(), 1, std::size_t(utf8.size()), stream);
 }
 
 int rekey(const Options& options)
@@ -152,11 +199,28 @@ int build(const Options& options)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    const Options options = parseOptions(app);
+    QStringList arguments = QCoreApplication::arguments();
+    arguments.removeFirst();
+    Command command;
+    try {
+        command = parseCommand(arguments);
+    } catch (const UsageError& error) {
+        print(stderr, nupera::cli::usageErrorText(error, usageText()));
+        return 2;
+    }
+    if (std::holds_alternative<HelpRequested>(command)) {
+        print(stdout, usageText());
+        return 0;
+    }
+    if (std::holds_alternative<VersionRequested>(command)) {
+        print(stdout, nupera::versionText(QStringLiteral("nupera-refdb-build")));
+        return 0;
+    }
+    const Options& options = std::get<Options>(command);
     try {
         return options.rekey.isEmpty() ? build(options) : rekey(options);
     } catch (const nupera::Error& error) {
-        QTextStream(stderr) << QStringLiteral("エラーNoは %1 です。%2\n").arg(error.number()).arg(error.description());
+        print(stderr, nupera::errorReport(error));
         return 1;
     }
 }

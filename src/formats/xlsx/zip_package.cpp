@@ -15,7 +15,40 @@ namespace {
 
 constexpr zip_int64_t kMaxEntries = 100000;
 
-QString zipErrorText(zip_error_t* error) { return QString::fromUtf8(zip_error_strerror(error)); }
+// What libzip's refusal means, in Japanese, then libzip's own words.
+QString zipErrorText(zip_error_t* error)
+{
+    QString reason;
+    switch (zip_error_code_zip(error)) {
+    case ZIP_ER_NOZIP:
+        reason = QStringLiteral("ZIP の形式ではありません");
+        break;
+    case ZIP_ER_INCONS:
+        reason = QStringLiteral("ZIP の目録と中身が食い違っています");
+        break;
+    case ZIP_ER_EOF:
+        reason = QStringLiteral("ZIP が途中で終わっています");
+        break;
+    case ZIP_ER_CRC:
+        reason = QStringLiteral("ZIP の中身の検査値 (CRC) が合いません");
+        break;
+    case ZIP_ER_COMPNOTSUPP:
+        reason = QStringLiteral("対応していない圧縮方式です");
+        break;
+    case ZIP_ER_ENCRNOTSUPP:
+    case ZIP_ER_NOPASSWD:
+    case ZIP_ER_WRONGPASSWD:
+        reason = QStringLiteral("ZIP が暗号化されています");
+        break;
+    case ZIP_ER_MEMORY:
+        reason = QStringLiteral("メモリーが足りません");
+        break;
+    default:
+        reason = QStringLiteral("ZIP として読めません");
+        break;
+    }
+    return reason + QStringLiteral(": ") + QString::fromUtf8(zip_error_strerror(error));
+}
 
 struct ZipCloser {
     void operator()(zip_t* archive) const { zip_discard(archive); }
@@ -50,7 +83,7 @@ BufferArchive openBuffer(const QByteArray& bytes)
         const QString reason = zipErrorText(&error);
         zip_error_fini(&error);
         zip_source_free(opened.source.get());  // the reference the archive did not take
-        throwDamaged(QStringLiteral("ZIP: %1").arg(reason));
+        throwDamaged(reason);
     }
     zip_error_fini(&error);
     return opened;

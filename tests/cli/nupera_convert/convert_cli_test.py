@@ -348,7 +348,7 @@ class Usage(ConvertTest):
         write_book(self.book, {(1, 3): "甲町", (1, 4): "x"})
 
     def test_wrong_usage(self):
-        for arguments in (["--address-column", "IV"], ["--address-column", "0"], [],
+        for arguments in (["--address-column", "XFE"], ["--address-column", "0"], [],
                           ["--address-column", "3", "--report", "xml"], ["--address-column", "3", "--bogus"],
                           ["--address-column=3", "--sheet", "住所録"], ["--address-column", "3", "--output="]):
             with self.subTest(arguments=arguments):
@@ -377,10 +377,43 @@ class Usage(ConvertTest):
         status, _, err = self.convert("--address-column", "D")
         self.assertEqual(status, 0, err)
 
-    def test_help(self):
+    def test_help_and_version(self):
         result = subprocess.run([CONVERT, "--help"], stdout=subprocess.PIPE, stdin=subprocess.DEVNULL)
         self.assertEqual(result.returncode, 0)
         self.assertIn("使い方: nupera-convert", result.stdout.decode("utf-8"))
+        result = subprocess.run([CONVERT, "--version"], stdout=subprocess.PIPE, stdin=subprocess.DEVNULL)
+        self.assertEqual(result.returncode, 0)
+        self.assertRegex(result.stdout.decode("utf-8"), r"\Anupera-convert \d+\.\d+\n参照データ: \d{4}-\d\d-\d\d\n\Z")
+
+    def test_output_named_for_another_format(self):
+        for name in ("結果.xlsx", "結果.XLSM"):
+            with self.subTest(name=name):
+                err = self.assert_fails_untouched(2, "--output の ", "--address-column", "3", "--output", self.path(name))
+                self.assertIn(".xls にして下さい", err)
+                self.assertFalse(os.path.exists(self.path(name)))
+
+    def test_xls_columns_stop_at_iu(self):
+        self.assertEqual(self.assert_fails_untouched(2, "", "--address-column", "3", "--postal-column", "IV"),
+                         "郵便番号を出力する列を数字(255列以内)で指定して下さい\n")
+        self.assertEqual(self.assert_fails_untouched(2, "", "--address-column", "3", "--output-column", "XFD"),
+                         "住所を出力する列を数字(255列以内)で指定して下さい\n")
+        status, _, err = self.convert("--address-column", "3", "--postal-column", "IU")
+        self.assertEqual(status, 0, err)
+        self.assertEqual(Sheet(self.book).value(1, 255), "012-3456")
+
+    def test_xlsx_columns_up_to_xfd(self):
+        import openpyxl
+        book = self.path("名簿.xlsx")
+        workbook = openpyxl.Workbook()
+        workbook.active.title = "住所録"
+        workbook.active["C1"] = "甲町"
+        workbook.save(book)
+        self.book = book
+        status, _, err = self.convert("--address-column", "3", "--output-column", "IV", "--postal-column", "XFD")
+        self.assertEqual(status, 0, err)
+        sheet = openpyxl.load_workbook(book)["住所録"]
+        self.assertEqual(sheet["IV1"].value, "北海道乙町")
+        self.assertEqual(sheet["XFD1"].value, "012-3456")
 
 
 class Defaults(ConvertTest):

@@ -82,8 +82,8 @@ TEST(ConvertOptions, WrongUsage)
         {"a.xls b.xls --sheet S --address-column 1", "ブックは一つだけ指定して下さい。"},
         {"a.xls --address-column 1", "--sheet でシート名を指定して下さい。"},
         {"a.xls --sheet S", "--address-column で住所の列を指定して下さい。"},
-        {"a.xls --sheet S --address-column IV",
-         "--address-column の列「IV」は 1 … 255 の番号か A … IU の英字で指定して下さい。"},
+        {"a.xls --sheet S --address-column XFE",
+         "--address-column の列「XFE」は 1 … 16384 の番号か A … XFD の英字で指定して下さい。"},
         {"a.xls --sheet S --address-column 1 --report xml", "--report には text か json を指定して下さい。"},
         {"a.xls --sheet S --address-column 1 --bogus", "不明なオプションです: --bogus"},
         {"a.xls --sheet S --address-column", "--address-column の後に値がありません。"},
@@ -100,6 +100,7 @@ TEST(ConvertOptions, WrongUsage)
     }
     EXPECT_TRUE(std::holds_alternative<HelpRequested>(parse("--help")));
     EXPECT_TRUE(std::holds_alternative<HelpRequested>(parse("a.xls -h")));
+    EXPECT_TRUE(std::holds_alternative<VersionRequested>(parse("--version")));
 }
 
 TEST(ConvertOptions, UsageTextListsEveryOption)
@@ -228,6 +229,52 @@ TEST(ConvertStartChecks, MissingDatabaseNamesEveryPlaceTried)
 
     testing::writeTestDatabase(beside, {});
     EXPECT_FALSE(databaseFileMissing({beside, here}));
+}
+
+TEST(ConvertOptions, OutputNamedForAnotherFormatIsRefused)
+{
+    const struct {
+        const char* workbook;
+        book::Format format;
+        const char* output;
+        bool refused;
+    } cases[] = {
+        {"a.xls", book::Format::Xls, "o.xls", false},
+        {"a.xls", book::Format::Xls, "O.XLS", false},
+        {"a.xls", book::Format::Xls, "o.xlsx", true},
+        {"a.xls", book::Format::Xls, "o.xlsm", true},
+        {"a.xls", book::Format::Xls, "o.bak", false},
+        {"a.xls", book::Format::Xls, "", false},
+        {"a.xlsx", book::Format::Xlsx, "o.xlsx", false},
+        {"a.xlsx", book::Format::Xlsx, "o.xls", true},
+        {"a.xlsx", book::Format::Xlsx, "o.xlsm", true},
+        {"a.xlsm", book::Format::Xlsx, "o.xlsm", false},
+        {"a.xlsm", book::Format::Xlsx, "o.xlsx", true},
+        // The format is told by content: an .xls name over .xlsx content.
+        {"a.xls", book::Format::Xlsx, "o.xls", true},
+        {"a.dat", book::Format::Xlsx, "o.xlsm", false},
+    };
+    for (const auto& c : cases) {
+        ConvertOptions options;
+        options.workbook = QString::fromUtf8(c.workbook);
+        options.output = QString::fromUtf8(c.output);
+        const std::optional<QString> refusal = outputNameRefusal(options, c.format);
+        EXPECT_EQ(refusal.has_value(), c.refused) << c.workbook << " -> " << c.output;
+        if (refusal)
+            EXPECT_TRUE(refusal->contains(options.output)) << refusal->toStdString();
+    }
+}
+
+TEST(ConvertOptions, XlsColumnsStopAtIuWithTheDesktopProgramsMessages)
+{
+    ConvertOptions options = std::get<ConvertOptions>(parse("a.xls --sheet S --address-column 1 --output-column XFD"));
+    EXPECT_EQ(options.outputColumn, 16384);
+    EXPECT_EQ(xlsColumnRefusal(options), QStringLiteral("住所を出力する列を数字(255列以内)で指定して下さい"));
+    options = std::get<ConvertOptions>(parse("a.xls --sheet S --address-column 1 --postal-column IV"));
+    EXPECT_EQ(xlsColumnRefusal(options), QStringLiteral("郵便番号を出力する列を数字(255列以内)で指定して下さい"));
+    options =
+        std::get<ConvertOptions>(parse("a.xls --sheet S --address-column 1 --output-column IU --postal-column 2"));
+    EXPECT_EQ(xlsColumnRefusal(options), std::nullopt);
 }
 
 TEST(ConvertReports, JsonAndTerminalText)

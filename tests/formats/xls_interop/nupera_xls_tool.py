@@ -6,9 +6,10 @@ import os
 import re
 import subprocess
 
-# "エラーNoは 1003です。…": the engine's failures as the tool reports them, on
-# the last line of its error output (a library may warn on lines before it).
-ENGINE_ERROR = re.compile(r"^エラーNoは (\d+)です。(.+)\n\Z", re.M)
+# "エラーNoは 1003です。", an empty line, then the description: the engine's
+# failures as the tool reports them, at the end of its error output (a library
+# may warn on lines before it).
+ENGINE_ERROR = re.compile(r"^エラーNoは (\d+)です。\n\n(.+)\n\Z", re.M | re.S)
 ENGINE_ERROR_NUMBERS = range(1001, 1021)
 DEFAULT_TIMEOUT = 60
 
