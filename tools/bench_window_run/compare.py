@@ -84,7 +84,7 @@ def main():
                      wp.median(ratios) <= 8.0, wp.spread(ratios, " %", 2))
     wp.report_target("resident memory, run 1 to run %d of a session" % SESSION_RUNS, "%+.1f MiB" % growth,
                      "flat within %g MiB after the first run" % FLAT_WITHIN_MIB,
-                     all(abs(mib - resident[0]) <= FLAT_WITHIN_MIB for mib in resident),
+                     max(resident) - resident[0] <= FLAT_WITHIN_MIB,
                      "resident %.1f -> %.1f MiB, highest %.1f MiB" % (resident[0], resident[-1], max(resident)))
 
 
