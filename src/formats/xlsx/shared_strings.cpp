@@ -8,6 +8,8 @@
 #include "formats/xlsx/xml_reader.h"
 #include "formats/xlsx/xml_text.h"
 
+#include <QRegularExpression>
+
 #include <algorithm>
 
 namespace nupera::xlsx {
@@ -97,6 +99,37 @@ qsizetype mostSharedStrings(qint64 worksheetBytes)
 {
     return static_cast<qsizetype>(std::clamp<qint64>(worksheetBytes / kLeastStringCellBytes,
                                                      kFewestSharedStringsAllowed, kMostSharedStringsAllowed));
+}
+
+void SharedStrings::refuseDeclaredPast(QByteArrayView partStart, qsizetype mostItems)
+{
+    // The root's start tag: the first one after the declaration and comments.
+    qsizetype at = 0;
+    for (;;) {
+        at = partStart.indexOf('<', at);
+        if (at < 0)
+            return;
+        if (partStart.sliced(at).startsWith("<?"))
+            at = partStart.indexOf("?>", at);
+        else if (partStart.sliced(at).startsWith("<!--"))
+            at = partStart.indexOf("-->", at);
+        else
+            break;
+        if (at < 0)
+            return;
+    }
+    if (partStart.sliced(at).startsWith("<!"))
+        return;  // a DOCTYPE, which the parse refuses
+    const qsizetype tagEnd = partStart.indexOf('>', at);
+    if (tagEnd < 0)
+        return;
+    static const QRegularExpression declared(QStringLiteral(R"((?:^|\s)uniqueCount\s*=\s*(["'])\s*(\d+)\s*\1)"));
+    const QString tag = QString::fromUtf8(partStart.sliced(at, tagEnd - at));
+    const QRegularExpressionMatch match = declared.match(tag);
+    bool ok = false;
+    const qint64 count = match.hasMatch() ? match.captured(2).toLongLong(&ok) : 0;
+    if (ok && count > mostItems)
+        throwTooManyItems(mostItems);
 }
 
 void SharedStrings::parse(const QByteArray& bytes, const QString& partName, qsizetype mostItems)

@@ -37,6 +37,9 @@ public:
     // before they are held: at once when its uniqueCount says so, else at
     // the first item past the bound.
     void parse(const QByteArray& bytes, const QString& partName, qsizetype mostItems);
+    // The same refusal from the start of the part alone, when its root's
+    // uniqueCount lies in it: before the whole part is unpacked.
+    static void refuseDeclaredPast(QByteArrayView partStart, qsizetype mostItems);
 
     // The text of item `index`; an index past the table is damage.
     QString text(qsizetype index) const;

@@ -218,7 +218,9 @@ SheetPart& WorkbookData::sheet(int index, int roomPerRow)
             qint64 worksheetBytes = 0;
             for (const SheetPart& sheet : sheets)
                 worksheetBytes += package->declaredSize(sheet.partName);
-            read.parse(package->read(sharedStringsPart), sharedStringsPart, mostSharedStrings(worksheetBytes));
+            const qsizetype mostItems = mostSharedStrings(worksheetBytes);
+            SharedStrings::refuseDeclaredPast(package->readStart(sharedStringsPart, 64 << 10), mostItems);
+            read.parse(package->read(sharedStringsPart), sharedStringsPart, mostItems);
         }
         strings = std::move(read);
         stringsRead = true;

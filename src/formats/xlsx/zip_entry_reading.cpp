@@ -153,6 +153,23 @@ void streamInto(zip_t* archive, zip_uint64_t index, const zip_stat_t& stat, cons
 
 }  // namespace
 
+QByteArray readEntryStart(zip_t* archive, zip_uint64_t index, qsizetype most)
+{
+    const FileHandle file(zip_fopen_index(archive, index, 0));
+    if (!file)
+        return {};
+    QByteArray start(most, Qt::Uninitialized);
+    qsizetype got = 0;
+    while (got < most) {
+        const zip_int64_t read = zip_fread(file.get(), start.data() + got, static_cast<zip_uint64_t>(most - got));
+        if (read <= 0)
+            break;
+        got += static_cast<qsizetype>(read);
+    }
+    start.truncate(got);
+    return start;
+}
+
 void readEntry(zip_t* archive, zip_uint64_t index, const QString& partName, zip_uint64_t archiveSize, QByteArray& bytes,
                const ZipPackage::Arrived& arrived)
 {

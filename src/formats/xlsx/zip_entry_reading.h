@@ -17,5 +17,8 @@ namespace nupera::xlsx {
 // WorkbookTooLarge past the caps.
 void readEntry(zip_t* archive, zip_uint64_t index, const QString& partName, zip_uint64_t archiveSize, QByteArray& bytes,
                const ZipPackage::Arrived& arrived);
+// At most the first `most` bytes of the entry, unchecked; empty when they
+// cannot be read (readEntry then tells why).
+QByteArray readEntryStart(zip_t* archive, zip_uint64_t index, qsizetype most);
 
 }  // namespace nupera::xlsx

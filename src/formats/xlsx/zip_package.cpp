@@ -233,6 +233,14 @@ qint64 ZipPackage::declaredSize(const QString& partName) const
     return static_cast<qint64>(std::min<zip_uint64_t>(stat.size, std::numeric_limits<qint64>::max()));
 }
 
+QByteArray ZipPackage::readStart(const QString& partName, qsizetype most) const
+{
+    const auto found = m_indexByKey.constFind(partKey(partName));
+    if (found == m_indexByKey.constEnd())
+        return {};
+    return readEntryStart(m_archive->buffer.archive.get(), static_cast<zip_uint64_t>(*found), most);
+}
+
 QByteArray ZipPackage::read(const QString& partName) const
 {
     QByteArray bytes;

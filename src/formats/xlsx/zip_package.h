@@ -42,6 +42,9 @@ public:
     // The entry's uncompressed bytes; WorkbookDamaged when there is none,
     // WorkbookTooLarge past the caps.
     QByteArray read(const QString& partName) const;
+    // At most the first `most` bytes of the entry, uncapped and unchecked
+    // (empty when there is none), to look at before the whole is read.
+    QByteArray readStart(const QString& partName, qsizetype most) const;
     // The same into `bytes`, telling `arrived` of the bytes inflated so far
     // (and how many there will be) as they come, so that they can be used
     // before the last. `bytes` is the caller's, so that what uses them can
