@@ -31,6 +31,8 @@ namespace {
 constexpr int kSuccess = 0;
 constexpr int kFailure = 1;
 constexpr int kWrongUsage = 2;
+// The workbook is saved, but the review list asked for could not be put in place.
+constexpr int kSavedWithoutReview = 3;
 
 void print(std::FILE* stream, const QString& text)
 {
@@ -114,11 +116,13 @@ void checkAddressColumn(const 変換設定& settings, const book::Worksheet& she
 
 // The run's environment: the address cells read ahead, no preview, the
 // progress bar on the terminal.
-RunEnvironment environmentOf(RunOpening& opening, NullPreviewSink& preview, ProgressBar& progress)
+RunEnvironment environmentOf(RunOpening& opening, const ConvertOptions& options, NullPreviewSink& preview,
+                             ProgressBar& progress)
 {
     RunEnvironment environment;
     environment.preparedAddresses = &opening.preparedAddresses();
     environment.preview = &preview;
+    environment.firstRow = options.firstRow;
     environment.hooks.afterRow = [&progress](int row, int lastRow) { progress.update(row, lastRow); };
     environment.hooks.beforeSave = [&progress] { progress.finish(); };
     return environment;
@@ -148,7 +152,7 @@ void printReport(const RunOutcome& outcome, const ConvertOptions& options, const
             const refdb::WipedAtScopeEnd wiped(password);  // the database is keyed
             return openCheckedDatabase(databasePath, password);
         },
-        settings);
+        settings, options.firstRow);
     // The start check first, then the workbook and its sheet as the desktop's
     // preview reads them; the tables when the run starts.
     opening.checkDatabase();
@@ -172,20 +176,26 @@ void printReport(const RunOutcome& outcome, const ConvertOptions& options, const
 
     NullPreviewSink preview(sheet.lastColumn() + 1);
     ProgressBar progress;
-    RunEnvironment environment = environmentOf(opening, preview, progress);
-    environment.review = review ? &*review : nullptr;
+    RunEnvironment environment = environmentOf(opening, options, preview, progress);
     environment.saveAsPath = options.output;
+    if (review) {
+        environment.review = &*review;
+        // The list is on disk before the workbook is saved: a list that
+        // cannot be written stops the run with the workbook as it was.
+        environment.hooks.beforeSave = [&progress, &review] {
+            progress.finish();
+            if (const QString problem = review->finishWriting(); !problem.isEmpty())
+                throw Refusal{problem};
+        };
+    }
     ReferenceData reference = opening.takeReference();
     const RunOutcome outcome =
         runConversion(settings, sheetRows + 1, std::move(reference), opening.takeWorkbook(), environment);
-    // The workbook is saved by now; a list that cannot be put in place is
-    // told, and the run still counts as done.
-    const bool reviewWritten = !review || review->commit();
+    const QString reviewProblem = review ? review->putInPlace() : QString();
     printReport(outcome, options, databasePath);
-    if (!reviewWritten) {
-        print(stderr,
-              QStringLiteral("ブックは保存しましたが、確認用の一覧 %1 を書き込めませんでした。").arg(options.review));
-        endWithoutFreeing(kFailure);
+    if (!reviewProblem.isEmpty()) {
+        print(stderr, reviewProblem);
+        endWithoutFreeing(kSavedWithoutReview);
     }
     endWithoutFreeing(kSuccess);
 }

@@ -3,6 +3,7 @@
 #include "cli/column_argument.h"
 #include "cli/command_line.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace nupera::convert {
@@ -17,6 +18,22 @@ int columnOf(const QString& option, const QString& value)
         throw UsageError(
             cli::columnArgumentProblem(QStringLiteral("--") + option + QStringLiteral(" の列"), value, kLastRunColumn));
     return *column;
+}
+
+// The last row of the larger format (.xlsx); an .xls sheet simply ends sooner.
+constexpr int kLastFirstRow = 1048576;
+
+int firstRowOf(const QString& value)
+{
+    bool isNumber = false;
+    const int row = value.toInt(&isNumber);
+    const bool digitsOnly = std::all_of(value.begin(), value.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+    if (!isNumber || !digitsOnly || row < 1 || row > kLastFirstRow)
+        throw UsageError(
+            QStringLiteral("--first-row には 1 から %1 までの行番号を指定して下さい（「%2」は使えません）。")
+                .arg(kLastFirstRow)
+                .arg(value));
+    return row;
 }
 
 ReportFormat reportFormatOf(const QString& value)
@@ -54,6 +71,10 @@ const std::vector<ConvertOption>& convertOptions()
           QStringLiteral("郵便番号を書き込む列 (省略すると書き込みません)")},
          false,
          [](ConvertOptions& o, const QString& v) { o.postalColumn = columnOf(QStringLiteral("postal-column"), v); }},
+        {{QStringLiteral("first-row"), QStringLiteral("行"),
+          QStringLiteral("この行から変換します。上の行 (見出しなど) は読まず、書かず、数えません (既定: 1)")},
+         false,
+         [](ConvertOptions& o, const QString& v) { o.firstRow = firstRowOf(v); }},
         {{QStringLiteral("no-hyphen"), QString(), QStringLiteral("郵便番号をハイフォン無しで書き込みます")},
          false,
          [](ConvertOptions& o, const QString&) { o.withHyphen = false; }},

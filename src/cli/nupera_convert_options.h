@@ -27,6 +27,7 @@ struct ConvertOptions {
     int addressColumn = 0;            // 0 until --address-column is read
     std::optional<int> outputColumn;  // the corrected address goes there instead of over the address
     std::optional<int> postalColumn;
+    int firstRow = 1;  // rows above it are left alone
     bool withHyphen = true;
     bool withPrefecture = true;
     QString output;    // empty: the workbook is saved in place

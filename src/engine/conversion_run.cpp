@@ -57,11 +57,13 @@ void call(const Hook& hook, Args&&... args)
         hook(std::forward<Args>(args)...);
 }
 
-// Rows 1 … lastRow, with the progress text and the event hook between rows.
-void convertRows(RowConverter& rows, int lastRow, const RunHooks& hooks)
+// Rows firstRow … lastRow, with the progress text and the event hook between rows.
+void convertRows(RowConverter& rows, int firstRow, int lastRow, const RunHooks& hooks)
 {
     int blankRun = 0;
-    for (int row = 1;; ++row) {
+    if (firstRow > lastRow)
+        return;
+    for (int row = firstRow;; ++row) {
         const bool wasEmpty = rows.行変換(row);
         blankRun = wasEmpty ? blankRun + 1 : 0;
         if (row >= lastRow)
@@ -108,13 +110,14 @@ RunOutcome runConversion(const 変換設定& settings, int グリッド行数, R
                                      environment.preparedAddresses);
     std::optional<MatchDepthClassifier> depth;
     if (environment.review) {
-        depth.emplace(reference.database.loadMunicipalityKeys());
+        depth.emplace(reference.database.loadReviewTables());
         rows->setReview(environment.review, &*depth);
     }
 
     // An .xls sheet ends at row 65,536; an .xlsx sheet is run to its last used
     // row, so that no row past the .xls limit is silently left out.
-    convertRows(*rows, std::clamp(グリッド行数 - 1, 1, sheet.maxRows()), environment.hooks);
+    convertRows(*rows, std::max(environment.firstRow, 1), std::clamp(グリッド行数 - 1, 1, sheet.maxRows()),
+                environment.hooks);
 
     finishGrid(preview, *rows, settings, columnsBefore, columnsAfter);
     const 変換統計 statistics = rows->statistics();

@@ -50,6 +50,9 @@ struct RunEnvironment {
     // Told every row the run converts, with how far its address was matched;
     // not owned.
     RowReviewSink* review = nullptr;
+    // The rows above it are neither read, written nor counted (a heading);
+    // the window program's run starts at row 1.
+    int firstRow = 1;
     RunHooks hooks;
     // Where the edited workbook is saved: empty for in place; another path
     // leaves the original file untouched.
@@ -69,7 +72,8 @@ struct RunOutcome {
 // nupera-convert both call, on the reference data and the workbook they
 // opened (see run_opening.h); the run closes the one and saves the other.
 // The rows are 1 … グリッド行数 − 1: at least row 1, at most the format's last
-// row (65,536 for .xls, 1,048,576 for .xlsx). Every failure is a
+// row (65,536 for .xls, 1,048,576 for .xlsx); with a later first row, from
+// there on, and none when the sheet ends above it. Every failure is a
 // nupera::Error, and then the workbook file is left as it was.
 RunOutcome runConversion(const 変換設定& settings, int グリッド行数, ReferenceData reference,
                          std::unique_ptr<book::Workbook> workbook, RunEnvironment& environment);

@@ -150,6 +150,18 @@ void addressRestSourceInto(const QString& cellText, QString& restSource)
     cutPrefecturePrefix(restSource);
 }
 
+bool correctedAddressCutShort(const QString& cellText, QStringView restSource, qsizetype matchedLength)
+{
+    if (restSource.size() - matchedLength > kRestSourceLimit)
+        return true;
+    if (restSource.size() < kRestSourceLimit)
+        return false;
+    QString whole;
+    widenInto(gfnRemoveBlanks(cellText), whole);
+    return whole.size() > 2 && whole.startsWith(kTargetPrefecture) &&
+           whole.size() - kTargetPrefecture.size() > kRestSourceLimit;
+}
+
 NormalizedAddress normalizeAddress(const QString& cellText, const VariantMap& variants)
 {
     NormalizedAddress result;

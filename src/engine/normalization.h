@@ -39,4 +39,9 @@ QString addressRestSource(const QString& cellText);
 // cell's text: the caller chooses whose memory the text takes.
 void addressRestSourceInto(const QString& cellText, QString& restSource);
 
+// Whether the corrected address of a match of matchedLength characters of
+// restSource (made from cellText) leaves part of the address out: the text
+// after 北海道, or after the match, held more than kRestSourceLimit characters.
+bool correctedAddressCutShort(const QString& cellText, QStringView restSource, qsizetype matchedLength);
+
 }  // namespace nupera

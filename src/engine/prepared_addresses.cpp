@@ -4,6 +4,7 @@
 #include "engine/normalization.h"
 #include "engine/row_ranges.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace nupera {
@@ -13,17 +14,17 @@ constexpr int kLastColumn = 256;
 constexpr int kRowsPerRange = 2048;
 }  // namespace
 
-PreparedAddresses PreparedAddresses::read(const book::Worksheet& sheet, int column, int lastRow)
+PreparedAddresses PreparedAddresses::read(const book::Worksheet& sheet, int column, int lastRow, int firstRow)
 {
     PreparedAddresses prepared;
-    if (column < 1 || column > kLastColumn || lastRow < 1)
+    if (column < 1 || column > kLastColumn || lastRow < 1 || firstRow < 1)
         return prepared;  // the run reports the column itself
     prepared.m_rows.resize(static_cast<std::size_t>(lastRow));
     // The sheet finds a cell from the one it found last: one thread reads
     // them in order, and the texts are normalised on all of them. Their
     // room is taken here, so that it comes back where the run's save can
     // use it again once the rows are done.
-    for (int row = 1; row <= lastRow; ++row) {
+    for (int row = firstRow; row <= lastRow; ++row) {
         try {
             QString cellText = sheet.valueText(row, column);
             QString restSource(cellText.size(), Qt::Uninitialized);
@@ -33,7 +34,8 @@ PreparedAddresses PreparedAddresses::read(const book::Worksheet& sheet, int colu
             // Left unread: the run reads the cell again and fails there.
         }
     }
-    forRowRanges(1, lastRow, kRowsPerRange, [&prepared](int begin, int end) { prepared.normalize(begin, end); });
+    forRowRanges(std::min(firstRow, lastRow + 1), lastRow, kRowsPerRange,
+                 [&prepared](int begin, int end) { prepared.normalize(begin, end); });
     return prepared;
 }
 

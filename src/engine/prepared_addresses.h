@@ -21,10 +21,10 @@ struct PreparedAddress {
 
 class PreparedAddresses {
 public:
-    // Rows 1 … lastRow of the column. A cell that cannot be read (an error
-    // value, a column outside the sheet) is left for the run to read, so that
-    // its failure comes at its own row.
-    static PreparedAddresses read(const book::Worksheet& sheet, int column, int lastRow);
+    // Rows firstRow … lastRow of the column. A cell that cannot be read (an
+    // error value, a column outside the sheet) is left for the run to read,
+    // so that its failure comes at its own row.
+    static PreparedAddresses read(const book::Worksheet& sheet, int column, int lastRow, int firstRow = 1);
 
     // The row's address as read ahead, or null when the run reads it itself.
     // Valid only while no earlier write has reached the row's address cell;

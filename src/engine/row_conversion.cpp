@@ -61,7 +61,9 @@ bool RowConverter::行変換(int row)
         const QString composed =
             searched ? searched->corrected : correctedAddress(normalized.restSource, *match, m_withPrefecture);
         const auto [outcome, corrected] = writeFound(row, cellText, composed, *match);
-        review(row, cellText, corrected, outcome, QStringView(normalized.key).first(match->length), match->record);
+        if (m_review != nullptr)
+            review(row, cellText, corrected, outcome, QStringView(normalized.key).first(match->length), match->record,
+                   correctedAddressCutShort(cellText, normalized.restSource, match->length));
     }
     return false;
 }
@@ -89,7 +91,7 @@ void RowConverter::writeNotFound(int row, const QString& cellText)
 }
 
 void RowConverter::review(int row, const QString& cellText, const QString& written, RowOutcome outcome,
-                          std::optional<QStringView> matchedKey, const refdb::AddressRecord* record)
+                          std::optional<QStringView> matchedKey, const refdb::AddressRecord* record, bool addressCut)
 {
     if (m_review == nullptr)
         return;
@@ -98,10 +100,18 @@ void RowConverter::review(int row, const QString& cellText, const QString& writt
     review.row = row;
     review.input = cellText;
     review.output = written;
-    // The code as it would be written, whether or not the run writes it.
-    review.postalCode = found ? postalCodeTextOf(*record) : QString();
+    // The code the run found, whether or not it writes it.
+    if (found)
+        review.postalCode = record->postalCode;
     review.outcome = outcome;
-    review.depth = m_depth ? m_depth->depthOf(matchedKey) : (found ? MatchDepth::Town : MatchDepth::None);
+    if (m_depth != nullptr) {
+        ClassifiedMatch classified = m_depth->classify(matchedKey, found ? record->postalCode : QString());
+        review.depth = classified.depth;
+        review.candidateCodes = std::move(classified.candidateCodes);
+    } else {
+        review.depth = found ? MatchDepth::Town : MatchDepth::None;
+    }
+    review.addressCut = addressCut;
     m_review->rowConverted(review);
 }
 

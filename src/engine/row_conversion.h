@@ -71,7 +71,8 @@ private:
     void expectWrites(int firstRow);
     // matchedKey: the prefix of the key that was found, with its record.
     void review(int row, const QString& cellText, const QString& written, RowOutcome outcome,
-                std::optional<QStringView> matchedKey = std::nullopt, const refdb::AddressRecord* record = nullptr);
+                std::optional<QStringView> matchedKey = std::nullopt, const refdb::AddressRecord* record = nullptr,
+                bool addressCut = false);
     const QString& postalCodeTextOf(const refdb::AddressRecord& record);
     void mirror(int row, int column, const QString& text, Rgb color);
     void noteWidth(const QString& text);

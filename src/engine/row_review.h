@@ -1,12 +1,14 @@
 #pragma once
 
 // What one row of a run came to, for a review list of the run: the outcome
-// of its colour, and how far its address was matched — to a town, only to
-// its municipality (the general code, or an old municipality's area code),
-// or not at all.
+// of its colour, and how far its address was matched — to a town, to a town
+// whose code the data cannot decide, only to its municipality (the general
+// code, or an old municipality's area code), or not at all.
 
-#include <QSet>
+#include "refdb/reference_database.h"
+
 #include <QString>
+#include <QStringList>
 #include <QStringView>
 
 #include <optional>
@@ -14,15 +16,19 @@
 namespace nupera {
 
 enum class RowOutcome { Empty, NotFound, MergerCorrected, NotationAligned, Unchanged };
-enum class MatchDepth { None, MunicipalityOnly, Town };
+enum class MatchDepth { None, MunicipalityOnly, TownUndecided, Town };
 
 struct RowReview {
     int row = 0;
     QStringView input;       // the cell text
     QStringView output;      // what the run wrote into the target cell
-    QStringView postalCode;  // as written, empty when none
+    QStringView postalCode;  // the record's seven digits, empty when none
     RowOutcome outcome = RowOutcome::Empty;
     MatchDepth depth = MatchDepth::None;
+    // TownUndecided: the codes the town may have, seven digits each.
+    QStringList candidateCodes;
+    // The corrected address leaves out what followed its first 1,000 characters.
+    bool addressCut = false;
 };
 
 class RowReviewSink {
@@ -31,23 +37,35 @@ public:
     virtual void rowConverted(const RowReview& review) = 0;
 };
 
-// Tells a matched key's depth from the keys the database marks as naming
-// a municipality alone.
+struct ClassifiedMatch {
+    MatchDepth depth = MatchDepth::None;
+    QStringList candidateCodes;
+};
+
+// Tells how far a match reaches from what it wrote as much as from the key
+// it matched: a row that got a municipality's general code is matched only
+// to the municipality, whatever its key named.
 class MatchDepthClassifier {
 public:
-    explicit MatchDepthClassifier(QSet<QString> municipalityKeys) : m_municipalityKeys(std::move(municipalityKeys)) {}
+    explicit MatchDepthClassifier(refdb::ReviewTables tables) : m_tables(std::move(tables)) {}
 
     // matchedKey: the prefix of the normalised key that was found, none when
-    // the row was not found.
-    MatchDepth depthOf(std::optional<QStringView> matchedKey) const
+    // the row was not found; postalCode: the code of its record.
+    ClassifiedMatch classify(std::optional<QStringView> matchedKey, const QString& postalCode) const
     {
         if (!matchedKey)
-            return MatchDepth::None;
-        return m_municipalityKeys.contains(matchedKey->toString()) ? MatchDepth::MunicipalityOnly : MatchDepth::Town;
+            return {};
+        const QString key = matchedKey->toString();
+        if (const auto candidates = m_tables.candidateCodes.constFind(key);
+            candidates != m_tables.candidateCodes.constEnd())
+            return {MatchDepth::TownUndecided, *candidates};
+        if (m_tables.municipalityKeys.contains(key) || m_tables.generalCodes.contains(postalCode))
+            return {MatchDepth::MunicipalityOnly, {}};
+        return {MatchDepth::Town, {}};
     }
 
 private:
-    QSet<QString> m_municipalityKeys;
+    refdb::ReviewTables m_tables;
 };
 
 }  // namespace nupera

@@ -24,7 +24,7 @@ CheckedDatabaseOpener databaseFromFiles(const QString& databasePath, const QStri
     };
 }
 
-RunOpening::RunOpening(CheckedDatabaseOpener openDatabase, const 変換設定& settings)
+RunOpening::RunOpening(CheckedDatabaseOpener openDatabase, const 変換設定& settings, int firstRow)
     : m_loading(std::async(std::launch::async, &RunOpening::load, std::move(openDatabase)))
 {
     try {
@@ -33,7 +33,7 @@ RunOpening::RunOpening(CheckedDatabaseOpener openDatabase, const 変換設定& s
         m_workbookFailure = std::current_exception();
         return;
     }
-    SheetReadAhead ahead = readSheetAhead(*m_workbook, settings);
+    SheetReadAhead ahead = readSheetAhead(*m_workbook, settings, firstRow);
     m_sheetFailure = ahead.sheetFailure;
     m_addresses = std::move(ahead.addresses);
 }

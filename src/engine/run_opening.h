@@ -51,8 +51,8 @@ CheckedDatabaseOpener databaseFromFiles(const QString& databasePath, const QStri
 class RunOpening {
 public:
     // The workbook is the one of settings.workbookPath, its sheet
-    // settings.sheetName.
-    RunOpening(CheckedDatabaseOpener openDatabase, const 変換設定& settings);
+    // settings.sheetName. The rows above firstRow are not read.
+    RunOpening(CheckedDatabaseOpener openDatabase, const 変換設定& settings, int firstRow = 1);
     ~RunOpening();
 
     RunOpening(const RunOpening&) = delete;

@@ -14,10 +14,10 @@ void reserveForTheRun(book::Worksheet& sheet, const 変換設定& settings)
     sheet.reserveForWrites(texts, newCells);
 }
 
-PreparedAddresses readAddresses(book::Worksheet& sheet, const 変換設定& settings)
+PreparedAddresses readAddresses(book::Worksheet& sheet, const 変換設定& settings, int firstRow)
 {
     try {
-        return PreparedAddresses::read(sheet, rowColumnsOf(settings).address, sheet.lastRow());
+        return PreparedAddresses::read(sheet, rowColumnsOf(settings).address, sheet.lastRow(), firstRow);
     } catch (...) {
         // The run reads the cells itself and reports what it finds.
         return PreparedAddresses();
@@ -26,7 +26,7 @@ PreparedAddresses readAddresses(book::Worksheet& sheet, const 変換設定& sett
 
 }  // namespace
 
-SheetReadAhead readSheetAhead(book::Workbook& workbook, const 変換設定& settings)
+SheetReadAhead readSheetAhead(book::Workbook& workbook, const 変換設定& settings, int firstRow)
 {
     SheetReadAhead ahead;
     book::Worksheet* sheet = nullptr;
@@ -37,7 +37,7 @@ SheetReadAhead readSheetAhead(book::Workbook& workbook, const 変換設定& sett
         ahead.sheetFailure = std::current_exception();
         return ahead;
     }
-    ahead.addresses = readAddresses(*sheet, settings);
+    ahead.addresses = readAddresses(*sheet, settings, firstRow);
     return ahead;
 }
 

@@ -22,6 +22,7 @@ struct SheetReadAhead {
     PreparedAddresses addresses;
 };
 
-SheetReadAhead readSheetAhead(book::Workbook& workbook, const 変換設定& settings);
+// The rows from firstRow on; those above are not read.
+SheetReadAhead readSheetAhead(book::Workbook& workbook, const 変換設定& settings, int firstRow = 1);
 
 }  // namespace nupera

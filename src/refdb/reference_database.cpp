@@ -83,9 +83,7 @@ void ReferenceDatabase::close() { m_connection.closeUnchecked(); }
 
 void ReferenceDatabase::requireTable(const QString& table)
 {
-    Statement query(m_connection, QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?1"));
-    query.bindText(1, table);
-    if (!query.step())
+    if (!hasTable(table))
         throw Error(ErrorCode::DatabaseTableMissing,
                     QStringLiteral("参照データベースにテーブル %1 がありません。").arg(table));
 }
@@ -139,15 +137,29 @@ VariantTable ReferenceDatabase::loadVariantTable()
     return pairs;
 }
 
+bool ReferenceDatabase::hasTable(const QString& table)
+{
+    Statement query(m_connection, QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?1"));
+    query.bindText(1, table);
+    return query.step();
+}
+
+bool ReferenceDatabase::hasField(const QString& table, const QString& field)
+{
+    // The table name is one of our own constants, never outside text.
+    Statement fields(m_connection, QStringLiteral("PRAGMA table_info(\"%1\")").arg(table));
+    while (fields.step()) {
+        if (fields.text(1) == field)
+            return true;
+    }
+    return false;
+}
+
 QSet<QString> ReferenceDatabase::loadMunicipalityKeys()
 {
     requireTable(kAddressTable);
-    Statement fields(m_connection, QStringLiteral("PRAGMA table_info(\"%1\")").arg(kAddressTable));
-    bool hasNote = false;
-    while (fields.step())
-        hasNote = hasNote || fields.text(1) == kNoteField;
     QSet<QString> keys;
-    if (!hasNote)
+    if (!hasField(kAddressTable, kNoteField))
         return keys;
     Statement query(m_connection,
                     QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?1").arg(kAddressField, kAddressTable, kNoteField));
@@ -155,6 +167,32 @@ QSet<QString> ReferenceDatabase::loadMunicipalityKeys()
     while (query.step())
         keys.insert(query.text(0));
     return keys;
+}
+
+ReviewTables ReferenceDatabase::loadReviewTables()
+{
+    ReviewTables tables;
+    tables.municipalityKeys = loadMunicipalityKeys();
+    if (hasField(kAddressTable, kNoteField)) {
+        // An old municipality's key carries the code of its area today, which
+        // may be a town's: only today's municipalities give general codes.
+        Statement general(m_connection, QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?1 AND %4 <> 1")
+                                            .arg(kPostalCodeField, kAddressTable, kNoteField, kMergerFlagField));
+        general.bindText(1, kMunicipalityNote);
+        while (general.step())
+            tables.generalCodes.insert(general.text(0));
+    }
+    if (hasTable(kCandidateTable)) {
+        Statement candidates(m_connection, QStringLiteral("SELECT %1, %2 FROM %3 ORDER BY rowid")
+                                               .arg(kAddressField, kPostalCodeField, kCandidateTable));
+        while (candidates.step()) {
+            QStringList& codes = tables.candidateCodes[candidates.text(0)];
+            const QString code = candidates.text(1);
+            if (!codes.contains(code))
+                codes.append(code);
+        }
+    }
+    return tables;
 }
 
 AddressIndex ReferenceDatabase::loadAddressIndex()

@@ -10,8 +10,10 @@
 #include "refdb/variant_table.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 
 namespace nupera::refdb {
 
@@ -19,6 +21,17 @@ inline constexpr int kMaxVariantPairs = 917;
 
 // DatabaseNotFound for a folder named as the database, saying so.
 Error databaseIsFolder(const QString& path);
+
+// What a review of a run needs beside the lookup: how far a matched key or a
+// written code reaches.
+struct ReviewTables {
+    // The keys that name a municipality (today's or an old one) and no town.
+    QSet<QString> municipalityKeys;
+    // Today's municipalities' general codes (060-0000, 049-3100).
+    QSet<QString> generalCodes;
+    // The codes a town may have, by the keys that name it without saying which.
+    QHash<QString, QStringList> candidateCodes;
+};
 
 class ReferenceDatabase {
 public:
@@ -43,11 +56,16 @@ public:
     // The 住所 of the records whose 備考 marks a municipality without a town
     // (kMunicipalityNote); empty for a table without 備考.
     QSet<QString> loadMunicipalityKeys();
+    // The municipality keys with their general codes, and the candidates of
+    // 候補; a database made before either was recorded gives them empty.
+    ReviewTables loadReviewTables();
 
 private:
     explicit ReferenceDatabase(DatabaseConnection connection);
     void requireTable(const QString& table);
     void requireFields(const QString& table, const QStringList& fields);
+    bool hasTable(const QString& table);
+    bool hasField(const QString& table, const QString& field);
 
     DatabaseConnection m_connection;
 };

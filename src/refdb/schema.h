@@ -28,6 +28,12 @@ inline const QString kMergerFlagField = QStringLiteral("合併F");
 inline const QString kNoteField = QStringLiteral("備考");
 inline const QString kMunicipalityNote = QStringLiteral("市区町村");
 
+// The codes of a town that the data cannot decide from its name alone (it has
+// several, and the address says nothing that chooses one: 南郷通 without 北 or
+// 南), one record per code, under each key that names the town so. The lookup
+// never reads it; a review lists them for the rows matched by such a key.
+inline const QString kCandidateTable = QStringLiteral("候補");
+
 // The fields of 大合併 that a run reads, in the order it reads them.
 inline const QStringList kAddressFieldsRead = {kAddressField, kPostalCodeField, kPostalAddressField, kMergerFlagField};
 
@@ -36,6 +42,7 @@ inline const QStringList kCreateTables = {
     QStringLiteral("CREATE TABLE 異体 (異体字 TEXT, 標準字 TEXT)"),
     QStringLiteral("CREATE TABLE 大合併 (住所 TEXT NOT NULL, 郵便番号 TEXT NOT NULL, 郵政住所 TEXT NOT NULL, "
                    "合併F INTEGER NOT NULL, 備考 TEXT)"),
+    QStringLiteral("CREATE TABLE 候補 (住所 TEXT NOT NULL, 郵便番号 TEXT NOT NULL)"),
 };
 // The program reads the whole table; the index serves anyone who looks a key up.
 inline const QString kCreateAddressIndex = QStringLiteral("CREATE INDEX 大合併_住所 ON 大合併 (住所)");
@@ -63,5 +70,6 @@ inline const QString kInsertPrefecture = QStringLiteral("INSERT INTO 対象都�
 inline const QString kInsertVariant = QStringLiteral("INSERT INTO 異体 (異体字, 標準字) VALUES (?1, ?2)");
 inline const QString kInsertAddress =
     QStringLiteral("INSERT INTO 大合併 (住所, 郵便番号, 郵政住所, 合併F, 備考) VALUES (?1, ?2, ?3, ?4, ?5)");
+inline const QString kInsertCandidate = QStringLiteral("INSERT INTO 候補 (住所, 郵便番号) VALUES (?1, ?2)");
 
 }  // namespace nupera::refdb::schema

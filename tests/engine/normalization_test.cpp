@@ -48,6 +48,26 @@ INSTANTIATE_TEST_SUITE_P(
         NormalizationCase{"the 1000-character cut", k1200, QString(1000, QChar(u'町'))}),
     [](const ::testing::TestParamInfo<NormalizationCase>& info) { return std::to_string(info.index); });
 
+TEST(Normalization, TellsWhenTheCorrectedAddressLeavesTextOut)
+{
+    const struct {
+        const char* name;
+        QString cellText;
+        qsizetype matchedLength;
+        bool cut;
+    } cases[] = {
+        {"1000 characters after the match", u(u"甲町") + QString(1000, u'１'), 2, false},
+        {"1001 characters after the match", u(u"甲町") + QString(1001, u'１'), 2, true},
+        {"1000 after the prefecture", u(u"北海道甲町") + QString(998, u'１'), 2, false},
+        {"1001 after the prefecture, blanks not counted", u(u"北海道 甲町") + QString(999, u'１'), 2, true},
+        {"blanks make a long cell short", u(u"甲町") + QString(1200, u' ') + u(u"１"), 2, false},
+    };
+    for (const auto& c : cases) {
+        const QString restSource = addressRestSource(c.cellText);
+        EXPECT_EQ(correctedAddressCutShort(c.cellText, restSource, c.matchedLength), c.cut) << c.name;
+    }
+}
+
 TEST(Normalization, ApostropheBecomesWideInTheKey)
 {
     const NormalizedAddress result = normalizeAddress(u(u"O'Hara町"), VariantTable{});

@@ -186,5 +186,18 @@ TEST_F(ShippedDatabase, MarksTheKeysThatNameAMunicipalityAlone)
         EXPECT_FALSE(keys.contains(QString::fromUtf8(key))) << key;
 }
 
+TEST_F(ShippedDatabase, RecordsTheCandidatesOfTownsNamedWithoutTheirPart)
+{
+    auto database = refdb::ReferenceDatabase::open(kDatabase, *password);
+    const refdb::ReviewTables tables = database.loadReviewTables();
+    const auto candidates = [&](const char* key) { return tables.candidateCodes.value(QString::fromUtf8(key)); };
+    EXPECT_EQ(candidates("札幌市白石区南郷通"), QStringList({"0030022", "0030023"}));
+    EXPECT_EQ(candidates("札幌市中央区北一条西"), QStringList({"0600001", "0640821"}));
+    EXPECT_TRUE(candidates("札幌市中央区北一条西２丁目").isEmpty());
+    for (const char* code : {"0600000", "0030000", "0493100", "0440000"})
+        EXPECT_TRUE(tables.generalCodes.contains(QString::fromUtf8(code))) << code;
+    EXPECT_FALSE(tables.generalCodes.contains(QStringLiteral("0600001")));
+}
+
 }  // namespace
 }  // namespace nupera

@@ -3,6 +3,7 @@
 // must not be there because they would give another place's code, and the
 // written forms left to a shorter key.
 
+#include "refdb/reference_database.h"
 #include "refdb_build_runner.h"
 
 #include <gtest/gtest.h>
@@ -104,6 +105,20 @@ TEST_F(TownKeys, TheTownAloneGetsTheGeneralCodeWhereItsRowsDoNotDecide)
         {"札幌市南区南三十条西", "0050000", "札幌市南区南三十条西"},
         {"札幌市南区南三十条西８丁目", "0050030", "札幌市南区南三十条西８丁目"},
     });
+}
+
+TEST_F(TownKeys, TheTownAloneOfSeveralCodesRecordsThemAsCandidates)
+{
+    auto database = refdb::ReferenceDatabase::open(run->databasePath(), kBuildPassword);
+    const refdb::ReviewTables tables = database.loadReviewTables();
+    const auto candidates = [&](const char* key) { return tables.candidateCodes.value(QString::fromUtf8(key)); };
+    EXPECT_EQ(candidates("札幌市白石区南郷通"), QStringList({"0030022", "0030023"}));
+    EXPECT_EQ(candidates("旭川市九条通"), QStringList({"0700039", "0788219"}));
+    EXPECT_EQ(candidates("深川市音江町"), QStringList({"0741161", "0741164", "0741272", "0741273", "0741275"}));
+    // Decided: by the town's own (その他), by a 丁目, or by a town of one code.
+    for (const char* key : {"札幌市南区常盤", "旭川市九条通三丁目", "札幌市南区南三十条西", "札幌市白石区"})
+        EXPECT_FALSE(tables.candidateCodes.contains(QString::fromUtf8(key))) << key;
+    EXPECT_TRUE(tables.generalCodes.contains(QStringLiteral("0030000")));
 }
 
 TEST_F(TownKeys, NotesGiveTheirPartsTheirCodes)

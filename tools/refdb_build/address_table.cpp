@@ -61,8 +61,12 @@ AddressTable buildAddressTable(std::vector<PlaceRecord> records, const VariantTa
         const QString key = normalizeAddress(record.keyText(), variantMap).key;
         if (key.size() < kMinKeyLength)
             continue;
-        const AddressRow row{key, record.postalCode, record.postalAddress(), record.mergerFlag,
-                             record.townKey.isEmpty()};
+        const AddressRow row{key,
+                             record.postalCode,
+                             record.postalAddress(),
+                             record.mergerFlag,
+                             record.townKey.isEmpty(),
+                             record.candidateCodes};
         const auto found = kept.find(key);
         if (found == kept.end()) {
             kept.insert(key, {rows.size(), record.priority, record.keyText(), countedKind(record)});

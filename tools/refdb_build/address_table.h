@@ -22,6 +22,8 @@ struct AddressRow {
     // The key names a municipality, today's or an old one, and no town in it:
     // 備考 says 市区町村, so that a review can tell the rows matched only so far.
     bool municipalityOnly = false;
+    // The key names a town of several codes without saying which: 候補.
+    QStringList candidateCodes;
 };
 
 struct AddressTable {

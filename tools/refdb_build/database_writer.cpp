@@ -49,6 +49,14 @@ void writeTables(DatabaseConnection& db, const DatabaseContents& contents)
             address.bindText(5, refdb::schema::kMunicipalityNote);  // else it stays null
         address.executeAndReset();
     }
+    Statement candidate(db, refdb::schema::kInsertCandidate);
+    for (const AddressRow& row : contents.addresses) {
+        for (const QString& code : row.candidateCodes) {
+            candidate.bindText(1, row.key);
+            candidate.bindText(2, code);
+            candidate.executeAndReset();
+        }
+    }
     db.execute(refdb::schema::kCreateAddressIndex);
     refdb::writeAddressSnapshot(db);
     db.execute(QStringLiteral("COMMIT"));

@@ -6,6 +6,7 @@
 #include "refdb_build/key_kind.h"
 
 #include <QString>
+#include <QStringList>
 
 namespace nupera::refdb_build {
 
@@ -28,6 +29,9 @@ struct PlaceRecord {
     int mergerFlag = 0;
     Priority priority = Priority::JapanPost;
     KeyKind kind = KeyKind::Name;
+    // The town's codes where the key names it without saying which of them
+    // (it then leads to the general code): 候補 records them for a review.
+    QStringList candidateCodes;
 
     QString keyText() const { return municipalityKey + townKey; }
     QString postalAddress() const { return municipality + town; }

@@ -85,8 +85,8 @@ bool onlyChome(const TownGroup& group)
 // without them.
 const QStringList kAreaWords = {QStringLiteral("字"), QStringLiteral("大字")};
 
-void addTownAlone(const TownGroup& group, const std::vector<BaseForm>& forms, std::vector<PlaceRecord>& exact,
-                  std::vector<PlaceRecord>& written)
+void addTownAloneKeys(const TownGroup& group, const std::vector<BaseForm>& forms, std::vector<PlaceRecord>& exact,
+                      std::vector<PlaceRecord>& written)
 {
     const QString& m = group.municipality;
     exact.push_back({m, group.base, m, group.base, group.aloneCode, 0, Priority::JapanPost});
@@ -104,6 +104,43 @@ void addTownAlone(const TownGroup& group, const std::vector<BaseForm>& forms, st
         for (const QString& word : kAreaWords)
             addWrittenForm(written, group, word + form.text, group.base, group.aloneCode, form.kind);
     }
+}
+
+// The codes of a town that the data cannot decide when the town is named
+// alone: it has several, and none is the whole town's (南郷通（南）, 南郷通（北）).
+QStringList undecidedCodes(const TownGroup& group)
+{
+    QStringList codes;
+    for (const TownRow& row : group.rows) {
+        if (!codes.contains(row.postalCode))
+            codes.append(row.postalCode);
+    }
+    if (codes.size() < 2 || codes.contains(group.aloneCode))
+        return {};
+    return codes;
+}
+
+// The records made for the town named alone, from `first` on, that lead to
+// its general code name it without saying which of its codes it is.
+void markUndecided(const TownGroup& group, std::vector<PlaceRecord>& records, size_t first)
+{
+    const QStringList codes = undecidedCodes(group);
+    if (codes.isEmpty())
+        return;
+    for (size_t i = first; i < records.size(); ++i) {
+        if (records[i].postalCode == group.aloneCode)
+            records[i].candidateCodes = codes;
+    }
+}
+
+void addTownAlone(const TownGroup& group, const std::vector<BaseForm>& forms, std::vector<PlaceRecord>& exact,
+                  std::vector<PlaceRecord>& written)
+{
+    const size_t firstExact = exact.size();
+    const size_t firstWritten = written.size();
+    addTownAloneKeys(group, forms, exact, written);
+    markUndecided(group, exact, firstExact);
+    markUndecided(group, written, firstWritten);
 }
 
 void addSubdivisions(const TownGroup& group, const std::vector<BaseForm>& forms, std::vector<PlaceRecord>& exact,

@@ -218,6 +218,32 @@ class Outcomes(ConvertTest):
             self.assertEqual(s.font_rgb(row, 3), RED, row)
         self.assertEqual(s.sheet.nrows, 6)
 
+    def test_rows_above_the_first_row_are_left_alone(self):
+        write_book(self.book, {(1, 3): "住所", (1, 5): "郵便番号", (2, 3): "見出し2", (3, 3): "甲町",
+                               (4, 3): "旭川市1"})
+        before = Sheet(self.book)
+        heading_xf = [before.cell(1, column).xf_index for column in (3, 5)]
+        status, out, err = self.convert("--address-column", "3", "--postal-column", "5", "--first-row", "3",
+                                        "--report", "json")
+        self.assertEqual(status, 0, err)
+        self.assertIn('"target_rows":2,"merger_corrected":1,"notation_aligned":0,"unchanged":0,"unsupported":1,',
+                      out)
+        s = Sheet(self.book)
+        self.assertEqual([s.value(1, 3), s.value(1, 5), s.value(2, 3)], ["住所", "郵便番号", "見出し2"])
+        self.assertEqual([s.cell(1, column).xf_index for column in (3, 5)], heading_xf)
+        self.assertIn(s.value(2, 5), (None, ""))
+        self.assertEqual((s.value(3, 3), s.value(3, 5)), ("北海道乙町", "012-3456"))
+        self.assertEqual(s.font_rgb(4, 3), RED)
+
+    def test_a_first_row_below_the_sheet_converts_nothing(self):
+        write_book(self.book, {(1, 3): "甲町"})
+        status, out, err = self.convert("--address-column", "3", "--first-row", "5", "--report", "json")
+        self.assertEqual(status, 0, err)
+        self.assertIn('"target_rows":0,', out)
+        s = Sheet(self.book)
+        self.assertEqual(s.value(1, 3), "甲町")
+        self.assertEqual(s.sheet.nrows, 1)
+
     def test_progress_bar_only_on_a_terminal(self):
         write_book(self.book, {(row, 3): "甲町" for row in range(1, 301)})
         master, slave = pty.openpty()
@@ -350,7 +376,9 @@ class Usage(ConvertTest):
     def test_wrong_usage(self):
         for arguments in (["--address-column", "XFE"], ["--address-column", "0"], [],
                           ["--address-column", "3", "--report", "xml"], ["--address-column", "3", "--bogus"],
-                          ["--address-column=3", "--sheet", "住所録"], ["--address-column", "3", "--output="]):
+                          ["--address-column=3", "--sheet", "住所録"], ["--address-column", "3", "--output="],
+                          ["--address-column", "3", "--first-row", "0"], ["--address-column", "3", "--first-row", "2a"],
+                          ["--address-column", "3", "--first-row", "1048577"]):
             with self.subTest(arguments=arguments):
                 err = self.assert_fails_untouched(2, "", *arguments)
                 self.assertIn("\n\n使い方: nupera-convert", err)
