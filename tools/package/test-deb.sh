@@ -108,7 +108,13 @@ else
 fi
 [[ "$(stat -c %a "$lib/nupera.ini")" == 644 ]] || fail "nupera.ini is $(stat -c %a "$lib/nupera.ini"), not 644"
 installed_kb=$(dpkg-deb -f "$deb" Installed-Size)
-unpacked_kb=$(du -sk --apparent-size "$root/usr" | cut -f1)
+# Counted on the package's own files: installed system-wide, $root/usr is all of /usr.
+sized="$root"
+if [[ "$mode" == system ]]; then
+  sized="$scratch/sized"
+  dpkg -x "$deb" "$sized"
+fi
+unpacked_kb=$(du -sk --apparent-size "$sized/usr" | cut -f1)
 ((installed_kb >= unpacked_kb)) || fail "Installed-Size $installed_kb KiB is less than the $unpacked_kb KiB unpacked"
 
 echo "== menu entry"
