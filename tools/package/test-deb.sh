@@ -233,7 +233,8 @@ for program in nupera-convert nupera-xls; do
       fail "$(basename "$(dirname "$(dirname "$page")")")/$program(1) lists $(tr '\n' ' ' <<<"$listed"), the program takes $(tr '\n' ' ' <<<"$taken")"
   done
 done
-for page in "$root"/usr/share/man/man1/*.gz "$root"/usr/share/man/ja/man1/*.gz; do
+# The package's own pages: installed system-wide, the folders hold every package's.
+for page in "$root"/usr/share/man/man1/nupera-*.gz "$root"/usr/share/man/ja/man1/nupera-*.gz; do
   whatis_line=$(lexgrog "$page" | sed -n 's/^[^:]*: "\(.*\)"$/\1/p')
   [[ -n "$whatis_line" && "$whatis_line" != *: && "$whatis_line" != *'\'* ]] || fail "$page: whatis reads \"$whatis_line\""
 done
