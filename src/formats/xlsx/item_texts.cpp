@@ -23,7 +23,75 @@ std::size_t placeHash(const QChar* data)
 
 }  // namespace
 
+void ReadItems::add(QStringView text, bool plain)
+{
+    m_chars.append(text);
+    m_ends.push_back(m_chars.size());
+    m_plain.push_back(plain);
+}
+
+void ReadItems::append(const ReadItems& more)
+{
+    const qsizetype base = m_chars.size();
+    m_chars.append(more.m_chars);
+    m_ends.reserve(m_ends.size() + more.m_ends.size());
+    for (const qsizetype end : more.m_ends)
+        m_ends.push_back(base + end);
+    m_plain.insert(m_plain.end(), more.m_plain.begin(), more.m_plain.end());
+}
+
+QStringView ReadItems::text(qsizetype index) const
+{
+    const auto i = static_cast<std::size_t>(index);
+    const qsizetype begin = i == 0 ? 0 : m_ends[i - 1];
+    return QStringView(m_chars).sliced(begin, m_ends[i] - begin);
+}
+
+void ReadItems::squeeze()
+{
+    m_chars.squeeze();
+    m_ends.shrink_to_fit();
+    m_plain.shrink_to_fit();
+}
+
 ItemTexts::ItemTexts() : m_seed(QHashSeed::globalSeed()) {}
+
+QString ItemTexts::at(qsizetype index) const
+{
+    if (index < m_read.size())
+        return m_read.text(index).toString();
+    return added(static_cast<std::uint32_t>(index));
+}
+
+QStringView ItemTexts::view(qsizetype index) const
+{
+    if (index < m_read.size())
+        return m_read.text(index);
+    return added(static_cast<std::uint32_t>(index));
+}
+
+void ItemTexts::adopt(ReadItems read)
+{
+    if (read.size() >= static_cast<qsizetype>(kMostItems))
+        throwTooLarge(QStringLiteral("共有文字列の数"));
+    m_read = std::move(read);
+    m_read.squeeze();
+    std::size_t plain = 0;
+    for (qsizetype i = 0; i < m_read.size(); ++i)
+        plain += m_read.isPlain(i);
+    makeRoomFor(plain);
+    for (qsizetype i = 0; i < m_read.size(); ++i) {
+        if (!m_read.isPlain(i))
+            continue;
+        const QStringView text = m_read.text(i);
+        const std::uint64_t hash = hashOf(text);
+        const std::size_t slot = slotFor(text, hash);
+        if (m_slots[slot].item == 0) {
+            m_slots[slot] = Slot{hashTagOf(hash), static_cast<std::uint32_t>(i + 1)};
+            ++m_plainItems;
+        }
+    }
+}
 
 std::uint64_t ItemTexts::hashOf(QStringView text) const { return qHash(text, m_seed); }
 
@@ -32,7 +100,7 @@ std::size_t ItemTexts::slotFor(QStringView text, std::uint64_t hash) const
     const std::size_t mask = m_slots.size() - 1;
     for (std::size_t i = static_cast<std::size_t>(hash) & mask;; i = (i + 1) & mask) {
         const Slot& slot = m_slots[i];
-        if (slot.item == 0 || (slot.hashTag == hashTagOf(hash) && QStringView(m_texts[slot.item - 1]) == text))
+        if (slot.item == 0 || (slot.hashTag == hashTagOf(hash) && view(slot.item - 1) == text))
             return i;
     }
 }
@@ -47,14 +115,14 @@ qsizetype ItemTexts::findPlain(QStringView text) const
 
 void ItemTexts::pushText(const QString& text)
 {
-    if (m_texts.size() >= kMostItems)
+    if (static_cast<std::size_t>(size()) >= kMostItems)
         throwTooLarge(QStringLiteral("共有文字列の数"));
     m_texts.push_back(text);
 }
 
 void ItemTexts::holdLastAsPlain(std::size_t slot, std::uint64_t hash)
 {
-    m_slots[slot] = Slot{hashTagOf(hash), static_cast<std::uint32_t>(m_texts.size())};
+    m_slots[slot] = Slot{hashTagOf(hash), static_cast<std::uint32_t>(size())};
     ++m_plainItems;
 }
 
@@ -111,7 +179,7 @@ void ItemTexts::makeRoomFor(std::size_t plainItems)
     for (const Slot& slot : held) {
         if (slot.item == 0)
             continue;
-        const std::uint64_t hash = hashOf(m_texts[slot.item - 1]);
+        const std::uint64_t hash = hashOf(view(slot.item - 1));
         std::size_t i = static_cast<std::size_t>(hash) & mask;
         while (m_slots[i].item != 0)
             i = (i + 1) & mask;
@@ -148,7 +216,9 @@ qsizetype ItemTexts::findByPlace(QStringView text) const
 
 void ItemTexts::notePlace(const QString& text, std::uint32_t item)
 {
-    const QString& held = m_texts[item];
+    if (item < m_read.size())
+        return;  // the part's items lie in one buffer that no caller holds
+    const QString& held = added(item);
     // Only a buffer the item holds stays where it is and as it is; a text
     // merely equal to the item, or data the item does not own, may not.
     if (held.constData() != text.constData() || held.capacity() == 0 || held.isEmpty() ||

@@ -19,13 +19,38 @@
 
 namespace nupera::xlsx {
 
+// The items a part holds, their texts one after another in one buffer: a
+// table of millions of short items would otherwise hold a text of its own,
+// and its heap block, for each.
+class ReadItems {
+public:
+    void add(QStringView text, bool plain);
+    // Another piece's items after these.
+    void append(const ReadItems& more);
+    qsizetype size() const { return static_cast<qsizetype>(m_ends.size()); }
+    QStringView text(qsizetype index) const;
+    bool isPlain(qsizetype index) const { return m_plain[static_cast<std::size_t>(index)]; }
+    // Gives back the room the buffers grew into and did not use.
+    void squeeze();
+
+private:
+    QString m_chars;
+    std::vector<qsizetype> m_ends;
+    std::vector<bool> m_plain;
+};
+
 class ItemTexts {
 public:
     ItemTexts();
 
-    qsizetype size() const { return static_cast<qsizetype>(m_texts.size()); }
+    qsizetype size() const { return m_read.size() + static_cast<qsizetype>(m_texts.size()); }
     // index must lie within 0 … size() - 1.
-    const QString& at(qsizetype index) const { return m_texts[static_cast<std::size_t>(index)]; }
+    QString at(qsizetype index) const;
+    QStringView view(qsizetype index) const;
+
+    // The part's items, before any other: each plain one is found by its
+    // text from now on unless an earlier one has the same text.
+    void adopt(ReadItems read);
 
     // A plain item is found by its text from now on, unless an earlier plain
     // item has the same text: the first one stays. A rich item never is.
@@ -66,7 +91,11 @@ private:
     void notePlace(const QString& text, std::uint32_t item);
     void holdPlace(const Place& place);
 
-    std::vector<QString> m_texts;
+    // An item appended after the part's items.
+    const QString& added(std::uint32_t item) const { return m_texts[item - static_cast<std::size_t>(m_read.size())]; }
+
+    ReadItems m_read;
+    std::vector<QString> m_texts;  // the items after the part's
     std::vector<Slot> m_slots;  // open addressing, a power of two long, at most half in use
     std::size_t m_plainItems = 0;
     // Places of items in the buffers they hold, which stay as long as the

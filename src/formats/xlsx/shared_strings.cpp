@@ -3,6 +3,7 @@
 #include "formats/xlsx/namespaces.h"
 #include "formats/xlsx/package_parts.h"
 #include "formats/xlsx/shared_string_items.h"
+#include "formats/xlsx/shared_string_pieces.h"
 #include "formats/xlsx/start_tag.h"
 #include "formats/xlsx/xlsx_errors.h"
 #include "formats/xlsx/xml_reader.h"
@@ -13,87 +14,6 @@
 #include <algorithm>
 
 namespace nupera::xlsx {
-namespace {
-
-[[noreturn]] void throwTooManyItems(qsizetype mostItems)
-{
-    throwTooLarge(QStringLiteral("共有文字列が上限の %L1 個を超えています").arg(mostItems));
-}
-
-qint64 countAttribute(const XmlStart& start, QLatin1String name)
-{
-    const QString value = start.attribute(name);
-    bool ok = false;
-    const qint64 number = value.toLongLong(&ok);
-    return value.isNull() ? -1 : (ok ? number : 0);
-}
-
-class ItemReader final : public XmlHandler {
-public:
-    ItemTexts& items;
-    XmlStart root;
-    qsizetype rootEndBegin = 0;
-
-    ItemReader(ItemTexts& items, qsizetype mostItems) : items(items), m_mostItems(mostItems) {}
-
-    void start(const XmlStart& element) override
-    {
-        ++m_depth;
-        if (m_depth == 1) {
-            root = element;
-            if (countAttribute(root, QLatin1String("uniqueCount")) > m_mostItems)
-                throwTooManyItems(m_mostItems);
-            return;
-        }
-        const QString& local = element.name.local;
-        if (m_depth == 2 && local == QLatin1String("si")) {
-            if (items.size() >= m_mostItems)
-                throwTooManyItems(m_mostItems);
-            m_inItem = true;
-            m_item.clear();
-            m_rich = false;
-        } else if (m_inItem && (local == QLatin1String("rPh") || local == QLatin1String("phoneticPr"))) {
-            ++m_skipping;
-        } else if (m_inItem && local == QLatin1String("r")) {
-            m_rich = true;
-        } else if (m_inItem && m_skipping == 0 && local == QLatin1String("t")) {
-            m_inText = true;
-        }
-    }
-    void end(const XmlName& name, qsizetype begin, qsizetype) override
-    {
-        --m_depth;
-        if (m_depth == 0) {
-            rootEndBegin = begin;
-            return;
-        }
-        if (m_depth == 1 && name.local == QLatin1String("si")) {
-            m_inItem = false;
-            items.append(decodeXstring(m_item), !m_rich);
-        } else if (name.local == QLatin1String("rPh") || name.local == QLatin1String("phoneticPr")) {
-            if (m_skipping > 0)
-                --m_skipping;
-        } else if (name.local == QLatin1String("t")) {
-            m_inText = false;
-        }
-    }
-    void text(const QString& text) override
-    {
-        if (m_inText)
-            m_item += text;
-    }
-
-private:
-    qsizetype m_mostItems;
-    int m_depth = 0;
-    bool m_inItem = false;
-    bool m_inText = false;
-    bool m_rich = false;
-    int m_skipping = 0;
-    QString m_item;
-};
-
-}  // namespace
 
 qsizetype mostSharedStrings(qint64 worksheetBytes)
 {
@@ -129,24 +49,31 @@ void SharedStrings::refuseDeclaredPast(QByteArrayView partStart, qsizetype mostI
     bool ok = false;
     const qint64 count = match.hasMatch() ? match.captured(2).toLongLong(&ok) : 0;
     if (ok && count > mostItems)
-        throwTooManyItems(mostItems);
+        throwTooManySharedStrings(mostItems);
 }
 
 void SharedStrings::parse(const QByteArray& bytes, const QString& partName, qsizetype mostItems)
 {
-    ItemReader reader(m_items, mostItems);
-    parseXml(bytes, reader, partName);
+    std::optional<SharedStringsRead> read = readSharedStringsInPieces(bytes, partName, mostItems);
+    if (!read) {
+        std::atomic<qsizetype> counted{0};
+        SharedStringReader reader(mostItems, counted);
+        parseXml(bytes, reader, partName);
+        read = SharedStringsRead{std::move(reader.items), reader.root, reader.rootEndBegin};
+    }
+    m_items.adopt(std::move(read->items));
     m_bytes = bytes;
     m_firstNew = m_items.size();
-    m_rootBegin = reader.root.begin;
-    m_rootTagEnd = reader.root.tagEnd;
+    const XmlStart& root = read->root;
+    m_rootBegin = root.begin;
+    m_rootTagEnd = root.tagEnd;
     m_rootTag = bytes.mid(m_rootBegin, m_rootTagEnd - m_rootBegin);
-    m_rootEndBegin = reader.rootEndBegin;
-    m_prefix = reader.root.name.prefix;
-    m_rootLocal = reader.root.name.local;
-    m_count = countAttribute(reader.root, QLatin1String("count"));
-    m_uniqueCount = countAttribute(reader.root, QLatin1String("uniqueCount"));
-    m_root = reader.root;
+    m_rootEndBegin = read->rootEndBegin;
+    m_prefix = root.name.prefix;
+    m_rootLocal = root.name.local;
+    m_count = countAttribute(root, QLatin1String("count"));
+    m_uniqueCount = countAttribute(root, QLatin1String("uniqueCount"));
+    m_root = root;
 }
 
 QString SharedStrings::text(qsizetype index) const
