@@ -30,4 +30,47 @@ std::unique_ptr<EntrySource> BytesParts::part(size_t index) const
     return std::make_unique<BytesSource>(QByteArray::fromRawData(m_bytes.constData() + begin, size));
 }
 
+namespace {
+
+// The bytes [begin, begin + size) of a source another holds.
+class WindowSource final : public EntrySource {
+public:
+    WindowSource(std::shared_ptr<const EntrySource> source, qint64 begin, qint64 size)
+        : m_source(std::move(source)),
+          m_begin(begin),
+          m_size(size)
+    {
+    }
+    qint64 size() const override { return m_size; }
+    qint64 readAt(qint64 at, char* into, qint64 most) const override
+    {
+        const qint64 taken = std::clamp<qint64>(m_size - at, 0, most);
+        return taken > 0 ? m_source->readAt(m_begin + at, into, taken) : 0;
+    }
+
+private:
+    std::shared_ptr<const EntrySource> m_source;
+    qint64 m_begin, m_size;
+};
+
+}  // namespace
+
+SourceParts::SourceParts(std::shared_ptr<const EntrySource> source, qint64 partBytes, qint64 partedFrom)
+    : m_source(std::move(source)),
+      m_partBytes(m_source->size() < partedFrom ? std::max<qint64>(m_source->size(), 1)
+                                                : std::max<qint64>(partBytes, 1))
+{
+}
+
+size_t SourceParts::count() const
+{
+    return static_cast<size_t>(std::max<qint64>(1, (m_source->size() + m_partBytes - 1) / m_partBytes));
+}
+
+std::unique_ptr<EntrySource> SourceParts::part(size_t index) const
+{
+    const qint64 begin = static_cast<qint64>(index) * m_partBytes;
+    return std::make_unique<WindowSource>(m_source, begin, std::clamp<qint64>(m_source->size() - begin, 0, m_partBytes));
+}
+
 }  // namespace nupera::xlsx

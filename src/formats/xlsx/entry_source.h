@@ -53,4 +53,19 @@ private:
     qint64 m_partBytes;
 };
 
+// Bytes read from one source, in the parts BytesParts would cut the same
+// bytes into: a large part made of its original and a few edits deflates
+// to what the bytes made whole would, without being made whole.
+class SourceParts final : public EntryParts {
+public:
+    explicit SourceParts(std::shared_ptr<const EntrySource> source, qint64 partBytes = 256 * 1024,
+                         qint64 partedFrom = 1024 * 1024);
+    size_t count() const override;
+    std::unique_ptr<EntrySource> part(size_t index) const override;
+
+private:
+    std::shared_ptr<const EntrySource> m_source;
+    qint64 m_partBytes;
+};
+
 }  // namespace nupera::xlsx

@@ -1,5 +1,6 @@
 #include "formats/xlsx/shared_strings.h"
 
+#include "formats/xlsx/byte_splice.h"
 #include "formats/xlsx/namespaces.h"
 #include "formats/xlsx/package_parts.h"
 #include "formats/xlsx/shared_string_items.h"
@@ -90,6 +91,28 @@ qsizetype SharedStrings::indexOf(const QString& text) { return m_items.findOrApp
 
 void SharedStrings::reserve(qsizetype texts) { m_items.reserve(texts); }
 
+QByteArray SharedStrings::rootTagWritten() const
+{
+    QByteArray tag = m_rootTag;
+    if (m_count >= 0)
+        tag = withAttribute(tag, "count", QByteArray::number(std::max<qint64>(0, m_count + m_referenceChange)));
+    if (m_uniqueCount >= 0)
+        tag = withAttribute(tag, "uniqueCount", QByteArray::number(m_items.size()));
+    return tag;
+}
+
+std::unique_ptr<EntryParts> SharedStrings::writtenParts(const QString& mainNamespace) const
+{
+    if (!existed() || m_rootEndBegin == m_rootBegin)
+        return std::make_unique<BytesParts>(written(mainNamespace));
+    QByteArray items;
+    appendPlainItems(items, m_items, m_firstNew, m_prefix);
+    ByteSplice splice;
+    splice.replace(m_rootBegin, m_rootTagEnd, rootTagWritten());
+    splice.insert(m_rootEndBegin, items);
+    return std::make_unique<SourceParts>(std::make_shared<SplicedBytes>(m_bytes, std::move(splice)));
+}
+
 QByteArray SharedStrings::written(const QString& mainNamespace) const
 {
     const qint64 unique = m_items.size();
@@ -101,11 +124,7 @@ QByteArray SharedStrings::written(const QString& mainNamespace) const
         appendPlainItems(part, m_items, m_firstNew, m_prefix);
         return part.append("</sst>");
     }
-    QByteArray tag = m_rootTag;
-    if (m_count >= 0)
-        tag = withAttribute(tag, "count", QByteArray::number(std::max<qint64>(0, m_count + m_referenceChange)));
-    if (m_uniqueCount >= 0)
-        tag = withAttribute(tag, "uniqueCount", QByteArray::number(unique));
+    const QByteArray tag = rootTagWritten();
     // The items are appended in place, into the one buffer of the whole part.
     const QByteArrayView original(m_bytes);
     part.reserve(m_bytes.size() + tag.size());

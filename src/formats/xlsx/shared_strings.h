@@ -5,6 +5,7 @@
 // item, or finds a plain item with the same text. Rich items are never reused
 // for a written text: their runs' own colours would override the cell's.
 
+#include "formats/xlsx/entry_source.h"
 #include "formats/xlsx/item_texts.h"
 #include "formats/xlsx/limits.h"
 #include "formats/xlsx/xml_reader.h"
@@ -12,6 +13,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <memory>
 #include <span>
 
 namespace nupera::xlsx {
@@ -63,9 +65,14 @@ public:
     // The part with the appended items and updated counts; a new part when
     // the package had none (`mainNamespace` is the workbook's).
     QByteArray written(const QString& mainNamespace) const;
+    // The same for the save to deflate: a part read from the file is not
+    // copied whole, only its root's tag and the appended items are new.
+    std::unique_ptr<EntryParts> writtenParts(const QString& mainNamespace) const;
     bool existed() const { return !m_bytes.isNull(); }
 
 private:
+    QByteArray rootTagWritten() const;
+
     QByteArray m_bytes;
     ItemTexts m_items;
     qsizetype m_firstNew = 0;

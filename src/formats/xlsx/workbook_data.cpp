@@ -291,9 +291,10 @@ QByteArray WorkbookData::write() const
             types = ContentTypes(typesBytes);
         }
     };
+    std::unique_ptr<EntryParts> stringsWritten;
     if (strings.isChanged()) {
         if (strings.existed())
-            written[sharedStringsPart] = strings.written(mainNamespace);
+            stringsWritten = strings.writtenParts(mainNamespace);
         else
             addPart(QStringLiteral("sharedStrings"), relationship::kSharedStrings, kSharedStringsType,
                     strings.written(mainNamespace));
@@ -324,6 +325,8 @@ QByteArray WorkbookData::write() const
     for (const SheetPart& part : sheets)
         if (part.edited)
             partEntries.skip(part.partName);
+    if (stringsWritten)
+        partEntries.add(sharedStringsPart, std::move(stringsWritten));
     for (auto& [name, bytes] : written)
         partEntries.add(name, std::make_unique<BytesParts>(std::exchange(bytes, {})));
     // Once the sheets are done: deflating both at once took more memory and
