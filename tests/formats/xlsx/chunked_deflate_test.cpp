@@ -77,6 +77,10 @@ TEST(ChunkedDeflate, PartsInflateToTheWholeWithItsCrcAndSizeForAnyThreadCount)
             EXPECT_EQ(joined(many[0]), joined(one[0])) << threads << " threads";
             EXPECT_EQ(many[0].crc, one[0].crc);
         }
+        // Read from a source instead of held whole: cut, and so deflated, the same.
+        const SourceParts fromSource(std::make_shared<BytesSource>(bytes), 1000, 2000);
+        EXPECT_EQ(fromSource.count(), source.count());
+        EXPECT_EQ(joined(deflateEntries({&fromSource}, 3)[0]), joined(one[0]));
     }
 }
 
