@@ -19,7 +19,8 @@ std::optional<SheetCells> parseSheetInPieces(const QByteArray& bytes, const QStr
     const std::vector<qsizetype> starts = pieceStarts(part, *span, parsing.pieceBytes);
     if (starts.size() < 2)
         return std::nullopt;
-    std::optional<SheetReader> outside = readOutsideRows(part, *span, partName);
+    SheetCellCount count(parsing.mostCells);
+    std::optional<SheetReader> outside = readOutsideRows(part, *span, partName, count);
     if (!outside)
         return std::nullopt;
     const PieceFrame frame = frameOf(part, outside->rootBegin, outside->rootTagEnd, *span);
@@ -30,8 +31,8 @@ std::optional<SheetCells> parseSheetInPieces(const QByteArray& bytes, const QStr
         if (givenUp)
             return;
         const qsizetype end = i + 1 < starts.size() ? starts[i + 1] : span->endBegin;
-        pieces[i] =
-            readPiece(part.sliced(starts[i], end - starts[i]), starts[i], frame, i == 0, partName, parsing.roomPerRow);
+        pieces[i] = readPiece(part.sliced(starts[i], end - starts[i]), starts[i], frame, i == 0, partName,
+                              parsing.roomPerRow, count);
         if (!pieces[i])
             givenUp = true;
     });

@@ -7,9 +7,10 @@
 namespace nupera::xlsx {
 namespace {
 
-SheetCells parseWhole(const QByteArray& bytes, const QString& partName, int roomPerRow)
+SheetCells parseWhole(const QByteArray& bytes, const QString& partName, const SheetParsing& parsing)
 {
-    SheetReader reader(partName, roomPerRow);
+    SheetCellCount count(parsing.mostCells);
+    SheetReader reader(partName, count, parsing.roomPerRow);
     parseXml(bytes, reader, partName);
     if (reader.sheet.sheetDataBegin < 0)
         throwDamaged(QStringLiteral("%1 に sheetData がありません").arg(partName));
@@ -22,7 +23,7 @@ SheetCells parseSheetCells(const QByteArray& bytes, const QString& partName, con
 {
     if (std::optional<SheetCells> cells = parseSheetInPieces(bytes, partName, parsing))
         return std::move(*cells);
-    return parseWhole(bytes, partName, parsing.roomPerRow);
+    return parseWhole(bytes, partName, parsing);
 }
 
 }  // namespace nupera::xlsx

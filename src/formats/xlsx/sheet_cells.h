@@ -7,6 +7,7 @@
 
 #include "formats/xlsx/array_formula_ranges.h"
 #include "formats/xlsx/cell_reference.h"
+#include "formats/xlsx/sheet_cell_bound.h"
 
 #include <QByteArray>
 #include <QString>
@@ -88,11 +89,13 @@ struct SheetCells {
 // once (0: as many as workerThreads() says). Only the time it takes
 // depends on them: the cells, and the error a damaged part gives, do not.
 // Each row with a value gets room for `roomPerRow` more cells, so that an
-// edit adding them moves no row's cells.
+// edit adding them moves no row's cells. A sheet of more than `mostCells`
+// cells is refused (WorkbookTooLarge) as soon as any piece passes them.
 struct SheetParsing {
     qsizetype pieceBytes = qsizetype(1) << 20;
     int threads = 0;
     int roomPerRow = 0;
+    qsizetype mostCells = mostCellsPerSheet();
 };
 
 // Parses the part; a cell's type and value come from `t`, `<v>`, `<is>` and

@@ -19,6 +19,7 @@ constexpr qsizetype kSheetDataLookedForBytes = qsizetype(4) << 20;
 SheetParseWhileInflating::SheetParseWhileInflating(const QString& partName, const SheetParsing& parsing)
     : m_partName(partName),
       m_parsing(parsing),
+      m_count(parsing.mostCells),
       m_threads(parsing.threads > 0 ? static_cast<unsigned>(parsing.threads) : workerThreads())
 {
 }
@@ -31,6 +32,8 @@ SheetParseWhileInflating::~SheetParseWhileInflating()
 
 void SheetParseWhileInflating::arrived(QByteArrayView inflated, qsizetype size)
 {
+    if (m_count.passed())
+        throwTooManyCells(m_partName, m_count.mostCells());
     if (m_abandoned || (!m_begun && !begin(inflated, size)))
         return;
     cutPieces(inflated);
@@ -116,7 +119,7 @@ void SheetParseWhileInflating::work()
         if (!m_givenUp) {
             try {
                 cells = readPiece(QByteArrayView(m_bytes + job.begin, job.end - job.begin), job.begin, m_frame,
-                                  job.index == 0, m_partName, m_parsing.roomPerRow);
+                                  job.index == 0, m_partName, m_parsing.roomPerRow, m_count);
             } catch (...) {
                 failure = std::current_exception();
             }
@@ -158,7 +161,7 @@ std::optional<SheetCells> SheetParseWhileInflating::finish(const QByteArray& byt
     std::optional<SheetReader> outside;
     if (span && span->begin == m_span.begin && span->tagEnd == m_span.tagEnd && m_starts.back() < span->endBegin) {
         submit(m_starts.back(), span->endBegin);
-        outside = readOutsideRows(part, *span, m_partName);
+        outside = readOutsideRows(part, *span, m_partName, m_count);
     }
     if (!outside || outside->rootBegin != m_root.first || outside->rootTagEnd != m_root.second)
         m_givenUp = true;

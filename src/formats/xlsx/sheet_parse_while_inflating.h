@@ -33,7 +33,9 @@ public:
     SheetParseWhileInflating& operator=(const SheetParseWhileInflating&) = delete;
 
     // The part's bytes inflated so far, of `size` in all; they stay where
-    // they are until the part is read whole.
+    // they are until the part is read whole. Once the pieces hold more
+    // cells than a sheet may, it throws WorkbookTooLarge, so that the rest
+    // is not inflated.
     void arrived(QByteArrayView inflated, qsizetype size);
     // Once the part is read whole: its cells, or nothing when it is to be
     // parsed whole. What a thread threw other than Error is thrown here.
@@ -53,6 +55,7 @@ private:
 
     const QString m_partName;
     const SheetParsing m_parsing;
+    SheetCellCount m_count;  // of every piece
     unsigned m_threads;
     // Of the thread that inflates.
     bool m_begun = false;

@@ -19,9 +19,10 @@ PieceFrame frameOf(QByteArrayView part, qsizetype rootBegin, qsizetype rootTagEn
     return frame;
 }
 
-std::optional<SheetReader> readOutsideRows(QByteArrayView part, const SheetDataSpan& span, const QString& partName)
+std::optional<SheetReader> readOutsideRows(QByteArrayView part, const SheetDataSpan& span, const QString& partName,
+                                           SheetCellCount& count)
 {
-    SheetReader outside(partName);
+    SheetReader outside(partName, count);
     try {
         parseXmlPieces({XmlPiece{part.first(span.tagEnd), 0}, XmlPiece{part.sliced(span.endBegin), span.endBegin}},
                        outside, partName);
@@ -38,16 +39,19 @@ std::optional<SheetReader> readOutsideRows(QByteArrayView part, const SheetDataS
 }
 
 std::optional<SheetCells> readPiece(QByteArrayView piece, qsizetype at, const PieceFrame& frame, bool first,
-                                    const QString& partName, int roomPerRow)
+                                    const QString& partName, int roomPerRow, SheetCellCount& count)
 {
-    if (holdsUnsplittableMarkup(piece))
+    if (holdsUnsplittableMarkup(piece) || count.passed())
         return std::nullopt;
-    SheetReader reader(partName, roomPerRow);
+    SheetReader reader(partName, count, roomPerRow);
     try {
         parseXmlPieces({XmlPiece{QByteArrayView(frame.head), frame.headAt}, XmlPiece{piece, at},
                         XmlPiece{QByteArrayView(frame.tail), at + piece.size()}},
                        reader, partName);
-    } catch (const Error&) {
+    } catch (const Error& error) {
+        // Too many cells is the same in any piece; anything else the whole part's parse tells.
+        if (error.code() == ErrorCode::WorkbookTooLarge)
+            throw;
         return std::nullopt;
     }
     SheetCells& cells = reader.sheet;

@@ -32,12 +32,15 @@ PieceFrame frameOf(QByteArrayView part, qsizetype rootBegin, qsizetype rootTagEn
 
 // The part with its rows left out, read as the whole part would be; nothing
 // unless the parser finds sheetData where the bytes showed it.
-std::optional<SheetReader> readOutsideRows(QByteArrayView part, const SheetDataSpan& span, const QString& partName);
+std::optional<SheetReader> readOutsideRows(QByteArrayView part, const SheetDataSpan& span, const QString& partName,
+                                           SheetCellCount& count);
 
-// One piece's rows; nothing when the piece is not whole rows as the part's
-// own parse would read them.
+// One piece's rows, its cells added to `count`, which the sheet's pieces
+// share; nothing when the piece is not whole rows as the part's own parse
+// would read them. Past the count's bound the sheet is refused
+// (WorkbookTooLarge), whichever piece passes it.
 std::optional<SheetCells> readPiece(QByteArrayView piece, qsizetype at, const PieceFrame& frame, bool first,
-                                    const QString& partName, int roomPerRow);
+                                    const QString& partName, int roomPerRow, SheetCellCount& count);
 
 // The pieces' rows after one another, with what the sheet counts over all
 // of them; nothing when a piece is missing or its rows do not come after the

@@ -11,6 +11,11 @@
 namespace nupera::xlsx {
 namespace {
 
+// How many cells a reader reads before it adds them to the sheet's count:
+// few enough that a sheet past the bound stops within a moment on every
+// thread, many enough that the threads seldom meet on it.
+constexpr qsizetype kCellsCountedAtOnce = 4096;
+
 bool isTrue(QStringView value) { return value == QLatin1String("1") || value == QLatin1String("true"); }
 
 qsizetype indexAttribute(const XmlStart& start, QLatin1String name)
@@ -80,7 +85,10 @@ void SheetReader::start(const XmlStart& element)
 void SheetReader::end(const XmlName& name, qsizetype begin, qsizetype end)
 {
     const QString& local = name.local;
-    if (m_depth == 2 && local == QLatin1String("dimension") && sheet.dimensionBegin >= 0 && sheet.dimensionEnd < 0) {
+    if (m_depth == 1) {
+        addToCount();
+    } else if (m_depth == 2 && local == QLatin1String("dimension") && sheet.dimensionBegin >= 0 &&
+               sheet.dimensionEnd < 0) {
         sheet.dimensionEnd = end;
     } else if (m_depth == 2 && local == QLatin1String("sheetData") && m_inSheetData) {
         sheet.sheetDataEndBegin = begin;
@@ -120,6 +128,18 @@ void SheetReader::text(const QString& text)
         m_valueText += text;
 }
 
+void SheetReader::addToCount()
+{
+    const bool cellsWithin = m_count->addCells(m_uncountedCells);
+    const bool rowsWithin = m_count->addRows(m_uncountedRows);
+    m_uncountedCells = 0;
+    m_uncountedRows = 0;
+    if (!cellsWithin)
+        throwTooManyCells(m_partName, m_count->mostCells());
+    if (!rowsWithin)
+        throwDamaged(QStringLiteral("%1 の行の数").arg(m_partName));
+}
+
 void SheetReader::readColumn(const XmlStart& element)
 {
     bool firstOk = false, lastOk = false;
@@ -148,6 +168,7 @@ void SheetReader::startRow(const XmlStart& element)
     noteStyle(row.style);
     sheet.rows.push_back(std::move(row));
     m_row = &sheet.rows.back();
+    ++m_uncountedRows;
 }
 
 void SheetReader::finishRow()
@@ -186,6 +207,8 @@ void SheetReader::startCell(const XmlStart& element)
     m_formula.reset();
     m_rowCells.push_back(std::move(cell));
     m_cell = &m_rowCells.back();
+    if (++m_uncountedCells == kCellsCountedAtOnce)
+        addToCount();
 }
 
 void SheetReader::startFormula(const XmlStart& element)

@@ -4,6 +4,7 @@
 // whole part, or the part with its rows left out, or one piece of its rows
 // inside the start tags of the worksheet and its sheetData.
 
+#include "formats/xlsx/sheet_cell_bound.h"
 #include "formats/xlsx/sheet_cells.h"
 #include "formats/xlsx/xml_reader.h"
 
@@ -21,8 +22,12 @@ public:
     enum class ValueType { Number, InlineString, SharedString, FormulaString, Boolean, Error, Date };
 
     // Each row with a value gets room for `roomPerRow` cells beyond its own.
-    explicit SheetReader(const QString& partName, int roomPerRow = 0)
+    // The cells and rows read are added to `count`, which the readers of
+    // a sheet's other pieces share: past its bound the read is refused
+    // (WorkbookTooLarge), past a sheet's rows it is damage.
+    SheetReader(const QString& partName, SheetCellCount& count, int roomPerRow = 0)
         : m_partName(partName),
+          m_count(&count),
           m_roomPerRow(std::max(roomPerRow, 0))
     {
     }
@@ -42,8 +47,13 @@ private:
     void startCell(const XmlStart& element);
     void startFormula(const XmlStart& element);
     void finishCell(qsizetype end);
+    void addToCount();
 
     QString m_partName;
+    SheetCellCount* m_count;  // never null: a pointer, so that a reader can be assigned
+    // Read since they were last added to the count.
+    qsizetype m_uncountedCells = 0;
+    qsizetype m_uncountedRows = 0;
     int m_depth = 0;
     bool m_inSheetData = false;
     int m_roomPerRow = 0;

@@ -248,6 +248,31 @@ class SharedStringBoundTest(ToolTestCase):
         self.assertIn("メモリが足りない", numbered.group(2))
 
 
+# Cells one sheet may hold: eight on every row a sheet can have, as many as fit in the memory they may take.
+CELL_BOUND = 8388608
+
+
+class CellBoundTest(ToolTestCase):
+    """Bare <c/> elements deflate to almost nothing and would each take a cell
+    of memory: a sheet past the bound is refused, naming it, before its cells
+    are held; one at the bound is read."""
+
+    def test_a_sheet_past_the_bound_is_refused_and_one_at_it_opens(self):
+        for count, refused in ((CELL_BOUND + 1, True), (CELL_BOUND, False)):
+            with self.subTest(cells=count):
+                path = self.work / f"cells-{count}.xlsx"
+                subprocess.run([sys.executable, str(FIXTURES / "xlsx" / "make_many_cells.py"), str(path),
+                                str(count)], check=True)
+                dumped = tool.run(["dump", path, "住所"])
+                if refused:
+                    self.assertEqual(tool.engine_error_number(dumped), 1013, dumped.stderr)
+                    self.assertIn("/xl/worksheets/sheet1.xml のセルが上限の 8,388,608 個を超えています", dumped.stderr)
+                    self.assertEqual(dumped.stdout, "")
+                else:
+                    self.assertEqual((dumped.returncode, dumped.stdout), (0, "1\t1\n住所\n"), dumped.stderr)
+                path.unlink()
+
+
 class UsageTest(ToolTestCase):
     def test_wrong_usage_exits_2_with_the_japanese_usage_text(self):
         cases = [

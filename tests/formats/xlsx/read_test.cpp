@@ -1,16 +1,18 @@
 // Reading: cell texts as the .xls engine gives them, rows and cells without
 // their r, the used range, the parts found through relationships, namespaces
-// by URI whatever their prefix, strict Open XML, and a large sheet read in
-// pieces exactly as it reads whole.
+// by URI whatever their prefix, strict Open XML, a large sheet read in
+// pieces exactly as it reads whole, and the bound on the cells of a sheet.
 
-#include "formats/xlsx/sheet_cells.h"
 #include "formats/xlsx/parallel_sheet_parse.h"
+#include "formats/xlsx/sheet_cells.h"
 #include "formats/xlsx/sheet_parse_while_inflating.h"
 #include "formats/xlsx/workbook.h"
 #include "formats/xlsx/workbook_data.h"
 #include "package_builder.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace nupera::xlsx::test {
 namespace {
@@ -171,7 +173,7 @@ TEST(XlsxRead, StrictOpenXmlIsRead)
 // --- A sheet read in pieces -------------------------------------------------
 
 const QString kSheetPart = QStringLiteral("/xl/worksheets/sheet1.xml");
-constexpr SheetParsing kWhole{0, 1};
+const SheetParsing kWhole{0, 1};
 
 QByteArray worksheetOf(const QByteArray& sheetData, const QByteArray& sheetDataTag = "<sheetData>",
                        const QByteArray& root = QByteArray("<worksheet xmlns=\"") + kMain + "\">")
@@ -435,6 +437,66 @@ TEST(XlsxReadInPieces, ALargeSheetReadAsItIsInflatedReadsAsItReadsWhole)
         } catch (const Error& error) {
             EXPECT_FALSE(whole.has_value());
             EXPECT_EQ(error.description(), wholeError);
+        }
+    }
+}
+
+// --- The cells one sheet may hold --------------------------------------------
+
+// Rows of bare and valued cells, `perRow` to a row: what a hostile sheet
+// holds millions of.
+QByteArray rowsOfCells(int rows, int perRow)
+{
+    QByteArray data;
+    for (int r = 1; r <= rows; ++r) {
+        data += "<row r=\"" + QByteArray::number(r) + "\"><c r=\"A" + QByteArray::number(r) + "\"><v>1</v></c>";
+        data += QByteArray("<c/>").repeated(perRow - 2) + "<c s=\"1\"><v>2</v></c></row>";
+    }
+    return data;
+}
+
+// The sheet read whole, in pieces, or in pieces as it arrives a slice at a time.
+using SheetRead = std::function<SheetCells(const QByteArray& bytes, qsizetype mostCells)>;
+
+TEST(XlsxCellBound, ASheetAtTheBoundReadsAndOnePastItIsRefusedHoweverItIsParsed)
+{
+    const QByteArray bytes = worksheetOf(rowsOfCells(40, 25));
+    constexpr qsizetype cells = 40 * 25;
+    const std::vector<std::pair<const char*, SheetRead>> reads = {
+        {"whole",
+         [](const QByteArray& b, qsizetype most) {
+             return parseSheetCells(b, kSheetPart, {0, 1, 0, most});
+         }},
+        {"in pieces",
+         [](const QByteArray& b, qsizetype most) {
+             std::optional<SheetCells> read = parseSheetInPieces(b, kSheetPart, {300, 4, 0, most});
+             EXPECT_TRUE(read.has_value());
+             return read ? std::move(*read) : SheetCells();
+         }},
+        {"in pieces as it arrives",
+         [](const QByteArray& b, qsizetype most) {
+             SheetParseWhileInflating pieces(kSheetPart, {300, 4, 0, most});
+             for (qsizetype filled = 97; filled < b.size(); filled += 97)
+                 pieces.arrived(QByteArrayView(b).first(filled), b.size());
+             pieces.arrived(QByteArrayView(b), b.size());
+             std::optional<SheetCells> read = pieces.finish(b);
+             EXPECT_TRUE(read.has_value());
+             return read ? std::move(*read) : SheetCells();
+         }},
+    };
+    for (const auto& [how, read] : reads) {
+        SCOPED_TRACE(how);
+        const SheetCells atTheBound = read(bytes, cells);
+        ASSERT_EQ(atTheBound.rows.size(), 40u);
+        EXPECT_EQ(atTheBound.rows.back().cells.size(), 25u);
+        try {
+            read(bytes, cells - 1);
+            ADD_FAILURE() << "a sheet past the bound was read";
+        } catch (const Error& error) {
+            EXPECT_EQ(error.code(), ErrorCode::WorkbookTooLarge);
+            EXPECT_TRUE(
+                error.description().contains(QStringLiteral("%1 のセルが上限の 999 個を超えています").arg(kSheetPart)))
+                << error.description().toStdString();
         }
     }
 }
