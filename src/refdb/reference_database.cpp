@@ -195,6 +195,31 @@ ReviewTables ReferenceDatabase::loadReviewTables()
     return tables;
 }
 
+PostalCheckTables ReferenceDatabase::loadPostalCheckTables()
+{
+    PostalCheckTables tables;
+    for (const QString& table : {kTownCodeTable, kBusinessTable}) {
+        if (!hasTable(table))
+            throw Error(ErrorCode::DatabaseTableMissing,
+                        QStringLiteral("参照データベースにテーブル %1 がありません。郵便番号の照合には、"
+                                       "事業所の番号を持つ新しい参照データベースが必要です。")
+                            .arg(table));
+    }
+    Statement towns(m_connection, QStringLiteral("SELECT %1, %2, %3 FROM %4 ORDER BY rowid")
+                                      .arg(kPostalCodeField, kMunicipalityField, kTownField, kTownCodeTable));
+    while (towns.step())
+        tables.townsByCode[towns.text(0)].append(TownOfCode{towns.text(1), towns.text(2)});
+    Statement businesses(m_connection,
+                         QStringLiteral("SELECT %1, %2, %3, %4, %5, %6, %7 FROM %8 ORDER BY rowid")
+                             .arg(kPostalCodeField, kMunicipalityField, kTownField, kStreetField, kBusinessNameField,
+                                  kTownPostalCodeField, kAddressField, kBusinessTable));
+    while (businesses.step())
+        tables.businessesByCode[businesses.text(0)].append(BusinessOfCode{businesses.text(1), businesses.text(2),
+                                                                          businesses.text(3), businesses.text(4),
+                                                                          businesses.text(5), businesses.text(6)});
+    return tables;
+}
+
 AddressIndex ReferenceDatabase::loadAddressIndex()
 {
     requireTable(kAddressTable);

@@ -7,6 +7,7 @@
 #include "base/error.h"
 #include "refdb/address_index.h"
 #include "refdb/database_connection.h"
+#include "refdb/postal_check_tables.h"
 #include "refdb/variant_table.h"
 
 #include <QByteArray>
@@ -59,6 +60,9 @@ public:
     // The municipality keys with their general codes, and the candidates of
     // 候補; a database made before either was recorded gives them empty.
     ReviewTables loadReviewTables();
+    // 町域の番号 and 事業所 by code; a database made before they were recorded
+    // is DatabaseTableMissing, as a check on it would call every code unknown.
+    PostalCheckTables loadPostalCheckTables();
 
 private:
     explicit ReferenceDatabase(DatabaseConnection connection);

@@ -34,6 +34,21 @@ inline const QString kMunicipalityNote = QStringLiteral("市区町村");
 // never reads it; a review lists them for the rows matched by such a key.
 inline const QString kCandidateTable = QStringLiteral("候補");
 
+// What a check of the postal codes a list already has needs, beside 大合併,
+// which the lookup alone reads: every code of Japan Post's town data with its
+// municipality and town (empty for the municipality itself: its general
+// code), and the business codes with their address and the code that address
+// gets (町域の郵便番号), one record per business; 住所 is its town in the
+// normal form of 大合併's keys, 字 or 大字 left out, for a business whose town
+// the postal data does not list (it then gets the general code).
+inline const QString kTownCodeTable = QStringLiteral("町域の番号");
+inline const QString kMunicipalityField = QStringLiteral("市区町村");
+inline const QString kTownField = QStringLiteral("町域");
+inline const QString kBusinessTable = QStringLiteral("事業所");
+inline const QString kStreetField = QStringLiteral("番地");
+inline const QString kBusinessNameField = QStringLiteral("事業所名");
+inline const QString kTownPostalCodeField = QStringLiteral("町域の郵便番号");
+
 // The fields of 大合併 that a run reads, in the order it reads them.
 inline const QStringList kAddressFieldsRead = {kAddressField, kPostalCodeField, kPostalAddressField, kMergerFlagField};
 
@@ -43,6 +58,9 @@ inline const QStringList kCreateTables = {
     QStringLiteral("CREATE TABLE 大合併 (住所 TEXT NOT NULL, 郵便番号 TEXT NOT NULL, 郵政住所 TEXT NOT NULL, "
                    "合併F INTEGER NOT NULL, 備考 TEXT)"),
     QStringLiteral("CREATE TABLE 候補 (住所 TEXT NOT NULL, 郵便番号 TEXT NOT NULL)"),
+    QStringLiteral("CREATE TABLE 町域の番号 (郵便番号 TEXT NOT NULL, 市区町村 TEXT NOT NULL, 町域 TEXT NOT NULL)"),
+    QStringLiteral("CREATE TABLE 事業所 (郵便番号 TEXT NOT NULL, 市区町村 TEXT NOT NULL, 町域 TEXT NOT NULL, "
+                   "番地 TEXT NOT NULL, 事業所名 TEXT NOT NULL, 町域の郵便番号 TEXT NOT NULL, 住所 TEXT NOT NULL)"),
 };
 // The program reads the whole table; the index serves anyone who looks a key up.
 inline const QString kCreateAddressIndex = QStringLiteral("CREATE INDEX 大合併_住所 ON 大合併 (住所)");
@@ -71,5 +89,10 @@ inline const QString kInsertVariant = QStringLiteral("INSERT INTO 異体 (異体
 inline const QString kInsertAddress =
     QStringLiteral("INSERT INTO 大合併 (住所, 郵便番号, 郵政住所, 合併F, 備考) VALUES (?1, ?2, ?3, ?4, ?5)");
 inline const QString kInsertCandidate = QStringLiteral("INSERT INTO 候補 (住所, 郵便番号) VALUES (?1, ?2)");
+inline const QString kInsertTownCode =
+    QStringLiteral("INSERT INTO 町域の番号 (郵便番号, 市区町村, 町域) VALUES (?1, ?2, ?3)");
+inline const QString kInsertBusiness =
+    QStringLiteral("INSERT INTO 事業所 (郵便番号, 市区町村, 町域, 番地, 事業所名, 町域の郵便番号, 住所) "
+                   "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)");
 
 }  // namespace nupera::refdb::schema

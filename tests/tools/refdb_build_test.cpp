@@ -205,6 +205,69 @@ TEST(RefdbBuild, TheProgramReadsWhatTheBuilderWrote)
     }
 }
 
+// Japan Post's JIGYOSYO layout: the name, prefecture, municipality, town,
+// street address and code of each business.
+QByteArray businessRow(const char* code, const char* prefecture, const char* town, const char* street, const char* name)
+{
+    return QByteArray("\"\",\"\",\"") + name + "\",\"" + prefecture + "\",\"札幌市中央区\",\"" + town + "\",\"" +
+           street + "\",\"" + code + "\",\"\",\"\",0,0,0\r\n";
+}
+
+TEST(RefdbBuild, WritesTheBusinessCodesWithTheCodeTheirAddressGets)
+{
+    BuilderRun run;
+    run.writeSettings();
+    run.writeFile("jigyosyo.csv", businessRow("0608601", "北海道", "北一条西", "２丁目１番", "甲社") +
+                                      businessRow("0608601", "北海道", "北一条西", "２丁目１番", "乙社") +
+                                      businessRow("0608602", "北海道", "北１条西", "２５丁目", "丙社") +
+                                      businessRow("0608603", "北海道", "字大通", "２０丁目", "丁社") +
+                                      businessRow("0308601", "青森県", "新町", "１", "戊社"));
+    const BuildResult result =
+        run.run(fixturePath("ken_all_small.csv"), fixturePath("mergers_small.csv"), fixturePath("variants_small.csv"),
+                QStringLiteral("nupera.ini"), {QStringLiteral("--business-codes"), run.path("jigyosyo.csv")});
+    ASSERT_EQ(result.exitCode, 0) << result.standardError.toStdString();
+    EXPECT_TRUE(result.standardOutput.contains(QStringLiteral("事業所の個別番号: 3 件（4 事業所）")))
+        << result.standardOutput.toStdString();
+
+    auto database = refdb::ReferenceDatabase::open(run.databasePath(), kBuildPassword);
+    const refdb::PostalCheckTables tables = database.loadPostalCheckTables();
+    struct Business {
+        const char* code;
+        int count;
+        const char* name;
+        const char* townCode;  // by the address, through the other written forms too
+        const char* townKey;
+    };
+    const Business expected[] = {
+        {"0608601", 2, "甲社", "0600001", "北一条西"},
+        {"0608602", 1, "丙社", "0640821", "北１条西"},
+        {"0608603", 1, "丁社", "0600000", "大通"},  // a town the data does not list
+    };
+    EXPECT_EQ(tables.businessesByCode.size(), 3);  // the other prefecture's is left out
+    for (const Business& business : expected) {
+        SCOPED_TRACE(business.code);
+        const QList<refdb::BusinessOfCode> found = tables.businessesByCode.value(business.code);
+        ASSERT_EQ(found.size(), business.count);
+        EXPECT_EQ(found.front().name, QString::fromUtf8(business.name));
+        EXPECT_EQ(found.front().townCode, QString::fromUtf8(business.townCode));
+        EXPECT_EQ(found.front().townKey, QString::fromUtf8(business.townKey));
+    }
+    // Every code of the postal data, the municipality itself without a town.
+    ASSERT_EQ(tables.townsByCode.value("0600000").size(), 1);
+    EXPECT_EQ(tables.townsByCode.value("0600000").front().town, QString());
+    ASSERT_EQ(tables.townsByCode.value("0640821").size(), 1);
+    EXPECT_EQ(tables.townsByCode.value("0640821").front().town, QStringLiteral("北一条西（２０〜２８丁目）"));
+
+    // A record out of the layout is refused, naming it.
+    run.writeFile("broken.csv", businessRow("060860", "北海道", "北一条西", "２丁目", "甲社"));
+    const BuildResult broken =
+        run.run(fixturePath("ken_all_small.csv"), fixturePath("mergers_small.csv"), fixturePath("variants_small.csv"),
+                QStringLiteral("nupera.ini"), {QStringLiteral("--business-codes"), run.path("broken.csv")});
+    EXPECT_EQ(broken.exitCode, 1);
+    EXPECT_TRUE(broken.standardError.contains(QStringLiteral("broken.csv の 1 件目")))
+        << broken.standardError.toStdString();
+}
+
 TEST(RefdbBuild, RefusesAVariantTableThatMergesTwoPlaces)
 {
     BuilderRun run;

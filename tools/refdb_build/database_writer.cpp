@@ -6,6 +6,7 @@
 #include "refdb/address_snapshot_table.h"
 #include "refdb/database_connection.h"
 #include "refdb/schema.h"
+#include "refdb_build/town_name.h"
 
 #include <QDir>
 #include <QFile>
@@ -21,6 +22,29 @@ namespace {
 
 using refdb::DatabaseConnection;
 using refdb::Statement;
+
+void writeCheckTables(DatabaseConnection& db, const DatabaseContents& contents)
+{
+    Statement town(db, refdb::schema::kInsertTownCode);
+    for (const PostalRow& row : contents.towns) {
+        const TownName name = parseTownName(row.town, row.municipality);
+        town.bindText(1, row.postalCode);
+        town.bindText(2, row.municipality);
+        town.bindText(3, name.kind == TownKind::MunicipalityItself ? QString() : row.town);
+        town.executeAndReset();
+    }
+    Statement business(db, refdb::schema::kInsertBusiness);
+    for (const BusinessCode& row : contents.businesses) {
+        business.bindText(1, row.postalCode);
+        business.bindText(2, row.municipality);
+        business.bindText(3, row.town);
+        business.bindText(4, row.street);
+        business.bindText(5, row.name);
+        business.bindText(6, row.townCode);
+        business.bindText(7, row.townKey);
+        business.executeAndReset();
+    }
+}
 
 void writeTables(DatabaseConnection& db, const DatabaseContents& contents)
 {
@@ -57,6 +81,7 @@ void writeTables(DatabaseConnection& db, const DatabaseContents& contents)
             candidate.executeAndReset();
         }
     }
+    writeCheckTables(db, contents);
     db.execute(refdb::schema::kCreateAddressIndex);
     refdb::writeAddressSnapshot(db);
     db.execute(QStringLiteral("COMMIT"));

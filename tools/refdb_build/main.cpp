@@ -15,6 +15,7 @@
 #include "refdb/database_password.h"
 #include "refdb/secret_memory.h"
 #include "refdb_build/address_table.h"
+#include "refdb_build/business_codes.h"
 #include "refdb_build/database_rekey.h"
 #include "refdb_build/database_writer.h"
 #include "refdb_build/ken_all_reader.h"
@@ -24,6 +25,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QSet>
 #include <QTextStream>
 
 #include <algorithm>
@@ -37,7 +39,7 @@
 namespace {
 
 struct Options {
-    QString kenAll, mergers, variants, settings, output, settledReport;
+    QString kenAll, businessCodes, mergers, variants, settings, output, settledReport;
     QString rekey, newSettings;
 };
 
@@ -49,6 +51,8 @@ const std::vector<OptionDefinition>& optionDefinitions()
 {
     static const std::vector<OptionDefinition> kOptions = {
         {QStringLiteral("ken-all"), QStringLiteral("ファイル"), QStringLiteral("郵便番号データ（KEN_ALL 形式）")},
+        {QStringLiteral("business-codes"), QStringLiteral("ファイル"),
+         QStringLiteral("事業所の個別番号のデータ（JIGYOSYO 形式、省略すると入れません）")},
         {QStringLiteral("mergers"), QStringLiteral("ファイル"), QStringLiteral("合併一覧 (mergers.csv)")},
         {QStringLiteral("variants"), QStringLiteral("ファイル"), QStringLiteral("異体字表 (variants.csv)")},
         {QStringLiteral("settings"), QStringLiteral("ファイル"),
@@ -68,7 +72,8 @@ const std::vector<OptionDefinition>& optionDefinitions()
 QString usageText()
 {
     return QStringLiteral("使い方: nupera-refdb-build --ken-all ファイル --mergers ファイル --variants ファイル "
-                          "--settings ファイル --output ファイル [--settled-report ファイル]\n"
+                          "--settings ファイル --output ファイル [--business-codes ファイル] "
+                          "[--settled-report ファイル]\n"
                           "        nupera-refdb-build --rekey ファイル --settings ファイル --new-settings ファイル\n\n"
                           "参照データベース（2008 ヌペラ北海道.MDB）を作ります。\n\n") +
            nupera::cli::optionListText(optionDefinitions(), 2, 26);
@@ -97,10 +102,15 @@ Command parseCommand(const QStringList& arguments)
         throw UsageError(QStringLiteral("余分な引数があります: %1").arg(parsed.positional.front()));
     Options options;
     const std::pair<const char*, QString*> fields[] = {
-        {"ken-all", &options.kenAll},    {"mergers", &options.mergers},
-        {"variants", &options.variants}, {"settings", &options.settings},
-        {"output", &options.output},     {"settled-report", &options.settledReport},
-        {"rekey", &options.rekey},       {"new-settings", &options.newSettings},
+        {"ken-all", &options.kenAll},
+        {"business-codes", &options.businessCodes},
+        {"mergers", &options.mergers},
+        {"variants", &options.variants},
+        {"settings", &options.settings},
+        {"output", &options.output},
+        {"settled-report", &options.settledReport},
+        {"rekey", &options.rekey},
+        {"new-settings", &options.newSettings},
     };
     for (const auto& [name, value] : parsed.options) {
         for (const auto& [field, target] : fields) {
@@ -161,6 +171,14 @@ void writeSettled(const QString& path, const nupera::refdb_build::AddressTable& 
         out << nupera::refdb_build::keyKindLabel(kind) << u'\t' << count << u'\n';
 }
 
+qsizetype distinctCodes(const std::vector<nupera::refdb_build::BusinessCode>& businesses)
+{
+    QSet<QString> codes;
+    for (const nupera::refdb_build::BusinessCode& business : businesses)
+        codes.insert(business.postalCode);
+    return codes.size();
+}
+
 int build(const Options& options)
 {
     using namespace nupera::refdb_build;
@@ -175,7 +193,13 @@ int build(const Options& options)
     const std::vector<PlaceRecord> mergers = mergerRecords(readMergers(options.mergers), records);
     records.insert(records.end(), mergers.begin(), mergers.end());
     const AddressTable table = buildAddressTable(std::move(records), variants);
-    writeReferenceDatabase(options.output, password, {nupera::kTargetPrefecture.toString(), variants, table.rows});
+    std::vector<BusinessCode> businesses;
+    if (!options.businessCodes.isEmpty()) {
+        businesses = readBusinessCodes(options.businessCodes, nupera::kTargetPrefecture.toString());
+        resolveTownCodes(businesses, table.rows, variants);
+    }
+    writeReferenceDatabase(options.output, password,
+                           {nupera::kTargetPrefecture.toString(), variants, table.rows, rows, businesses});
     if (!options.settledReport.isEmpty())
         writeSettled(options.settledReport, table, unreadNotes(rows));
 
@@ -191,6 +215,9 @@ int build(const Options& options)
                                .arg(table.settled.size());
     for (const auto& [kind, count] : table.keysByKind)
         QTextStream(stdout) << QStringLiteral("  %1: %2 件\n").arg(keyKindLabel(kind)).arg(count);
+    QTextStream(stdout) << QStringLiteral("  事業所の個別番号: %1 件（%2 事業所）\n")
+                               .arg(distinctCodes(businesses))
+                               .arg(businesses.size());
     return 0;
 }
 
