@@ -68,6 +68,8 @@ void checkConflicts(const ConvertOptions& options)
 {
     if (const std::optional<Conflict> conflict = conflictOf(options))
         throw Refusal{conflict->message, kWrongUsage};
+    if (const std::optional<QString> refusal = postalCheckRefusal(options))
+        throw Refusal{*refusal, kWrongUsage};
 }
 
 bool sameFile(const QString& a, const QString& b)
@@ -104,7 +106,9 @@ void checkDatabaseFile(const ConvertOptions& options)
         throw *missing;
 }
 
-void checkAddressColumn(const 変換設定& settings, const book::Worksheet& sheet, book::Format format)
+// The columns read, held against the sheet's own.
+void checkReadColumns(const ConvertOptions& options, const 変換設定& settings, const book::Worksheet& sheet,
+                      book::Format format)
 {
     // An .xls sheet may have a 256th column, IV, which the desktop program
     // cannot choose either.
@@ -112,6 +116,8 @@ void checkAddressColumn(const 変換設定& settings, const book::Worksheet& she
         format == book::Format::Xls ? std::min(sheet.lastColumn(), kLastXlsRunColumn) : sheet.lastColumn();
     if (const ColumnCheckResult check = 対象住所列チェック(settings.addressColumn, lastColumn); check.failure)
         throw Refusal{check.failure->message, kWrongUsage};
+    if (const std::optional<QString> refusal = checkColumnOutsideSheet(options, lastColumn))
+        throw Refusal{*refusal, kWrongUsage};
 }
 
 // The run's environment: the address cells read ahead, no preview, the
@@ -132,8 +138,9 @@ void printReport(const RunOutcome& outcome, const ConvertOptions& options, const
 {
     const QString savedPath = options.output.isEmpty() ? options.workbook : options.output;
     const QString database = QFileInfo(databasePath).absoluteFilePath();
-    print(stdout, options.report == ReportFormat::Json ? jsonReport(outcome.statistics, savedPath, database)
-                                                       : textReport(outcome.report, database));
+    print(stdout, options.report == ReportFormat::Json
+                      ? jsonReport(outcome.statistics, savedPath, database, outcome.postalCheck)
+                      : textReport(outcome.report, database, outcome.postalCheck));
 }
 
 // Ends the process when the run succeeded; throws when it did not.
@@ -165,7 +172,7 @@ void printReport(const RunOutcome& outcome, const ConvertOptions& options, const
         if (std::optional<QString> refusal = xlsColumnRefusal(options))
             throw Refusal{*refusal, kWrongUsage};
     }
-    checkAddressColumn(settings, sheet, format);
+    checkReadColumns(options, settings, sheet, format);
 
     std::optional<ReviewList> review;
     if (!options.review.isEmpty()) {
@@ -178,6 +185,8 @@ void printReport(const RunOutcome& outcome, const ConvertOptions& options, const
     ProgressBar progress;
     RunEnvironment environment = environmentOf(opening, options, preview, progress);
     environment.saveAsPath = options.output;
+    if (const std::optional<int> checked = checkColumnOf(options))
+        environment.postalCheck = RunEnvironment::PostalCheck{*checked, options.keepBusinessCodes};
     if (review) {
         environment.review = &*review;
         // The list is on disk before the workbook is saved: a list that

@@ -71,6 +71,18 @@ const std::vector<ConvertOption>& convertOptions()
           QStringLiteral("郵便番号を書き込む列 (省略すると書き込みません)")},
          false,
          [](ConvertOptions& o, const QString& v) { o.postalColumn = columnOf(QStringLiteral("postal-column"), v); }},
+        {{QStringLiteral("check-postal-column"), QStringLiteral("列"),
+          QStringLiteral("この列に既にある郵便番号を住所と照合し、確認用の一覧と結果に照合の種類を示します "
+                         "(ブックは照合のために変わりません)")},
+         false,
+         [](ConvertOptions& o, const QString& v) {
+             o.checkPostalColumn = columnOf(QStringLiteral("check-postal-column"), v);
+         }},
+        {{QStringLiteral("keep-business-codes"), QString(),
+          QStringLiteral(
+              "--postal-column の列に既にある番号が住所の事業所の個別番号なら、町域の番号で上書きせずに残します")},
+         false,
+         [](ConvertOptions& o, const QString&) { o.keepBusinessCodes = true; }},
         {{QStringLiteral("first-row"), QStringLiteral("行"),
           QStringLiteral("この行から変換します。上の行 (見出しなど) は読まず、書かず、数えません (既定: 1)")},
          false,
@@ -129,6 +141,8 @@ void checkRequired(const ConvertOptions& options)
         throw UsageError(QStringLiteral("--sheet でシート名を指定して下さい。"));
     if (options.addressColumn == 0)
         throw UsageError(QStringLiteral("--address-column で住所の列を指定して下さい。"));
+    if (options.keepBusinessCodes && !options.postalColumn)
+        throw UsageError(QStringLiteral("--keep-business-codes は --postal-column と共に指定して下さい。"));
 }
 
 }  // namespace

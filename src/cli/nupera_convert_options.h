@@ -27,6 +27,10 @@ struct ConvertOptions {
     int addressColumn = 0;            // 0 until --address-column is read
     std::optional<int> outputColumn;  // the corrected address goes there instead of over the address
     std::optional<int> postalColumn;
+    // The codes already in this column are checked against the addresses.
+    std::optional<int> checkPostalColumn;
+    // With postalColumn: a business's own code found there is left in place.
+    bool keepBusinessCodes = false;
     int firstRow = 1;  // rows above it are left alone
     bool withHyphen = true;
     bool withPrefecture = true;

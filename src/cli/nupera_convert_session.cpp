@@ -146,23 +146,70 @@ std::optional<QString> outputNameRefusal(const ConvertOptions& options, book::Fo
         .arg(options.output, named, options.workbook, expected);
 }
 
-QString jsonReport(const 変換統計& s, const QString& savedPath, const QString& databasePath)
+std::optional<int> checkColumnOf(const ConvertOptions& options)
 {
+    if (options.checkPostalColumn)
+        return options.checkPostalColumn;
+    if (options.keepBusinessCodes)
+        return options.postalColumn;
+    return std::nullopt;
+}
+
+std::optional<QString> postalCheckRefusal(const ConvertOptions& options)
+{
+    if (options.checkPostalColumn && *options.checkPostalColumn == options.addressColumn)
+        return QStringLiteral("--check-postal-column には、住所の列 (--address-column) とは別の、"
+                              "郵便番号のある列を指定して下さい。");
+    if (options.keepBusinessCodes && options.checkPostalColumn && options.checkPostalColumn != options.postalColumn)
+        return QStringLiteral("--keep-business-codes が残すのは --postal-column の列にある番号です。"
+                              "--check-postal-column は省略するか、--postal-column と同じ列にして下さい。");
+    return std::nullopt;
+}
+
+std::optional<QString> checkColumnOutsideSheet(const ConvertOptions& options, int lastColumn)
+{
+    if (!options.checkPostalColumn || *options.checkPostalColumn <= lastColumn)
+        return std::nullopt;
+    return QStringLiteral("--check-postal-column の列 %1 はシートの列数 (%2) を超えています。"
+                          "郵便番号のある列を指定して下さい。")
+        .arg(*options.checkPostalColumn)
+        .arg(lastColumn);
+}
+
+QString jsonReport(const 変換統計& s, const QString& savedPath, const QString& databasePath,
+                   const std::optional<PostalCheckCounts>& checkCounts)
+{
+    QString check;
+    if (checkCounts) {
+        QStringList counts;
+        for (const PostalCheckKind kind : kPostalCheckKindOrder)
+            counts << QStringLiteral("\"%1\":%2").arg(postalCheckKindKey(kind)).arg((*checkCounts)[kind]);
+        counts << QStringLiteral("\"kept_business_codes\":%1").arg(checkCounts->keptBusinessCodes);
+        check = QStringLiteral("\"postal_check\":{%1},").arg(counts.join(u','));
+    }
     return QStringLiteral("{\"target_rows\":%1,\"merger_corrected\":%2,\"notation_aligned\":%3,"
-                          "\"unchanged\":%4,\"unsupported\":%5,\"saved\":%6,\"database\":%7}")
+                          "\"unchanged\":%4,\"unsupported\":%5,%6\"saved\":%7,\"database\":%8}")
         .arg(s.targetRows)
         .arg(s.mergerCorrectedRows)
         .arg(s.notationAlignedRows)
         .arg(s.unchangedRows)
         .arg(s.unsupportedRows)
-        .arg(jsonString(savedPath), jsonString(databasePath));
+        .arg(check, jsonString(savedPath), jsonString(databasePath));
 }
 
-QString textReport(const QString& closingReport, const QString& databasePath)
+QString textReport(const QString& closingReport, const QString& databasePath,
+                   const std::optional<PostalCheckCounts>& checkCounts)
 {
     QString text = closingReport;
     if (!text.endsWith(u'\n'))
         text += u'\n';
+    if (checkCounts) {
+        text += QStringLiteral("既存の郵便番号の照合:\n");
+        for (const PostalCheckKind kind : kPostalCheckKindOrder)
+            text += QStringLiteral("  %1: %2 行\n").arg(postalCheckKindText(kind)).arg((*checkCounts)[kind]);
+        if (checkCounts->keptBusinessCodes > 0)
+            text += QStringLiteral("  事業所の番号をそのまま残した行: %1 行\n").arg(checkCounts->keptBusinessCodes);
+    }
     return text + QStringLiteral("参照データベース: ") + databasePath + u'\n';
 }
 

@@ -9,6 +9,7 @@
 #include "engine/conflict_rules.h"
 #include "engine/conversion_settings.h"
 #include "engine/conversion_statistics.h"
+#include "engine/postal_code_check.h"
 #include "formats/workbook/workbook_file.h"
 #include "refdb/reference_database.h"
 
@@ -53,10 +54,26 @@ std::optional<QString> xlsColumnRefusal(const ConvertOptions& options);
 // (an .xls saved as o.xlsx, an .xlsm as o.xlsx): what the user reads.
 std::optional<QString> outputNameRefusal(const ConvertOptions& options, book::Format format);
 
-QString jsonReport(const 変換統計& statistics, const QString& savedPath, const QString& databasePath);
+// The column whose codes are checked: --check-postal-column, else with
+// --keep-business-codes the postal column, whose codes it keeps.
+std::optional<int> checkColumnOf(const ConvertOptions& options);
 
-// The closing report followed by the line that names the database used.
-QString textReport(const QString& closingReport, const QString& databasePath);
+// A check column that is the address column, or --keep-business-codes with a
+// check of another column than the one it keeps codes in: what the user reads.
+std::optional<QString> postalCheckRefusal(const ConvertOptions& options);
+
+// --check-postal-column beyond the sheet's last column (lastColumn): the
+// column holds no code to check.
+std::optional<QString> checkColumnOutsideSheet(const ConvertOptions& options, int lastColumn);
+
+// checkCounts: with a check of the codes already in a column.
+QString jsonReport(const 変換統計& statistics, const QString& savedPath, const QString& databasePath,
+                   const std::optional<PostalCheckCounts>& checkCounts = std::nullopt);
+
+// The closing report, the counts of the check if one ran, then the line that
+// names the database used.
+QString textReport(const QString& closingReport, const QString& databasePath,
+                   const std::optional<PostalCheckCounts>& checkCounts = std::nullopt);
 
 // Messages are built with CR LF (and the odd bare CR); a terminal wants LF.
 QString terminalText(const QString& message);

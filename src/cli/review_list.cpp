@@ -109,11 +109,14 @@ mode_t permissionsFor(const QString& path)
 
 QString reviewHeading()
 {
-    return QStringLiteral("行,住所,変換後の住所,郵便番号,結果,一致した範囲,候補,住所の切り詰め") + kLineEnd;
+    return QStringLiteral("行,住所,変換後の住所,郵便番号,結果,一致した範囲,候補,住所の切り詰め,"
+                          "既存の郵便番号,照合,既存の番号の町域,既存の番号を残した") +
+           kLineEnd;
 }
 
 QString reviewLine(const RowReview& review)
 {
+    const std::optional<PostalCheckResult>& check = review.postalCheck;
     const QStringList fields = {QString::number(review.row),
                                 quoted(review.input),
                                 quoted(review.output),
@@ -121,7 +124,11 @@ QString reviewLine(const RowReview& review)
                                 outcomeText(review.outcome),
                                 depthText(review.depth),
                                 candidatesText(review.candidateCodes),
-                                review.addressCut ? QStringLiteral("先頭の1000文字まで") : QString()};
+                                review.addressCut ? QStringLiteral("先頭の1000文字まで") : QString(),
+                                check ? quoted(check->existingText) : QString(),
+                                check ? postalCheckKindText(check->kind) : QString(),
+                                check ? quoted(check->codePlace) : QString(),
+                                review.keptExistingCode ? QStringLiteral("残した") : QString()};
     return fields.join(u',') + kLineEnd;
 }
 

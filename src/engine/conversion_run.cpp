@@ -109,9 +109,16 @@ RunOutcome runConversion(const 変換設定& settings, int グリッド行数, R
     std::optional<RowConverter> rows(std::in_place, settings, sheet, reference.variants, reference.addresses, preview,
                                      environment.preparedAddresses);
     std::optional<MatchDepthClassifier> depth;
-    if (environment.review) {
+    if (environment.review || environment.postalCheck)
         depth.emplace(reference.database.loadReviewTables());
+    if (environment.review)
         rows->setReview(environment.review, &*depth);
+    std::optional<PostalCodeJudge> judge;
+    if (environment.postalCheck) {
+        judge.emplace(reference.database.loadPostalCheckTables());
+        rows->setPostalCheck(
+            PostalCheckSetup{environment.postalCheck->column, environment.postalCheck->keepBusinessCodes, &*judge},
+            &*depth);
     }
 
     // An .xls sheet ends at row 65,536; an .xlsx sheet is run to its last used
@@ -121,6 +128,9 @@ RunOutcome runConversion(const 変換設定& settings, int グリッド行数, R
 
     finishGrid(preview, *rows, settings, columnsBefore, columnsAfter);
     const 変換統計 statistics = rows->statistics();
+    std::optional<PostalCheckCounts> checkCounts;
+    if (judge)
+        checkCounts = rows->postalCheckCounts();
     // The address index and the addresses read ahead are done with: they
     // make room for the new file the save assembles.
     rows.reset();
@@ -140,7 +150,7 @@ RunOutcome runConversion(const 変換設定& settings, int グリッド行数, R
             workbook->saveAs(environment.saveAsPath);
     }
     reference.database.close();
-    return RunOutcome{statistics, closingReport(statistics), std::move(workbook)};
+    return RunOutcome{statistics, closingReport(statistics), checkCounts, std::move(workbook)};
 }
 
 }  // namespace nupera

@@ -7,6 +7,7 @@
 
 #include "engine/conversion_settings.h"
 #include "engine/conversion_statistics.h"
+#include "engine/postal_code_check.h"
 #include "engine/prepared_addresses.h"
 #include "engine/preview_sink.h"
 #include "engine/row_review.h"
@@ -18,6 +19,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace nupera {
 
@@ -57,11 +59,19 @@ struct RunEnvironment {
     // Where the edited workbook is saved: empty for in place; another path
     // leaves the original file untouched.
     QString saveAsPath;
+    // The codes already in this column are judged against what each row's
+    // address gives (the window program's run has no such check).
+    struct PostalCheck {
+        int column = 0;
+        bool keepBusinessCodes = false;  // then the column is the postal column
+    };
+    std::optional<PostalCheck> postalCheck;
 };
 
 struct RunOutcome {
     変換統計 statistics;
-    QString report;  // the closing report
+    QString report;                                // the closing report
+    std::optional<PostalCheckCounts> postalCheck;  // with RunEnvironment::postalCheck
     // The workbook, saved and done with: only its memory is left. Dropping
     // the outcome frees it; a caller that ends the process right after may
     // keep it and let the end of the process take the memory back at once.

@@ -39,12 +39,14 @@ RowConverter::RowConverter(const 変換設定& settings, book::Worksheet& sheet,
 
 bool RowConverter::行変換(int row)
 {
+    // The code the list has, before the row writes its own over it.
+    const std::optional<ExistingPostalCode> existing = readExistingCode(row);
     const std::optional<SearchedRow> searched = takeSearchedRow(row);
     const std::optional<PreparedAddress> prepared = m_prepared ? m_prepared->take(row) : std::nullopt;
     const QString cellText = prepared ? prepared->cellText : m_sheet.valueText(row, m_columns.address);
     if (cellText.isEmpty()) {
         writeNotFound(row, cellText);
-        review(row, cellText, cellText, RowOutcome::Empty);
+        review(row, cellText, cellText, RowOutcome::Empty, {}, check(existing, nullptr, {}, {}), false);
         return true;
     }
     ++m_statistics.targetRows;
@@ -56,16 +58,57 @@ bool RowConverter::行変換(int row)
     if (!match) {
         ++m_statistics.unsupportedRows;
         writeNotFound(row, cellText);
-        review(row, cellText, cellText, RowOutcome::NotFound);
-    } else {
-        const QString composed =
-            searched ? searched->corrected : correctedAddress(normalized.restSource, *match, m_withPrefecture);
-        const auto [outcome, corrected] = writeFound(row, cellText, composed, *match);
-        if (m_review != nullptr)
-            review(row, cellText, corrected, outcome, QStringView(normalized.key).first(match->length), match->record,
-                   correctedAddressCutShort(cellText, normalized.restSource, match->length));
+        review(row, cellText, cellText, RowOutcome::NotFound, {}, check(existing, nullptr, {}, {}), false);
+        return false;
+    }
+    const QString composed =
+        searched ? searched->corrected : correctedAddress(normalized.restSource, *match, m_withPrefecture);
+    ReviewedMatch reviewed;
+    reviewed.record = match->record;
+    if (needsKeys())
+        reviewed.classified = classify(QStringView(normalized.key).first(match->length), match->record);
+    const std::optional<PostalCheckResult> checked =
+        check(existing, match->record, reviewed.classified, normalized.key);
+    const bool keep = m_check.keepBusinessCodes && checked && checked->kind == PostalCheckKind::BusinessCode;
+    if (keep)
+        ++m_checkCounts.keptBusinessCodes;
+    const auto [outcome, corrected] = writeFound(row, cellText, composed, *match, keep);
+    if (m_review != nullptr) {
+        reviewed.addressCut = correctedAddressCutShort(cellText, normalized.restSource, match->length);
+        review(row, cellText, corrected, outcome, reviewed, checked, keep);
     }
     return false;
+}
+
+ClassifiedMatch RowConverter::classify(std::optional<QStringView> matchedKey, const refdb::AddressRecord* record) const
+{
+    if (m_depth != nullptr)
+        return m_depth->classify(matchedKey, record ? record->postalCode : QString());
+    return {record ? MatchDepth::Town : MatchDepth::None, {}};
+}
+
+std::optional<ExistingPostalCode> RowConverter::readExistingCode(int row) const
+{
+    if (m_check.judge == nullptr)
+        return std::nullopt;
+    const cell::ValueKind kind = m_sheet.kind(row, m_check.column);
+    // An error value has no text; it is no code either.
+    return readExistingPostalCode(kind,
+                                  kind == cell::ValueKind::Error ? QString() : m_sheet.valueText(row, m_check.column));
+}
+
+std::optional<PostalCheckResult> RowConverter::check(const std::optional<ExistingPostalCode>& existing,
+                                                     const refdb::AddressRecord* record,
+                                                     const ClassifiedMatch& classified, QStringView key)
+{
+    if (!existing || m_check.judge == nullptr)
+        return std::nullopt;
+    std::optional<RowPostalMatch> match;
+    if (record != nullptr)
+        match = RowPostalMatch{record->postalCode, key, classified.depth, classified.candidateCodes};
+    PostalCheckResult result = m_check.judge->judge(*existing, match);
+    ++m_checkCounts[result.kind];
+    return result;
 }
 
 std::optional<refdb::PrefixMatch> RowConverter::findLongestPrefix(const QString& key) const
@@ -91,27 +134,23 @@ void RowConverter::writeNotFound(int row, const QString& cellText)
 }
 
 void RowConverter::review(int row, const QString& cellText, const QString& written, RowOutcome outcome,
-                          std::optional<QStringView> matchedKey, const refdb::AddressRecord* record, bool addressCut)
+                          const ReviewedMatch& match, std::optional<PostalCheckResult> checked, bool kept)
 {
     if (m_review == nullptr)
         return;
-    const bool found = record != nullptr;
     RowReview review;
     review.row = row;
     review.input = cellText;
     review.output = written;
     // The code the run found, whether or not it writes it.
-    if (found)
-        review.postalCode = record->postalCode;
+    if (match.record != nullptr)
+        review.postalCode = match.record->postalCode;
     review.outcome = outcome;
-    if (m_depth != nullptr) {
-        ClassifiedMatch classified = m_depth->classify(matchedKey, found ? record->postalCode : QString());
-        review.depth = classified.depth;
-        review.candidateCodes = std::move(classified.candidateCodes);
-    } else {
-        review.depth = found ? MatchDepth::Town : MatchDepth::None;
-    }
-    review.addressCut = addressCut;
+    review.depth = match.classified.depth;
+    review.candidateCodes = match.classified.candidateCodes;
+    review.addressCut = match.addressCut;
+    review.postalCheck = std::move(checked);
+    review.keptExistingCode = kept;
     m_review->rowConverted(review);
 }
 
@@ -120,8 +159,8 @@ std::optional<SearchedRow> RowConverter::takeSearchedRow(int row)
     if (m_prepared == nullptr)
         return std::nullopt;
     if (!m_searched) {
-        // The review, if any, is set by now: only it needs the keys.
-        m_searched.emplace(m_variants, m_addresses, m_review != nullptr);
+        // The review and the check, if any, are set by now: only they need the keys.
+        m_searched.emplace(m_variants, m_addresses, needsKeys());
     }
     if (!m_searched->holds(row) && row <= m_prepared->lastRow())
         m_searched->searchFrom(*m_prepared, row);
@@ -134,9 +173,9 @@ std::optional<SearchedRow> RowConverter::takeSearchedRow(int row)
 
 QString RowConverter::keyOf(const SearchedRow& searched, const QString& restSource) const
 {
-    // Without a review, only the search used the key; a review set after
-    // the rows were searched has it made again.
-    if (!searched.key.isEmpty() || m_review == nullptr || !searched.match)
+    // Without a review or a check, only the search used the key; one set
+    // after the rows were searched has it made again.
+    if (!searched.key.isEmpty() || !needsKeys() || !searched.match)
         return searched.key;
     return m_variants.apply(restSource);
 }
@@ -168,7 +207,7 @@ void RowConverter::expectWrites(int firstRow)
 }
 
 std::pair<RowOutcome, QString> RowConverter::writeFound(int row, const QString& cellText, const QString& corrected,
-                                                        const refdb::PrefixMatch& match)
+                                                        const refdb::PrefixMatch& match, bool keepPostalCode)
 {
     m_sheet.setText(row, m_columns.target, corrected);
 
@@ -191,7 +230,7 @@ std::pair<RowOutcome, QString> RowConverter::writeFound(int row, const QString& 
     m_sheet.setFontColorIndex(row, m_columns.target, colorIndex);
     mirror(row, m_columns.target, corrected, previewColor);
 
-    if (m_writePostalCode) {
+    if (m_writePostalCode && !keepPostalCode) {
         const QString& postal = postalCodeTextOf(*match.record);
         m_sheet.setTextFormat(row, m_columns.postal);
         m_sheet.setText(row, m_columns.postal, postal);

@@ -6,6 +6,7 @@
 
 #include "engine/conversion_settings.h"
 #include "engine/conversion_statistics.h"
+#include "engine/postal_code_check.h"
 #include "engine/prepared_addresses.h"
 #include "engine/preview_sink.h"
 #include "engine/row_review.h"
@@ -29,6 +30,16 @@ struct RowColumns {
     int postal = 0;   // P: 0 when no postal code is written
 };
 
+// The check of the codes already in a column (nupera-convert
+// --check-postal-column): read before the row writes anything.
+struct PostalCheckSetup {
+    int column = 0;
+    // Leave a business's own code for the row's address in the postal
+    // column, which is then the checked column, instead of the town's code.
+    bool keepBusinessCodes = false;
+    const PostalCodeJudge* judge = nullptr;  // not owned
+};
+
 // ColumnInvalid for a column text that names no sheet column.
 RowColumns rowColumnsOf(const 変換設定& settings);
 
@@ -50,7 +61,16 @@ public:
         m_depth = depth;
     }
 
+    // Every row converted from now on also has the code in check.column
+    // judged; depth tells how far its address reached. Neither is owned.
+    void setPostalCheck(const PostalCheckSetup& check, const MatchDepthClassifier* depth)
+    {
+        m_check = check;
+        m_depth = depth;
+    }
+
     const 変換統計& statistics() const { return m_statistics; }
+    const PostalCheckCounts& postalCheckCounts() const { return m_checkCounts; }
     // The widest address mirrored into the preview, in bytes of UTF-16.
     int widestText() const { return m_widestText; }
     const RowColumns& columns() const { return m_columns; }
@@ -59,8 +79,16 @@ private:
     std::optional<refdb::PrefixMatch> findLongestPrefix(const QString& key) const;
     void writeNotFound(int row, const QString& cellText);
     // Returns the outcome and the corrected address written.
+    // keepPostalCode: the postal column keeps what it holds.
     std::pair<RowOutcome, QString> writeFound(int row, const QString& cellText, const QString& corrected,
-                                              const refdb::PrefixMatch& match);
+                                              const refdb::PrefixMatch& match, bool keepPostalCode);
+    // What the review and the check need of a match.
+    ClassifiedMatch classify(std::optional<QStringView> matchedKey, const refdb::AddressRecord* record) const;
+    std::optional<ExistingPostalCode> readExistingCode(int row) const;
+    std::optional<PostalCheckResult> check(const std::optional<ExistingPostalCode>& existing,
+                                           const refdb::AddressRecord* record, const ClassifiedMatch& classified,
+                                           QStringView key);
+    bool needsKeys() const { return m_review != nullptr || m_check.judge != nullptr; }
     // The row as searched ahead with the rows after it, handed over; none
     // when it was not read ahead.
     std::optional<SearchedRow> takeSearchedRow(int row);
@@ -70,9 +98,13 @@ private:
     // and tells the sheet the texts they will write.
     void expectWrites(int firstRow);
     // matchedKey: the prefix of the key that was found, with its record.
+    struct ReviewedMatch {
+        const refdb::AddressRecord* record = nullptr;
+        ClassifiedMatch classified;
+        bool addressCut = false;
+    };
     void review(int row, const QString& cellText, const QString& written, RowOutcome outcome,
-                std::optional<QStringView> matchedKey = std::nullopt, const refdb::AddressRecord* record = nullptr,
-                bool addressCut = false);
+                const ReviewedMatch& match, std::optional<PostalCheckResult> checked, bool kept);
     const QString& postalCodeTextOf(const refdb::AddressRecord& record);
     void mirror(int row, int column, const QString& text, Rgb color);
     void noteWidth(const QString& text);
@@ -99,6 +131,8 @@ private:
     QHash<QString, quint32> m_postalCodeTextByCode;  // by the record's code
     RowReviewSink* m_review = nullptr;
     const MatchDepthClassifier* m_depth = nullptr;
+    PostalCheckSetup m_check;
+    PostalCheckCounts m_checkCounts;
 };
 
 }  // namespace nupera

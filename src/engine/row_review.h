@@ -5,6 +5,8 @@
 // whose code the data cannot decide, only to its municipality (the general
 // code, or an old municipality's area code), or not at all.
 
+#include "engine/match_depth.h"
+#include "engine/postal_code_check.h"
 #include "refdb/reference_database.h"
 
 #include <QString>
@@ -16,7 +18,6 @@
 namespace nupera {
 
 enum class RowOutcome { Empty, NotFound, MergerCorrected, NotationAligned, Unchanged };
-enum class MatchDepth { None, MunicipalityOnly, TownUndecided, Town };
 
 struct RowReview {
     int row = 0;
@@ -29,6 +30,10 @@ struct RowReview {
     QStringList candidateCodes;
     // The corrected address leaves out what followed its first 1,000 characters.
     bool addressCut = false;
+    // With a check of the codes the list has: what the row's code is.
+    std::optional<PostalCheckResult> postalCheck;
+    // --keep-business-codes: the row's business code was left in its cell.
+    bool keptExistingCode = false;
 };
 
 class RowReviewSink {

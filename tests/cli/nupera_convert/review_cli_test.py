@@ -26,7 +26,10 @@ REVIEW_DB = STANDARD_DB + [
     "SQL\tUPDATE 大合併 SET 備考 = '市区町村' WHERE 住所 IN ('札幌市中央区', '札幌市', '札幌市白石区')",
     "SQL\tINSERT INTO 候補 (住所, 郵便番号) VALUES ('札幌市白石区南郷通', '0030022'), ('札幌市白石区南郷通', '0030023')",
 ]
-HEADING = ["行", "住所", "変換後の住所", "郵便番号", "結果", "一致した範囲", "候補", "住所の切り詰め"]
+HEADING = ["行", "住所", "変換後の住所", "郵便番号", "結果", "一致した範囲", "候補", "住所の切り詰め",
+           "既存の郵便番号", "照合", "既存の番号の町域", "既存の番号を残した"]
+# The columns before those of a check of the codes the list has.
+RUN_COLUMNS = 8
 LONG_ADDRESS = "札幌市中央区北一条西" + "1" * 1001
 SPREADSHEET_NS = {"m": "http://schemas.openxmlformats.org/spreadsheetml/2006/main"}
 
@@ -91,8 +94,11 @@ class Review(ConvertTest):
         status, _, err = self.convert("--address-column", "3", "--output-column", "4", "--review", self.review)
         self.assertEqual(status, 0, err)
         text, rows = self.read_review()
-        self.assertEqual(rows, [
-            HEADING,
+        self.assertEqual(rows[0], HEADING)
+        # Without --check-postal-column the check's columns stay empty.
+        self.assertEqual({tuple(row[RUN_COLUMNS:]) for row in rows[1:]}, {("",) * (len(HEADING) - RUN_COLUMNS)})
+        self.assertEqual([row[:RUN_COLUMNS] for row in rows], [
+            HEADING[:RUN_COLUMNS],
             ["1", "札幌市中央区北一条西2丁目", "北海道札幌市中央区北一条西２丁目", "060-0001", "表記の修正", "町域", "", ""],
             ["2", "札幌市中央区宮の森", "北海道札幌市中央区宮の森", "060-0000", "表記の修正", "市区町村のみ", "", ""],
             ["3", "", "", "", "空欄", "なし", "", ""],
@@ -108,7 +114,7 @@ class Review(ConvertTest):
              "先頭の1000文字まで"],
         ])
         # RFC 4180: a field with a quote, a comma or a line break is quoted, its quotes doubled.
-        self.assertIn('\r\n4,"旭川市""本町"",1","旭川市""本町"",1",,未対応,なし,,\r\n', text)
+        self.assertIn('\r\n4,"旭川市""本町"",1","旭川市""本町"",1",,未対応,なし,,,,,,\r\n', text)
         self.assertIn('\r\n6,"札幌市\n北区",', text)
 
     def test_codes_keep_their_hyphen_and_no_cell_is_a_formula(self):
