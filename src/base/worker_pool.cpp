@@ -14,6 +14,47 @@ thread_local bool t_onPoolThread = false;
 
 }  // namespace
 
+// Where it lies is where the pool's queue points: made in place, never moved.
+struct PooledTask::State {
+    State(WorkerPool& owner, std::function<void()> task)
+        : pool(owner),
+          work(std::move(task)),
+          job{&work, 1}
+    {
+    }
+    State(const State&) = delete;
+    State& operator=(const State&) = delete;
+
+    WorkerPool& pool;
+    std::function<void()> work;
+    WorkerPool::Job job;
+};
+
+PooledTask::PooledTask(std::unique_ptr<State> state)
+    : m_state(std::move(state))
+{
+}
+
+PooledTask::~PooledTask() { wait(); }
+
+void PooledTask::wait()
+{
+    if (!m_state)
+        return;
+    WorkerPool::Job& job = m_state->job;
+    std::unique_lock lock(m_state->pool.m_mutex);
+    if (job.wanted > 0) {
+        m_state->pool.m_jobs.remove(&job);
+        job.wanted = 0;
+        lock.unlock();
+        m_state->work();
+    } else {
+        m_state->pool.m_helped.wait(lock, [&job] { return job.active == 0; });
+        lock.unlock();
+    }
+    m_state.reset();
+}
+
 WorkerPool& WorkerPool::process()
 {
     static WorkerPool pool;
@@ -51,6 +92,27 @@ void WorkerPool::share(const std::function<void()>& work, size_t helpers)
     std::unique_lock lock(m_mutex);
     m_jobs.remove(&job);
     m_helped.wait(lock, [&job] { return job.active == 0; });
+}
+
+PooledTask WorkerPool::start(std::function<void()> work)
+{
+    auto state = std::make_unique<PooledTask::State>(*this, std::move(work));
+    bool queued = false;
+    if (!t_onPoolThread) {
+        const std::lock_guard lock(m_mutex);
+        grow(1);
+        if (!m_threads.empty()) {
+            m_jobs.push_back(&state->job);
+            queued = true;
+        }
+    }
+    if (queued) {
+        m_offered.notify_all();
+    } else {
+        state->job.wanted = 0;
+        state->work();
+    }
+    return PooledTask(std::move(state));
 }
 
 // With m_mutex held.

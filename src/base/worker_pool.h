@@ -10,11 +10,38 @@
 #include <cstddef>
 #include <functional>
 #include <list>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
 
 namespace nupera {
+
+class WorkerPool;
+
+// One piece of work started on the pool while its starter goes on; waited
+// for at the latest when it is gone.
+class PooledTask {
+public:
+    PooledTask() = default;
+    PooledTask(PooledTask&&) noexcept = default;
+    PooledTask& operator=(PooledTask&&) = delete;
+    PooledTask(const PooledTask&) = delete;
+    PooledTask& operator=(const PooledTask&) = delete;
+    ~PooledTask();
+
+    // Returns once the work has returned. Work no pool thread has taken yet
+    // is taken back and done on the waiting thread, so that a pool busy with
+    // other jobs never keeps the waiter waiting for a free thread.
+    void wait();
+
+private:
+    friend class WorkerPool;
+    struct State;
+    explicit PooledTask(std::unique_ptr<State> state);
+
+    std::unique_ptr<State> m_state;
+};
 
 class WorkerPool {
 public:
@@ -32,7 +59,15 @@ public:
     // where no thread can be started, the caller does it alone.
     void share(const std::function<void()>& work, size_t helpers);
 
+    // Starts work() on a pool thread and returns at once, for work that goes
+    // on beside the caller's own rather than shared with it. work must not
+    // throw. On a pool thread, or where no thread can be started, the work is
+    // done before this returns.
+    PooledTask start(std::function<void()> work);
+
 private:
+    friend class PooledTask;
+
     struct Job {
         const std::function<void()>* work;
         size_t wanted;      // pool threads it may still take

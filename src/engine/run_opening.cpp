@@ -1,5 +1,6 @@
 #include "engine/run_opening.h"
 
+#include "base/worker_pool.h"
 #include "engine/sheet_read_ahead.h"
 #include "refdb/database_password.h"
 #include "refdb/secret_memory.h"
@@ -25,7 +26,8 @@ CheckedDatabaseOpener databaseFromFiles(const QString& databasePath, const QStri
 }
 
 RunOpening::RunOpening(CheckedDatabaseOpener openDatabase, const 変換設定& settings, int firstRow)
-    : m_loading(std::async(std::launch::async, &RunOpening::load, std::move(openDatabase)))
+    : m_loading(WorkerPool::process().start(
+          [this, openDatabase = std::move(openDatabase)] { m_loaded.emplace(load(openDatabase)); }))
 {
     try {
         m_workbook = book::openWorkbook(settings.workbookPath);
@@ -61,8 +63,7 @@ RunOpening::LoadedReference RunOpening::load(const CheckedDatabaseOpener& openDa
 
 RunOpening::LoadedReference& RunOpening::loaded()
 {
-    if (!m_loaded)
-        m_loaded.emplace(m_loading.get());
+    m_loading.wait();
     return *m_loaded;
 }
 

@@ -2,7 +2,7 @@
 
 // The reference database and the workbook of a run, opened at once. Unlocking
 // the database and loading its tables take about as long as reading the
-// workbook: the database goes to a thread of its own, and the workbook and
+// workbook: the database goes to a thread of the process's pool, and the workbook and
 // the address column of the run's sheet are read here meanwhile. What fails
 // is kept and thrown when its part is asked for, so that the failures come
 // out in the order the steps come, whichever finished first: the database,
@@ -15,6 +15,7 @@
 // asks for the checked database, then for the workbook, and takes the tables
 // when its run starts.
 
+#include "base/worker_pool.h"
 #include "engine/conversion_run.h"
 #include "engine/conversion_settings.h"
 #include "engine/keyed_database.h"
@@ -27,7 +28,6 @@
 
 #include <exception>
 #include <functional>
-#include <future>
 #include <memory>
 #include <optional>
 
@@ -84,8 +84,10 @@ private:
     static LoadedReference load(const CheckedDatabaseOpener& openDatabase);
     LoadedReference& loaded();
 
-    std::future<LoadedReference> m_loading;
+    // Written by the pool's thread; read once m_loading is waited for.
     std::optional<LoadedReference> m_loaded;
+    // After m_loaded, so that the load is waited for before its result goes.
+    PooledTask m_loading;
     std::unique_ptr<book::Workbook> m_workbook;
     std::exception_ptr m_workbookFailure;
     std::exception_ptr m_sheetFailure;
