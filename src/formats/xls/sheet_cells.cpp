@@ -13,11 +13,18 @@ namespace {
 constexpr uint16_t kDialogSheetBit = 0x0010;
 constexpr uint16_t kFormulaResultMarker = 0xFFFF;
 
-Cell& placeCell(SheetCells& sheet, uint16_t row, Cell cell)
+// spare: the room a row keeps for cells a run adds (see parseCells).
+Cell& placeCell(SheetCells& sheet, uint16_t row, Cell cell, size_t spare)
 {
     if (sheet.rows.size() <= row)
         sheet.rows.resize(static_cast<size_t>(row) + 1);
     std::vector<Cell>& cells = sheet.rows[row].cells;
+    if (cells.capacity() == 0) {
+        // Rows are mostly alike: room for as many cells as the row before
+        // holds, so that a row is allocated once rather than grown.
+        const size_t before = row > 0 ? sheet.rows[row - 1u].cells.size() : 0;
+        cells.reserve(std::max<size_t>(before, 1) + spare);
+    }
     if (cells.empty() || cells.back().column < cell.column) {
         cells.push_back(std::move(cell));
         return cells.back();
@@ -106,7 +113,7 @@ QString stringOfPieces(std::vector<Record> pieces, uint32_t skipBytes)
     return reader.unicodeString(false);
 }
 
-void parseMulRk(SheetCells& sheet, const Record& record)
+void parseMulRk(SheetCells& sheet, const Record& record, size_t spare)
 {
     if (record.size < 6 || (record.size - 6) % 6 != 0)
         throwDamaged(QStringLiteral("MULRK レコードの長さが合いません"));
@@ -122,11 +129,11 @@ void parseMulRk(SheetCells& sheet, const Record& record)
         cell.origin = CellOrigin::MulRk;
         cell.source = record.offset;
         cell.sourceLength = kRecordHeaderSize + record.size;
-        placeCell(sheet, row, std::move(cell));
+        placeCell(sheet, row, std::move(cell), spare);
     }
 }
 
-void parseMulBlank(SheetCells& sheet, const Record& record)
+void parseMulBlank(SheetCells& sheet, const Record& record, size_t spare)
 {
     if (record.size < 6 || record.size % 2 != 0)
         throwDamaged(QStringLiteral("MULBLANK レコードの長さが合いません"));
@@ -140,7 +147,7 @@ void parseMulBlank(SheetCells& sheet, const Record& record)
         cell.origin = CellOrigin::MulBlank;
         cell.source = record.offset;
         cell.sourceLength = kRecordHeaderSize + record.size;
-        placeCell(sheet, row, std::move(cell));
+        placeCell(sheet, row, std::move(cell), spare);
     }
 }
 
@@ -204,7 +211,7 @@ int highestXfOf(const Record& record)
     return highest;
 }
 
-SheetCells scanSheet(const QByteArray& stream, uint32_t begin, SheetScan scan)
+SheetCells scanSheet(const QByteArray& stream, uint32_t begin, SheetScan scan, size_t recordsExpected)
 {
     const bool keepRecords = scan == SheetScan::Records;
     if (begin >= static_cast<uint32_t>(stream.size()))
@@ -216,8 +223,13 @@ SheetCells scanSheet(const QByteArray& stream, uint32_t begin, SheetScan scan)
     if (!reader.next(record) || record.type != record_type::kBof || record.size < 4)
         throwDamaged(QStringLiteral("シートの先頭に BOF レコードがありません"));
     sheet.substreamType = readU16(record.payload + 2);
-    if (keepRecords)
+    if (keepRecords) {
+        // A sheet holds hundreds of thousands of records: grown by doubling,
+        // they would be copied and their pages touched twice over.
+        sheet.records.reserve(recordsExpected);
         sheet.records.push_back({record, false, false});
+    }
+    sheet.recordCount = 1;
     int depth = 1;
     bool afterCell = false;
     while (depth > 0 && reader.next(record)) {
@@ -242,6 +254,7 @@ SheetCells scanSheet(const QByteArray& stream, uint32_t begin, SheetScan scan)
         }
         if (keepRecords)
             sheet.records.push_back(entry);
+        ++sheet.recordCount;
     }
     sheet.end = reader.position();
     return sheet;
@@ -249,18 +262,41 @@ SheetCells scanSheet(const QByteArray& stream, uint32_t begin, SheetScan scan)
 
 namespace {
 // A row's cells grow by doubling as they are read: a row of 19 cells would
-// keep room for 32 for the rest of the run. Trimmed after each block of rows.
-void trimRows(SheetCells& sheet, size_t& trimmedUpTo)
+// keep room for 32 for the rest of the run. Trimmed after each block of rows
+// to its cells and the spare room asked for.
+void trimRows(SheetCells& sheet, size_t& trimmedUpTo, size_t spare)
 {
-    for (size_t r = trimmedUpTo; r < sheet.rows.size(); ++r)
-        sheet.rows[r].cells.shrink_to_fit();
+    for (size_t r = trimmedUpTo; r < sheet.rows.size(); ++r) {
+        std::vector<Cell>& cells = sheet.rows[r].cells;
+        const size_t wanted = cells.empty() ? 0 : cells.size() + spare;
+        if (cells.capacity() == wanted)
+            continue;
+        std::vector<Cell> fitted;
+        fitted.reserve(wanted);
+        fitted.assign(cells.begin(), cells.end());
+        cells.swap(fitted);
+    }
     trimmedUpTo = sheet.rows.size();
+}
+
+// The rows the cell table reaches, so that the row list is sized once.
+size_t rowsReached(const std::vector<SheetRecord>& records)
+{
+    size_t rows = 0;
+    for (const SheetRecord& entry : records) {
+        if (entry.cellTable && entry.record.size >= 2 &&
+            (entry.record.type == record_type::kRow || isCellRecordType(entry.record.type)))
+            rows = std::max<size_t>(rows, size_t{readU16(entry.record.payload)} + 1);
+    }
+    return rows;
 }
 }  // namespace
 
-void parseCells(SheetCells& sheet)
+void parseCells(SheetCells& sheet, int spareCellsPerRow)
 {
     std::vector<SheetRecord>& records = sheet.records;
+    const auto spare = static_cast<size_t>(std::max(spareCellsPerRow, 0));
+    sheet.rows.reserve(rowsReached(records));
     size_t trimmedUpTo = 0;
     for (size_t i = 0; i < records.size(); ++i) {
         if (records[i].nested)
@@ -278,27 +314,27 @@ void parseCells(SheetCells& sheet)
             break;
         case record_type::kBlank:
             if (readCellHeader(record, 6, start))
-                placeCell(sheet, start.row, std::move(start.cell));
+                placeCell(sheet, start.row, std::move(start.cell), spare);
             break;
         case record_type::kNumber:
             if (readCellHeader(record, 14, start)) {
                 start.cell.kind = CellKind::Number;
                 start.cell.number = readDouble(record.payload + 6);
-                placeCell(sheet, start.row, std::move(start.cell));
+                placeCell(sheet, start.row, std::move(start.cell), spare);
             }
             break;
         case record_type::kRk:
             if (readCellHeader(record, 10, start)) {
                 start.cell.kind = CellKind::Number;
                 start.cell.number = rkNumber(readU32(record.payload + 6));
-                placeCell(sheet, start.row, std::move(start.cell));
+                placeCell(sheet, start.row, std::move(start.cell), spare);
             }
             break;
         case record_type::kLabelSst:
             if (readCellHeader(record, 10, start)) {
                 start.cell.kind = CellKind::SharedString;
                 start.cell.sstIndex = readU32(record.payload + 6);
-                placeCell(sheet, start.row, std::move(start.cell));
+                placeCell(sheet, start.row, std::move(start.cell), spare);
             }
             break;
         case record_type::kLabel:
@@ -310,7 +346,7 @@ void parseCells(SheetCells& sheet)
             if (inSheet) {
                 start.cell.kind = CellKind::InlineString;
                 start.cell.sstIndex = keepText(sheet, stringOfPieces(std::move(pieces), 6));
-                placeCell(sheet, start.row, std::move(start.cell));
+                placeCell(sheet, start.row, std::move(start.cell), spare);
             }
             i = last;
             break;
@@ -322,7 +358,7 @@ void parseCells(SheetCells& sheet)
                 start.cell.code = readU8(record.payload + 6);
                 if (!isError)
                     start.cell.code = start.cell.code ? 1 : 0;
-                placeCell(sheet, start.row, std::move(start.cell));
+                placeCell(sheet, start.row, std::move(start.cell), spare);
             }
             break;
         case record_type::kFormula:
@@ -343,25 +379,25 @@ void parseCells(SheetCells& sheet)
             start.cell.sourceLength = records[last].record.end() - record.offset;
             if (inSheet) {
                 readFormulaResult(sheet, record.payload + 6, cachedString, start.cell);
-                placeCell(sheet, start.row, std::move(start.cell));
+                placeCell(sheet, start.row, std::move(start.cell), spare);
             }
             i = last;
             break;
         }
         case record_type::kMulRk:
-            parseMulRk(sheet, record);
+            parseMulRk(sheet, record, spare);
             break;
         case record_type::kMulBlank:
-            parseMulBlank(sheet, record);
+            parseMulBlank(sheet, record, spare);
             break;
         case record_type::kDbCell:
-            trimRows(sheet, trimmedUpTo);
+            trimRows(sheet, trimmedUpTo, spare);
             break;
         default:
             break;  // attachments without their cell
         }
     }
-    trimRows(sheet, trimmedUpTo);
+    trimRows(sheet, trimmedUpTo, spare);
 }
 
 }  // namespace nupera::xls

@@ -74,6 +74,7 @@ struct SheetCells {
     // Empty until the sheet's cells are wanted (scanSheet with its records):
     // a sheet the run never opens is copied through from its extent alone.
     std::vector<SheetRecord> records;
+    size_t recordCount = 0;  // records walked, those of embedded substreams too
     std::vector<Record> indexRecords;  // the sheet's own INDEX records, none of an embedded substream
     // Set once the cell-table records are dropped from `records` (they live
     // on in `rows`): where the new cell table goes among those left.
@@ -94,10 +95,13 @@ struct SheetCells {
 };
 
 enum class SheetScan { Extent, Records };
-// The substream's extent (enough to list and copy it), and with Records its records too.
-SheetCells scanSheet(const QByteArray& stream, uint32_t begin, SheetScan scan);
-// Fills rows from the records scanSheet found.
-void parseCells(SheetCells& sheet);
+// The substream's extent (enough to list and copy it), and with Records its
+// records too, room made at once for recordsExpected of them (the count an
+// earlier walk of the same bytes found).
+SheetCells scanSheet(const QByteArray& stream, uint32_t begin, SheetScan scan, size_t recordsExpected = 0);
+// Fills rows from the records scanSheet found. Each row that holds cells
+// keeps room for spareCellsPerRow more, for the cells a run is about to add.
+void parseCells(SheetCells& sheet, int spareCellsPerRow = 0);
 
 double rkNumber(uint32_t rk);
 

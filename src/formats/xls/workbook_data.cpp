@@ -114,14 +114,14 @@ std::unique_ptr<WorkbookData> WorkbookData::parse(CompoundFile file, const QStri
     return book;
 }
 
-SheetSlot& WorkbookData::worksheet(int index)
+SheetSlot& WorkbookData::worksheet(int index, int spareCellsPerRow)
 {
     SheetSlot& slot = sheets[worksheets[static_cast<size_t>(index)]];
     if (!slot.parsed) {
         // Scanned again, this time keeping the records: the walk at the open
         // found the sheet whole, and the stream has not changed since.
-        slot.cells = scanSheet(stream, slot.entry.position, SheetScan::Records);
-        parseCells(slot.cells);
+        slot.cells = scanSheet(stream, slot.entry.position, SheetScan::Records, slot.cells.recordCount);
+        parseCells(slot.cells, spareCellsPerRow);
         dropCellTableRecords(slot.cells);
         countValues(slot);
         slot.parsed = true;

@@ -51,8 +51,9 @@ public:
     std::vector<SheetSlot> sheets;   // every BOUNDSHEET8, in workbook order
     std::vector<size_t> worksheets;  // indexes into sheets of the worksheets
 
-    // The worksheet's slot with its cells parsed.
-    SheetSlot& worksheet(int index);
+    // The worksheet's slot with its cells parsed; parsed now, each row that
+    // holds cells keeps room for spareCellsPerRow more.
+    SheetSlot& worksheet(int index, int spareCellsPerRow = 0);
     QString cellText(const SheetSlot& slot, const Cell& cell) const;
     ValueKind cellKind(const Cell& cell) const;
 

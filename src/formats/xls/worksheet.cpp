@@ -321,7 +321,9 @@ void Worksheet::reserveForWrites(int textsPerRow, int newCellsPerRow)
         return;
     textsPerRow = std::min(textsPerRow, kMaxColumns);
     newCellsPerRow = std::clamp(newCellsPerRow, 0, textsPerRow);
-    SheetSlot& slot = m_book->worksheet(m_index);
+    // A sheet read now keeps the room in each row as it is read; one read
+    // before gets it below.
+    SheetSlot& slot = m_book->worksheet(m_index, newCellsPerRow);
     // The rows that hold a value all have their entry already.
     const auto rows = static_cast<size_t>(slot.lastRow);
     m_book->strings.prepareForAppends();
