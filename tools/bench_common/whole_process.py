@@ -5,6 +5,9 @@ through weighs on both sides alike.
 
 Times are wall-clock seconds; memory is the process's peak resident set as
 the kernel reports it at exit (wait4's ru_maxrss), in MiB.
+
+NUPERA_BENCH_CPUS (e.g. 0-3) runs every process, ours and the peer's, under
+taskset -c on those CPUs: the figures of a smaller machine.
 """
 
 import os
@@ -21,10 +24,29 @@ class Run:
     peak_mib: float
 
 
+def pinned_cpus():
+    """The CPUs NUPERA_BENCH_CPUS pins every process to, or None."""
+    return os.environ.get("NUPERA_BENCH_CPUS") or None
+
+
+def pinning():
+    """Says, for a heading, which CPUs the processes are pinned to."""
+    cpus = pinned_cpus()
+    return " (taskset -c %s)" % cpus if cpus else ""
+
+
+def pinned(command):
+    """The command as run under NUPERA_BENCH_CPUS. taskset execs the program
+    in its own process, so wait4 still reports the program's own time and
+    peak."""
+    cpus = pinned_cpus()
+    return ["taskset", "-c", cpus] + list(command) if cpus else list(command)
+
+
 def run_once(command, env=None, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL):
     """Runs one command to its end; a failure stops the benchmark."""
     start = time.perf_counter()
-    process = subprocess.Popen(command, env=env, stdout=stdout, stderr=stderr, stdin=subprocess.DEVNULL)
+    process = subprocess.Popen(pinned(command), env=env, stdout=stdout, stderr=stderr, stdin=subprocess.DEVNULL)
     _, status, usage = os.wait4(process.pid, 0)
     seconds = time.perf_counter() - start
     process.returncode = os.waitstatus_to_exitcode(status)
@@ -98,4 +120,4 @@ def report_target(name, figure, target, met, detail=""):
 def machine_load():
     """The load averages, for the reader to judge how quiet the machine was."""
     one, five, fifteen = os.getloadavg()
-    return "load average %.1f %.1f %.1f on %d cores" % (one, five, fifteen, os.cpu_count())
+    return "load average %.1f %.1f %.1f on %d cores%s" % (one, five, fifteen, os.cpu_count(), pinning())

@@ -30,10 +30,10 @@ def converter(build, work, book, sheet="住所録", output_name="converted.xls")
     return run
 
 
-def against_libreoffice(title, build, work, book, convert_to="xls", output_name="converted.xls"):
-    print("== %s: nupera-convert and LibreOffice, %d pairs A B A B" % (title, PAIRS))
+def against_libreoffice(title, build, work, book, convert_to="xls", output_name="converted.xls", pairs=PAIRS):
+    print("== %s: nupera-convert and LibreOffice, %d pairs A B A B%s" % (title, pairs, wp.pinning()))
     libreoffice = wp.LibreOffice(book, work, convert_to)
-    ours, theirs = wp.interleaved(PAIRS, converter(build, work, book, output_name=output_name), libreoffice.run_once)
+    ours, theirs = wp.interleaved(pairs, converter(build, work, book, output_name=output_name), libreoffice.run_once)
     ratios = wp.pair_ratios(ours, theirs)
     print("nupera-convert seconds    " + wp.spread([r.seconds for r in ours], " s"))
     print("nupera-convert peak       " + wp.spread([r.peak_mib for r in ours], " MiB", 1))
@@ -50,15 +50,16 @@ def main():
     print("machine at the start: " + wp.machine_load())
 
     print("== prefix lookups in the address index")
-    lookups = subprocess.run([os.path.join(build, "tools", "bench_convert", "bench_lookups"), database, settings,
-                              addresses], check=True, capture_output=True, text=True).stdout
+    lookups = subprocess.run(wp.pinned([os.path.join(build, "tools", "bench_convert", "bench_lookups"), database,
+                                        settings, addresses]), check=True, capture_output=True, text=True).stdout
     print(lookups, end="")
     figures = dict(line.split("=", 1) for line in lookups.splitlines() if "=" in line and " " not in line)
     rate = float(figures["lookups_per_second"])
 
     print("== key derivation (opening the database up to its first page)")
-    derivation = subprocess.run([os.path.join(build, "tools", "bench_convert", "bench_key_derivation"), database,
-                                 settings, "9"], check=True, capture_output=True, text=True).stdout
+    derivation = subprocess.run(wp.pinned([os.path.join(build, "tools", "bench_convert", "bench_key_derivation"),
+                                           database, settings, "9"]), check=True, capture_output=True,
+                                text=True).stdout
     print(derivation, end="")
     key_seconds = float(derivation.split("key_derivation_seconds=")[1].split()[0])
 

@@ -24,8 +24,8 @@ FLAT_WITHIN_MIB = 10.0
 
 def session(program, book, window_book, database, settings, env):
     """One process, SESSION_RUNS runs; returns each run's printed figures."""
-    output = subprocess.run([program, "--runs", str(SESSION_RUNS), book, window_book, "住所録", database,
-                             settings], env=env, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, check=True,
+    output = subprocess.run(wp.pinned([program, "--runs", str(SESSION_RUNS), book, window_book, "住所録", database,
+                                       settings]), env=env, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, check=True,
                             text=True).stdout
     runs = []
     for line in output.split("\n"):
@@ -56,7 +56,7 @@ def main():
                             "--address-column", "B", "--postal-column", "C", "--database", database,
                             "--settings", settings, "--output", converted])
 
-    print("== the desktop program, nupera-convert and LibreOffice, %d rounds" % PAIRS)
+    print("== the desktop program, nupera-convert and LibreOffice, %d rounds%s" % (PAIRS, wp.pinning()))
     libreoffice = wp.LibreOffice(book, work)
     ours, theirs, converts = wp.interleaved(PAIRS, window, libreoffice.run_once, convert)
     ratios = wp.pair_ratios(ours, theirs)
@@ -71,7 +71,7 @@ def main():
     same = open(window_book, "rb").read() == open(converted, "rb").read()
     print("the window's workbook and nupera-convert's are " + ("byte-identical" if same else "DIFFERENT"))
 
-    print("== the desktop program, %d runs in one session" % SESSION_RUNS)
+    print("== the desktop program, %d runs in one session%s" % (SESSION_RUNS, wp.pinning()))
     runs = session(program, book, window_book, database, settings, env)
     resident = [int(run["resident_kib"]) / 1024.0 for run in runs]
     for run, mib in zip(runs, resident):

@@ -37,7 +37,7 @@ def main():
         os.remove(out)
         return result
 
-    print("== nupera-convert, LibreOffice and the workbook engine alone, %d rounds" % PAIRS)
+    print("== nupera-convert, LibreOffice and the workbook engine alone, %d rounds%s" % (PAIRS, wp.pinning()))
     libreoffice = wp.LibreOffice(book, work)
     ours, theirs, engine_runs = wp.interleaved(PAIRS, convert, libreoffice.run_once, edit)
     ratios = wp.pair_ratios(ours, theirs)
@@ -48,7 +48,7 @@ def main():
     print("engine alone peak         " + wp.spread([r.peak_mib for r in engine_runs], " MiB", 1))
     print("LibreOffice seconds       " + wp.spread([r.seconds for r in theirs], " s"))
     print("LibreOffice peak          " + wp.spread([r.peak_mib for r in theirs], " MiB", 1))
-    phases = subprocess.run([engine, book, out], check=True, capture_output=True, text=True).stdout
+    phases = subprocess.run(wp.pinned([engine, book, out]), check=True, capture_output=True, text=True).stdout
     print("inside the engine's process (one run): " + phases.strip())
     print("machine at the end: " + wp.machine_load())
 
