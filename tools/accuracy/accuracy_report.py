@@ -29,6 +29,7 @@ import xlrd
 import xlwt
 
 import house_numbers
+import postal_check
 import town_list
 import written_forms
 import written_parts
@@ -149,6 +150,14 @@ def count(path, cases, levels, general_codes):
     return figures, misses
 
 
+def check_existing_codes(args, work):
+    """The check of the codes a list already has, on rows drawn from the postal data."""
+    towns, general = read_towns(os.path.join(args.data_dir, "hokkaido_ken_all.csv"))
+    businesses = postal_check.read_businesses(os.path.join(args.data_dir, "hokkaido_business_codes.csv"))
+    cases = postal_check.check_cases(random.Random(f"{args.seed}-check"), towns, general, businesses)
+    return postal_check.count(cases, postal_check.run_check(args.bin_dir, work, cases))
+
+
 def share(right, of):
     return f"{right} / {of} = {100.0 * right / of:.2f}%" if of else "-"
 
@@ -181,6 +190,10 @@ def main():
     print(f"right level: {LEVEL_MUNICIPALITY} for the municipality's general code, {LEVEL_TOWN} for any other "
           f"(the review list's {LEVEL_HEADING}); it does not count in all right")
     print(f"rows whose note this report cannot read, left unchecked: {unchecked}")
+    check_figures, check_misses = check_existing_codes(args, work)
+    for kind, (total, right) in check_figures.items():
+        print(f"postal-code check, {kind} ({total}): reported as {kind} {share(right, total)}")
+    misses += check_misses
     if not towns_path:
         print("independent town list: not on this machine (../shared/data/towns), left out")
     if args.misses:
