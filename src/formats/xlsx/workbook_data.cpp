@@ -2,6 +2,7 @@
 
 #include "formats/xlsx/calc_chain.h"
 #include "formats/xlsx/namespaces.h"
+#include "formats/xlsx/shared_string_count.h"
 #include "formats/xlsx/sheet_parse_while_inflating.h"
 #include "formats/xlsx/sheet_writer.h"
 #include "formats/xlsx/xlsx_errors.h"
@@ -220,7 +221,7 @@ SheetPart& WorkbookData::sheet(int index, int roomPerRow)
                 worksheetBytes += package->declaredSize(sheet.partName);
             const qsizetype mostItems = mostSharedStrings(worksheetBytes);
             SharedStrings::refuseDeclaredPast(package->readStart(sharedStringsPart, 64 << 10), mostItems);
-            read.parse(package->read(sharedStringsPart), sharedStringsPart, mostItems);
+            read.parse(readCountedSharedStrings(*package, sharedStringsPart, mostItems), sharedStringsPart, mostItems);
         }
         strings = std::move(read);
         stringsRead = true;

@@ -171,10 +171,10 @@ QByteArray readEntryStart(zip_t* archive, zip_uint64_t index, qsizetype most)
 }
 
 void readEntry(zip_t* archive, zip_uint64_t index, const QString& partName, zip_uint64_t archiveSize, QByteArray& bytes,
-               const ZipPackage::Arrived& arrived)
+               const ZipPackage::Arrived& arrived, ZipPackage::Inflation inflation)
 {
     const zip_stat_t stat = cappedStat(archive, index, partName);
-    if (inflatesWhole(stat))
+    if (inflatesWhole(stat) && !(arrived && inflation == ZipPackage::Inflation::Stream))
         inflateInto(archive, index, stat, partName, archiveSize, bytes, arrived);
     else
         streamInto(archive, index, stat, partName, bytes, arrived);

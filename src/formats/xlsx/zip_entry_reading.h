@@ -13,10 +13,11 @@
 namespace nupera::xlsx {
 
 // The entry at `index` into `bytes`, `arrived` told of the bytes as they
-// come (when it is set). WorkbookDamaged for an entry unlike its record,
+// come (when it is set), a deflated entry all at once unless `inflation`
+// asks for a stream. WorkbookDamaged for an entry unlike its record,
 // WorkbookTooLarge past the caps.
 void readEntry(zip_t* archive, zip_uint64_t index, const QString& partName, zip_uint64_t archiveSize, QByteArray& bytes,
-               const ZipPackage::Arrived& arrived);
+               const ZipPackage::Arrived& arrived, ZipPackage::Inflation inflation);
 // At most the first `most` bytes of the entry, unchecked; empty when they
 // cannot be read (readEntry then tells why).
 QByteArray readEntryStart(zip_t* archive, zip_uint64_t index, qsizetype most);

@@ -248,14 +248,14 @@ QByteArray ZipPackage::read(const QString& partName) const
     return bytes;
 }
 
-void ZipPackage::readInto(const QString& partName, QByteArray& bytes, const Arrived& arrived) const
+void ZipPackage::readInto(const QString& partName, QByteArray& bytes, const Arrived& arrived, Inflation inflation) const
 {
     const auto found = m_indexByKey.constFind(partKey(partName));
     if (found == m_indexByKey.constEnd())
         throwDamaged(QStringLiteral("%1 がありません").arg(partName));
     zip_t* archive = m_archive->buffer.archive.get();
     readEntry(archive, static_cast<zip_uint64_t>(*found), partName, static_cast<zip_uint64_t>(m_bytes.size()), bytes,
-              arrived);
+              arrived, inflation);
 }
 
 QByteArray ZipPackage::rewrite(const std::map<QString, DeflatedEntry>& written, const std::set<QString>& removed) const

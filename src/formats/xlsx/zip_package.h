@@ -49,8 +49,14 @@ public:
     // (and how many there will be) as they come, so that they can be used
     // before the last. `bytes` is the caller's, so that what uses them can
     // be stopped before they go, also when the read fails.
+    // A deflated entry is inflated whole and told of at once (the fastest
+    // way), unless `inflation` asks for it as a stream, a slice at a time,
+    // so that `arrived` can refuse it (by throwing) before the rest of it is
+    // inflated.
     using Arrived = std::function<void(QByteArrayView inflated, qsizetype size)>;
-    void readInto(const QString& partName, QByteArray& bytes, const Arrived& arrived) const;
+    enum class Inflation { Whole, Stream };
+    void readInto(const QString& partName, QByteArray& bytes, const Arrived& arrived,
+                  Inflation inflation = Inflation::Whole) const;
 
     // Replaced or added entries, deflated already, and removed ones;
     // everything else is copied with its compressed bytes unchanged.

@@ -204,9 +204,22 @@ class FailureTest(ToolTestCase):
 FEWEST_SHARED_STRINGS_BOUND = 1048576
 
 
-def make_shared_strings_book(path, count, declared):
+def make_shared_strings_book(path, count, declared, unpacked_mb=0):
     args = [sys.executable, str(FIXTURES / "xlsx" / "make_many_shared_strings.py"), str(path), str(count)]
-    subprocess.run(args + ([] if declared else ["--undeclared"]), check=True)
+    args += [] if declared else ["--undeclared"]
+    subprocess.run(args + (["--unpacked-mb", str(unpacked_mb)] if unpacked_mb else []), check=True)
+
+
+def run_measuring_memory(args):
+    """The tool's result, and the most memory it held at once (KiB)."""
+    with tempfile.TemporaryFile("w+", encoding="utf-8") as out, \
+            tempfile.TemporaryFile("w+", encoding="utf-8") as err:
+        process = subprocess.Popen([tool.tool_path(), *map(str, args)], stdout=out, stderr=err)
+        _, status, usage = os.wait4(process.pid, 0)
+        process.returncode = os.waitstatus_to_exitcode(status)
+        out.seek(0)
+        err.seek(0)
+        return subprocess.CompletedProcess(process.args, process.returncode, out.read(), err.read()), usage.ru_maxrss
 
 
 def run_with_memory(args, megabytes):
@@ -234,6 +247,16 @@ class SharedStringBoundTest(ToolTestCase):
                 self.assertIn("共有文字列が上限の 1,048,576 個を超えています", refused.stderr)
                 self.assertEqual(refused.stdout, "")
                 path.unlink()
+
+    def test_an_undeclared_table_past_the_bound_is_refused_before_its_part_is_unpacked(self):
+        path = self.work / "undeclared-bomb.xlsx"
+        make_shared_strings_book(path, FEWEST_SHARED_STRINGS_BOUND + 1, declared=False, unpacked_mb=160)
+        refused, peak_kib = run_measuring_memory(["dump", path, "住所"])
+        self.assertEqual(tool.engine_error_number(refused), 1013, refused.stderr)
+        self.assertIn("共有文字列が上限の 1,048,576 個を超えています", refused.stderr)
+        # Unpacked whole, the part alone would take 160 MiB; its items pass the bound in the first 18.
+        self.assertLess(peak_kib, 80 << 10)
+        path.unlink()
 
     def test_a_table_at_the_bound_opens_and_memory_running_out_is_a_numbered_error(self):
         path = self.work / "at-the-bound.xlsx"

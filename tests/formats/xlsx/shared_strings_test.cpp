@@ -1,7 +1,9 @@
-// The shared string items: which item a written text finds, and how the
-// items a session appends are written.
+// The shared string items: which item a written text finds, how the items a
+// session appends are written, and how many a table read from a file holds
+// as it is inflated.
 
 #include "formats/xlsx/item_texts.h"
+#include "formats/xlsx/shared_string_count.h"
 #include "formats/xlsx/workbook.h"
 #include "package_builder.h"
 
@@ -126,6 +128,54 @@ TEST(XlsxSharedStrings, AppendedTextsAreWrittenAsTheyAreOrEscapedAndReadBackTheS
         EXPECT_EQ(again->worksheet(QStringLiteral("Sheet1")).displayText(row++, 2), c.text);
     }
     EXPECT_TRUE(strings.endsWith("<si><t>行_x000D_末_x0002_</t></si></sst>")) << strings.toStdString();
+}
+
+// The part told of in slices of every size, each a longer start of it: the
+// items counted, or -1 when the count refused them.
+qsizetype itemsCounted(const QByteArray& part, qsizetype slice, qsizetype mostItems)
+{
+    SharedStringCount count(mostItems);
+    try {
+        for (qsizetype filled = std::min(slice, part.size());; filled = std::min(filled + slice, part.size())) {
+            count.arrived(QByteArrayView(part).first(filled));
+            if (filled == part.size())
+                break;
+        }
+    } catch (const Error& error) {
+        EXPECT_EQ(error.code(), ErrorCode::WorkbookTooLarge);
+        EXPECT_TRUE(
+            error.description().contains(QStringLiteral("共有文字列が上限の %L1 個を超えています").arg(mostItems)))
+            << error.description().toStdString();
+        return -1;
+    }
+    return count.items();
+}
+
+TEST(XlsxSharedStringCount, EveryItemIsCountedOnceHoweverThePartArrivesWhateverItsPrefix)
+{
+    struct Case {
+        const char* why;
+        QByteArray items;
+        qsizetype counted;
+    };
+    const std::vector<Case> cases = {
+        {"plain and empty items", "<si><t>a</t></si><si/><si><t/></si>", 3},
+        {"prefixed items, end tags not counted", "<x:si><x:t>a</x:t></x:si><y:si\n/>", 2},
+        {"rich items with phonetic runs", "<si><r><t>帯広</t></r><rPh sb=\"0\"><t>オビ</t></rPh><phoneticPr/></si>", 1},
+        {"names that only begin or end like one", "<sis/><s/><xsi/><x:sit/><si><t>si</t></si>", 1},
+        {"markup that names no item", "<!--si--><?si x?><si><t>&lt;si&gt;</t></si>", 1},
+        {"a prefix of any length", "<" + QByteArray(300, 'p') + ":si/><si/>", 2},
+    };
+    const QByteArray head = "<?xml version=\"1.0\"?>\n<sst xmlns=\"" + QByteArray(kMain) + "\">";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        const QByteArray part = head + c.items + "</sst>";
+        for (qsizetype slice = 1; slice <= part.size(); ++slice) {
+            SCOPED_TRACE(testing::Message() << slice << " bytes a slice");
+            ASSERT_EQ(itemsCounted(part, slice, c.counted), c.counted);
+            ASSERT_EQ(itemsCounted(part, slice, c.counted - 1), -1);
+        }
+    }
 }
 
 }  // namespace
