@@ -44,7 +44,7 @@ void PooledTask::wait()
     WorkerPool::Job& job = m_state->job;
     std::unique_lock lock(m_state->pool.m_mutex);
     if (job.wanted > 0) {
-        m_state->pool.m_jobs.remove(&job);
+        m_state->pool.m_started.remove(&job);
         job.wanted = 0;
         lock.unlock();
         m_state->work();
@@ -102,7 +102,7 @@ PooledTask WorkerPool::start(std::function<void()> work)
         const std::lock_guard lock(m_mutex);
         grow(1);
         if (!m_threads.empty()) {
-            m_jobs.push_back(&state->job);
+            m_started.push_back(&state->job);
             queued = true;
         }
     }
@@ -121,24 +121,25 @@ void WorkerPool::grow(size_t helpers)
     const size_t wanted = std::min(helpers, kMostPoolThreads);
     try {
         while (m_threads.size() < wanted)
-            m_threads.emplace_back([this] { serve(); });
+            m_threads.emplace_back([this, first = m_threads.empty()] { serve(first); });
     } catch (const std::system_error&) {
         // Fewer threads than asked for: the ones there share the work.
     }
 }
 
-void WorkerPool::serve()
+void WorkerPool::serve(bool takesStarted)
 {
     t_onPoolThread = true;
     std::unique_lock lock(m_mutex);
     for (;;) {
-        m_offered.wait(lock, [this] { return m_closing || !m_jobs.empty(); });
+        m_offered.wait(lock, [&] { return m_closing || !m_jobs.empty() || (takesStarted && !m_started.empty()); });
         if (m_closing)
             return;
-        Job& job = *m_jobs.front();
+        std::list<Job*>& queue = takesStarted && !m_started.empty() ? m_started : m_jobs;
+        Job& job = *queue.front();
         ++job.active;
         if (--job.wanted == 0)
-            m_jobs.pop_front();
+            queue.pop_front();
         lock.unlock();
         (*job.work)();
         lock.lock();

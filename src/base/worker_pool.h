@@ -59,10 +59,16 @@ public:
     // where no thread can be started, the caller does it alone.
     void share(const std::function<void()>& work, size_t helpers);
 
-    // Starts work() on a pool thread and returns at once, for work that goes
-    // on beside the caller's own rather than shared with it. work must not
-    // throw. On a pool thread, or where no thread can be started, the work is
-    // done before this returns.
+    // Starts work() on the pool's first thread and returns at once, for work
+    // that goes on beside the caller's own rather than shared with it. work
+    // must not throw. On a pool thread, or where no thread can be started,
+    // the work is done before this returns.
+    //
+    // Always the same thread: what such work keeps through a run (the
+    // reference data) is allocated in that thread's allocator arena, whose
+    // room the next run's takes again. Spread over every pool thread in
+    // turn, each arena would keep its share after the run, and a session of
+    // runs would grow by one arena's worth for every thread of the pool.
     PooledTask start(std::function<void()> work);
 
 private:
@@ -76,12 +82,14 @@ private:
 
     WorkerPool() = default;
     void grow(size_t helpers);
-    void serve();
+    // takesStarted: the first thread, which takes started work before jobs.
+    void serve(bool takesStarted);
 
     std::mutex m_mutex;
     std::condition_variable m_offered;  // a job takes helpers, or the pool closes
     std::condition_variable m_helped;   // a pool thread returned from a job
     std::list<Job*> m_jobs;             // those that take helpers still
+    std::list<Job*> m_started;          // started work the first thread has not taken yet
     std::vector<std::thread> m_threads;
     bool m_closing = false;
 };

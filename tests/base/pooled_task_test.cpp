@@ -1,5 +1,7 @@
 #include "base/worker_pool.h"
 
+#include "base/parallel_tasks.h"
+
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -7,6 +9,7 @@
 #include <atomic>
 #include <chrono>
 #include <future>
+#include <set>
 #include <thread>
 
 namespace nupera {
@@ -36,6 +39,26 @@ TEST(PooledTask, RunsBesideItsStarterAndIsDoneOnceWaitedFor)
     EXPECT_TRUE(sawTheStarterGoOn);
     EXPECT_NE(workThread, gettid());
     task.wait();  // a second wait has nothing left to wait for
+}
+
+// Work started run after run lands on one thread, whatever the pool's other
+// threads did in between, so that what it allocates is kept in one
+// allocator arena instead of one on every thread of the pool.
+TEST(PooledTask, WorkStartedAgainRunsOnTheSameThread)
+{
+    std::set<pid_t> threads;
+    for (int run = 0; run < 20; ++run) {
+        std::promise<pid_t> ranOn;
+        std::future<pid_t> thread = ranOn.get_future();
+        PooledTask task = WorkerPool::process().start([&] { ranOn.set_value(gettid()); });
+        // Taken by a pool thread, not by the wait below.
+        ASSERT_EQ(thread.wait_for(10s), std::future_status::ready);
+        task.wait();
+        threads.insert(thread.get());
+        runTasks(64, 8, [](size_t) { std::this_thread::sleep_for(100us); });
+    }
+    EXPECT_EQ(threads.size(), 1u);
+    EXPECT_EQ(threads.count(gettid()), 0u);
 }
 
 // Every pool thread busy with a job that waits for the test: a task started
