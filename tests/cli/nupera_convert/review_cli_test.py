@@ -172,6 +172,16 @@ class Review(ConvertTest):
         self.assertEqual(read_bytes(self.book), before)
         self.assertEqual(sorted(os.listdir(self.dir)), sorted([DB_NAME, "db.txt", "nupera.ini", "名簿.xls"]))
 
+    def test_a_check_on_a_database_without_the_codes_it_needs_fails_untouched(self):
+        # A database built before the town and business codes were recorded
+        # would call every code unknown.
+        self.make_db(REVIEW_DB + ["SQL\tDROP TABLE 事業所"])
+        write_book(self.book, {(1, 1): "札幌市中央区北一条西", (1, 2): "060-0001"})
+        err = self.assert_fails_untouched(1, "エラーNoは ", "--address-column", "1", "--check-postal-column", "2",
+                                          "--review", self.review)
+        self.assertIn("テーブル 事業所 がありません", err)
+        self.assertFalse(os.path.exists(self.review))
+
     def test_a_failed_run_leaves_no_list(self):
         write_book(self.book, {(1, 1): "札幌市中央区", (2, 1): ("error", 0x2A)})
         status, _, err = self.convert("--address-column", "1", "--review", self.review)
