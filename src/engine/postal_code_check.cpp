@@ -183,9 +183,17 @@ PostalCheckResult PostalCodeJudge::judge(const ExistingPostalCode& existing,
     if (!listed)
         return {PostalCheckKind::UnknownCode, hyphenated(code), QString()};
     if (!match)
-        return {PostalCheckKind::NoAddress, hyphenated(code), placeOf(code)};
+        return {PostalCheckKind::NoAddress, hyphenated(code), cachedPlaceOf(code)};
     const PostalCheckKind kind = judgeListed(code, *match);
-    return {kind, hyphenated(code), kind == PostalCheckKind::Match ? QString() : placeOf(code)};
+    return {kind, hyphenated(code), kind == PostalCheckKind::Match ? QString() : cachedPlaceOf(code)};
+}
+
+const QString& PostalCodeJudge::cachedPlaceOf(const QString& code) const
+{
+    auto found = m_placeByCode.constFind(code);
+    if (found == m_placeByCode.constEnd())
+        found = m_placeByCode.insert(code, placeOf(code));
+    return *found;
 }
 
 PostalCheckKind PostalCodeJudge::judgeListed(const QString& code, const RowPostalMatch& match) const
@@ -193,9 +201,9 @@ PostalCheckKind PostalCodeJudge::judgeListed(const QString& code, const RowPosta
     if (code == match.code || match.candidateCodes.contains(code))
         return PostalCheckKind::Match;
     const QStringList rowCodes = QStringList{match.code} + match.candidateCodes;
-    const QSet<QString> rowTowns = townsOf(m_tables, rowCodes);
     if (const auto businesses = m_tables.businessesByCode.constFind(code);
         businesses != m_tables.businessesByCode.constEnd()) {
+        const QSet<QString> rowTowns = townsOf(m_tables, rowCodes);
         for (const refdb::BusinessOfCode& business : *businesses) {
             if (townsOf(m_tables, {business.townCode}).intersects(rowTowns))
                 return PostalCheckKind::BusinessCode;

@@ -8,6 +8,8 @@
 #include "formats/cell/value_kind.h"
 #include "refdb/postal_check_tables.h"
 
+#include <QHash>
+
 #include <QString>
 #include <QStringList>
 
@@ -80,8 +82,11 @@ public:
 private:
     PostalCheckKind judgeListed(const QString& code, const RowPostalMatch& match) const;
     QString placeOf(const QString& code) const;
+    const QString& cachedPlaceOf(const QString& code) const;
 
     refdb::PostalCheckTables m_tables;
+    // A list repeats its codes: each place text is made once.
+    mutable QHash<QString, QString> m_placeByCode;
 };
 
 struct PostalCheckCounts {
