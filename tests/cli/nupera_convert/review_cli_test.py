@@ -120,10 +120,12 @@ class Review(ConvertTest):
     def test_codes_keep_their_hyphen_and_no_cell_is_a_formula(self):
         starts = ["=1+2", "+81", "-5", "@SUM(1)", "\t=1+2", "\r=1+2"]
         cells = {(row, 1): text for row, text in enumerate(starts, start=2)}
+        # The codes a list has are outside text too, shown as read when they are none.
+        cells.update({(row, 3): text for row, text in enumerate(starts, start=2)})
         cells[1, 1] = "札幌市中央区北一条西"
         write_book(self.book, cells)
         status, _, err = self.convert("--address-column", "1", "--postal-column", "2", "--no-hyphen",
-                                      "--review", self.review)
+                                      "--check-postal-column", "3", "--review", self.review)
         self.assertEqual(status, 0, err)
         self.assertEqual(Sheet(self.book).value(1, 2), "0600001")  # the workbook as the option asks
         _, rows = self.read_review()
@@ -131,6 +133,7 @@ class Review(ConvertTest):
         for row, text in zip(rows[2:], starts):
             with self.subTest(text=text):
                 self.assertEqual(row[1:3], ["'" + text] * 2)
+                self.assertEqual(row[8:10], ["'" + text, "読めない"])
         cells = libreoffice_cells(self.review, self.dir)
         self.assertEqual(cells["D2"], ("s", "060-0001", False))
         self.assertEqual([reference for reference, cell in cells.items() if cell[2]], [])
