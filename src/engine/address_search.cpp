@@ -20,16 +20,18 @@ std::optional<QStringView> searchedPartOf(const QString& key)
     return QStringView(key).first(start);
 }
 
-QString correctedAddress(const QString& restSource, const refdb::PrefixMatch& match, bool withPrefecture)
+QString correctedAddress(const QString& restSource, QStringView keptUnits, const refdb::PrefixMatch& match,
+                         bool withPrefecture)
 {
     const QStringView tail = QStringView(restSource)
                                  .sliced(match.length)
                                  .first(std::min<qsizetype>(restSource.size() - match.length, kRestSourceLimit));
     QString corrected;
-    corrected.reserve(kTargetPrefecture.size() + match.record->postalAddress.size() + tail.size());
+    corrected.reserve(kTargetPrefecture.size() + match.record->postalAddress.size() + keptUnits.size() + tail.size());
     if (withPrefecture)
         corrected.append(kTargetPrefecture);
     corrected.append(match.record->postalAddress);
+    corrected.append(keptUnits);
     corrected.append(tail);
     return corrected;
 }

@@ -16,9 +16,11 @@ namespace nupera {
 std::optional<QStringView> searchedPartOf(const QString& key);
 inline constexpr qsizetype kShortestSearchedKey = 2;
 
-// The address written for a match: the record's address, then what
-// follows the matched part of restSource (at most kRestSourceLimit).
-QString correctedAddress(const QString& restSource, const refdb::PrefixMatch& match, bool withPrefecture);
+// The address written for a match: the record's address, the matched
+// key's last match.keptUnits characters (keptUnits, as the key has them),
+// then what follows the matched part of restSource (at most kRestSourceLimit).
+QString correctedAddress(const QString& restSource, QStringView keptUnits, const refdb::PrefixMatch& match,
+                         bool withPrefecture);
 
 struct SearchedRow {
     QString key;  // NormalizedAddress::key of the row's address

@@ -62,7 +62,10 @@ bool RowConverter::行変換(int row)
         return false;
     }
     const QString composed =
-        searched ? searched->corrected : correctedAddress(normalized.restSource, *match, m_withPrefecture);
+        searched ? searched->corrected
+                 : correctedAddress(normalized.restSource,
+                                    QStringView(normalized.key).first(match->length).last(match->keptUnits), *match,
+                                    m_withPrefecture);
     ReviewedMatch reviewed;
     reviewed.record = match->record;
     if (needsKeys())
@@ -171,6 +174,14 @@ std::optional<SearchedRow> RowConverter::takeSearchedRow(int row)
     return m_searched->take(row);
 }
 
+QString RowConverter::keptUnitsOf(const QString& restSource, const refdb::PrefixMatch& match) const
+{
+    if (match.keptUnits == 0)
+        return {};
+    // The key is restSource with its variants replaced, one unit for one.
+    return m_variants.apply(restSource.sliced(match.length - match.keptUnits, match.keptUnits));
+}
+
 QString RowConverter::keyOf(const SearchedRow& searched, const QString& restSource) const
 {
     // Without a review or a check, only the search used the key; one set
@@ -198,7 +209,8 @@ void RowConverter::expectWrites(int firstRow)
         const PreparedAddress* address = m_prepared->find(row);
         if (searched == nullptr || !searched->match || address == nullptr)
             continue;
-        searched->corrected = correctedAddress(address->restSource, *searched->match, m_withPrefecture);
+        searched->corrected = correctedAddress(address->restSource, keptUnitsOf(address->restSource, *searched->match),
+                                               *searched->match, m_withPrefecture);
         m_expectedTexts.push_back(searched->corrected);
         if (m_writePostalCode)
             m_expectedTexts.push_back(postalCodeTextOf(*searched->match->record));

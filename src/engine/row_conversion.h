@@ -94,6 +94,8 @@ private:
     std::optional<SearchedRow> takeSearchedRow(int row);
     // The key of a row searched ahead, as far as the run needs it.
     QString keyOf(const SearchedRow& searched, const QString& restSource) const;
+    // The units of the matched key its record leaves out (PrefixMatch::keptUnits).
+    QString keptUnitsOf(const QString& restSource, const refdb::PrefixMatch& match) const;
     // Composes the corrected addresses of the rows searched from firstRow
     // and tells the sheet the texts they will write.
     void expectWrites(int firstRow);

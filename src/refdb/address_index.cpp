@@ -1,5 +1,6 @@
 #include "refdb/address_index.h"
 
+#include "base/error.h"
 #include "refdb/address_hash.h"
 
 #include <algorithm>
@@ -16,6 +17,11 @@ using namespace address_hash;
 namespace {
 
 constexpr std::size_t kFirstSlotCount = 64;
+constexpr std::size_t kMostRecords = std::size_t(1) << 24;  // Entry::record
+constexpr qsizetype kMostKeptUnits = 255;                   // Entry::keptUnits
+constexpr qsizetype kLongestKey = 0xFFFF;                   // Entry::tailLength
+// A shorter shared beginning is not worth the entry's reference to it.
+constexpr qsizetype kShortestHead = 3;
 constexpr int kRegionBits = 12;  // regions of the slots that fillSlots sorts the inserts by
 
 // At most half the slots in use, so that a probe ends soon at an empty one.
@@ -25,6 +31,20 @@ std::size_t slotCountFor(std::size_t keys)
     while (slots < keys * 2)
         slots *= 2;
     return slots;
+}
+
+// The wide digits a key and its 郵政住所 both end with (豊田５５ and
+// 東旭川町豊田５５: 2), so many that the address keeps a character of its own.
+qsizetype sharedNumberEnd(QStringView key, QStringView postalAddress)
+{
+    qsizetype kept = 0;
+    while (kept < key.size() && kept + 1 < postalAddress.size() && kept < kMostKeptUnits) {
+        const QChar unit = key[key.size() - 1 - kept];
+        if (unit != postalAddress[postalAddress.size() - 1 - kept] || unit < u'０' || unit > u'９')
+            break;
+        ++kept;
+    }
+    return kept;
 }
 
 }  // namespace
@@ -47,26 +67,35 @@ void AddressIndex::addInTableOrder(QStringView key, const QString& postalCode, c
         return;  // a later record of a key already held
     if ((m_entries.size() + 1) * 2 > m_slots.size())
         grow();
-    m_entries.push_back(store(key, recordNumberOf(postalCode, postalAddress, mergerFlag)));
+    const qsizetype kept = sharedNumberEnd(key, postalAddress);
+    const QString recordAddress = kept == 0 ? postalAddress : postalAddress.chopped(kept);
+    m_entries.push_back(store(key, recordNumberOf(postalCode, recordAddress, mergerFlag), quint32(kept)));
     insertSlot(hash, qint32(m_entries.size() - 1));
-    noteKey(key, hash);
+    noteKey(key.size(), hash);
 }
 
 quint32 AddressIndex::recordNumberOf(const QString& postalCode, const QString& postalAddress, qint64 mergerFlag)
 {
     AddressRecord record{postalCode, postalAddress, mergerFlag};
     const auto [known, added] = m_recordNumbers.try_emplace(record, quint32(m_records.size()));
-    if (added)
+    if (added) {
+        if (m_records.size() == kMostRecords) {
+            m_recordNumbers.erase(known);
+            throw Error(
+                ErrorCode::DatabaseRecordInvalid,
+                QStringLiteral("大合併 のレコードが多すぎて住所の索引に収まりません（%1 件）。").arg(kMostRecords));
+        }
         m_records.push_back(std::move(record));
+    }
     return known->second;
 }
 
-void AddressIndex::noteKey(QStringView key, std::uint64_t hash)
+void AddressIndex::noteKey(qsizetype keyLength, std::uint64_t hash)
 {
     if (m_filter.empty())
         m_filter.assign(kFilterWords, 0);
     m_filter[filterBit(hash) / 64] |= std::uint64_t(1) << (filterBit(hash) % 64);
-    m_keyLengths |= std::uint64_t(1) << std::min(key.size(), kLengthBits - 1);
+    m_keyLengths |= std::uint64_t(1) << std::min(keyLength, kLengthBits - 1);
 }
 
 AddressIndexParts AddressIndex::parts() const
@@ -75,10 +104,13 @@ AddressIndexParts AddressIndex::parts() const
     parts.keys.reserve(m_keys.size());
     parts.keyEnds.reserve(m_entries.size());
     parts.keyRecords.reserve(m_entries.size());
+    parts.keptUnits.reserve(m_entries.size());
     for (const Entry& entry : m_entries) {
-        parts.keys.append(keyOf(entry));
+        parts.keys.append(headOf(entry));
+        parts.keys.append(tailOf(entry));
         parts.keyEnds.push_back(quint32(parts.keys.size()));
         parts.keyRecords.push_back(entry.record);
+        parts.keptUnits.push_back(quint8(entry.keptUnits));
     }
     parts.records = m_records;
     return parts;
@@ -87,7 +119,8 @@ AddressIndexParts AddressIndex::parts() const
 std::optional<AddressIndex> AddressIndex::fromParts(AddressIndexParts parts)
 {
     const std::size_t keyCount = parts.keyEnds.size();
-    if (parts.keyRecords.size() != keyCount || keyCount > std::size_t(std::numeric_limits<qint32>::max() / 2) ||
+    if (parts.keyRecords.size() != keyCount || parts.keptUnits.size() != keyCount ||
+        keyCount > std::size_t(std::numeric_limits<qint32>::max() / 2) || parts.records.size() > kMostRecords ||
         parts.keys.size() > qsizetype(std::numeric_limits<quint32>::max()))
         return std::nullopt;
     AddressIndex index;
@@ -95,13 +128,17 @@ std::optional<AddressIndex> AddressIndex::fromParts(AddressIndexParts parts)
     quint32 keyStart = 0;
     for (std::size_t i = 0; i < keyCount; ++i) {
         const quint32 keyEnd = parts.keyEnds[i];
-        if (keyEnd < keyStart || keyEnd > quint32(parts.keys.size()) || parts.keyRecords[i] >= parts.records.size())
+        if (keyEnd < keyStart || keyEnd > quint32(parts.keys.size()) || keyEnd - keyStart > kLongestKey ||
+            parts.keyRecords[i] >= parts.records.size() || parts.keptUnits[i] > keyEnd - keyStart)
             return std::nullopt;
-        index.m_entries.push_back(Entry{keyStart, keyEnd - keyStart, parts.keyRecords[i]});
+        const QStringView key = QStringView(parts.keys).sliced(keyStart, keyEnd - keyStart);
+        index.m_entries.push_back(index.store(key, parts.keyRecords[i], parts.keptUnits[i]));
         keyStart = keyEnd;
     }
-    index.m_keys = std::move(parts.keys);
     index.m_records = std::move(parts.records);
+    // Let go of what the entries now say before the slots are made.
+    parts = {};
+    index.m_keys.squeeze();
     index.m_slots.assign(slotCountFor(keyCount), Slot{});
     index.fillSlots();
     return index;
@@ -111,9 +148,8 @@ void AddressIndex::fillSlots()
 {
     std::vector<std::uint64_t> hashes(m_entries.size());
     for (std::size_t i = 0; i < m_entries.size(); ++i) {
-        const QStringView key = keyOf(m_entries[i]);
-        hashes[i] = hashOf(key);
-        noteKey(key, hashes[i]);
+        hashes[i] = hashOfKey(m_entries[i]);
+        noteKey(m_entries[i].length(), hashes[i]);
     }
     // In the order of the entries, each insert would land anywhere in several
     // MiB of slots and wait on memory; sorted by region of their first slot,
@@ -138,7 +174,8 @@ const AddressRecord* AddressIndex::find(QStringView key) const
 {
     if (!hasKeyOfLength(key.size()))
         return nullptr;
-    return lookup(key, hashOf(key));
+    const std::optional<PrefixMatch> match = lookup(key, hashOf(key));
+    return match ? match->record : nullptr;
 }
 
 std::optional<PrefixMatch> AddressIndex::findLongestPrefix(QStringView text, qsizetype minLength,
@@ -153,8 +190,8 @@ std::optional<PrefixMatch> AddressIndex::findLongestPrefix(QStringView text, qsi
         if (!hasKeyOfLength(length))
             continue;
         const QStringView prefix = text.first(length);
-        if (const AddressRecord* record = lookup(prefix, hashOf(prefix), counts))
-            return PrefixMatch{record, length};
+        if (const std::optional<PrefixMatch> match = lookup(prefix, hashOf(prefix), counts))
+            return match;
     }
     std::array<std::uint64_t, kLongestHashedPrefix + 1> running{};
     std::uint64_t hash = kStart;
@@ -169,18 +206,26 @@ std::optional<PrefixMatch> AddressIndex::findLongestPrefix(QStringView text, qsi
         if (!hasKeyOfLength(length))
             continue;
         const QStringView prefix = text.first(length);
-        if (const AddressRecord* record = lookup(prefix, finish(running[std::size_t(length)], length), counts))
-            return PrefixMatch{record, length};
+        if (const std::optional<PrefixMatch> match =
+                lookup(prefix, finish(running[std::size_t(length)], length), counts))
+            return match;
     }
     return std::nullopt;
 }
 
-const AddressRecord* AddressIndex::lookup(QStringView key, std::uint64_t hash, PrefixSearchCounts* counts) const
+std::optional<PrefixMatch> AddressIndex::lookup(QStringView key, std::uint64_t hash, PrefixSearchCounts* counts) const
 {
     if (!mayHold(hash))
-        return nullptr;
+        return std::nullopt;
     const qint32 entry = findEntry(key, hash, counts);
-    return entry < 0 ? nullptr : &m_records[m_entries[std::size_t(entry)].record];
+    if (entry < 0)
+        return std::nullopt;
+    return matchOf(m_entries[std::size_t(entry)]);
+}
+
+PrefixMatch AddressIndex::matchOf(const Entry& entry) const
+{
+    return PrefixMatch{&m_records[entry.record], qint32(entry.length()), qint32(entry.keptUnits)};
 }
 
 qint32 AddressIndex::findEntry(QStringView key, std::uint64_t hash, PrefixSearchCounts* counts) const
@@ -196,7 +241,7 @@ qint32 AddressIndex::findEntry(QStringView key, std::uint64_t hash, PrefixSearch
             continue;
         if (counts)
             ++counts->keysCompared;
-        if (keyOf(m_entries[std::size_t(slot.entry)]) == key)
+        if (keyEquals(m_entries[std::size_t(slot.entry)], key))
             return slot.entry;
     }
 }
@@ -225,16 +270,55 @@ bool AddressIndex::hasKeyOfLength(qsizetype length) const
     return ((m_keyLengths >> std::min(length, kLengthBits - 1)) & 1) != 0;
 }
 
-AddressIndex::Entry AddressIndex::store(QStringView key, quint32 record)
+AddressIndex::Entry AddressIndex::store(QStringView key, quint32 record, quint32 keptUnits)
 {
-    const Entry entry{quint32(m_keys.size()), quint32(key.size()), record};
-    m_keys.append(key);
+    if (key.size() > kLongestKey || m_keys.size() > qsizetype(std::numeric_limits<quint32>::max()) - key.size())
+        throw Error(ErrorCode::DatabaseRecordInvalid,
+                    QStringLiteral("大合併 の住所が長すぎて住所の索引に収まりません（%1 文字）。").arg(key.size()));
+    const QStringView anchor = QStringView(m_keys).sliced(m_anchorOffset, m_anchorLength);
+    const auto shared =
+        quint16(std::mismatch(key.begin(), key.end(), anchor.begin(), anchor.end()).first - key.begin());
+    Entry entry;
+    entry.record = record;
+    entry.keptUnits = keptUnits;
+    entry.tailOffset = quint32(m_keys.size());
+    if (shared >= kShortestHead) {
+        entry.headOffset = m_anchorOffset;
+        entry.headLength = shared;
+    } else {
+        m_anchorOffset = entry.tailOffset;
+        m_anchorLength = quint16(key.size());
+    }
+    const QStringView tail = key.sliced(entry.headLength);
+    entry.tailLength = quint16(tail.size());
+    m_keys.append(tail);
     return entry;
 }
 
-QStringView AddressIndex::keyOf(const Entry& entry) const
+QStringView AddressIndex::headOf(const Entry& entry) const
 {
-    return QStringView(m_keys).sliced(entry.keyOffset, entry.keyLength);
+    return QStringView(m_keys).sliced(entry.headOffset, entry.headLength);
+}
+
+QStringView AddressIndex::tailOf(const Entry& entry) const
+{
+    return QStringView(m_keys).sliced(entry.tailOffset, entry.tailLength);
+}
+
+bool AddressIndex::keyEquals(const Entry& entry, QStringView key) const
+{
+    return key.size() == entry.length() && key.first(entry.headLength) == headOf(entry) &&
+           key.sliced(entry.headLength) == tailOf(entry);
+}
+
+std::uint64_t AddressIndex::hashOfKey(const Entry& entry) const
+{
+    std::uint64_t hash = kStart;
+    for (const QStringView part : {headOf(entry), tailOf(entry)}) {
+        for (const QChar c : part)
+            hash = step(hash, c.unicode());
+    }
+    return finish(hash, entry.length());
 }
 
 std::size_t AddressIndex::RecordHash::operator()(const AddressRecord& record) const

@@ -28,9 +28,14 @@ struct AddressRecord {
 };
 
 // Records are owned by the index: valid while it lives and nothing is added.
+// A number at the end of a key that its 郵政住所 ends with as well (豊田５ →
+// 東旭川町豊田５) is kept out of the record, so that one record serves every
+// number of its town: the address is the record's, then the last keptUnits
+// characters of the matched prefix, then the rest.
 struct PrefixMatch {
     const AddressRecord* record = nullptr;
-    qsizetype length = 0;  // of the matched prefix
+    qint32 length = 0;  // of the matched prefix
+    qint32 keptUnits = 0;
 };
 
 // The index without its lookup tables, as a snapshot keeps it: the keys in
@@ -39,6 +44,7 @@ struct AddressIndexParts {
     QString keys;
     std::vector<quint32> keyEnds;        // where each key ends in keys
     std::vector<quint32> keyRecords;     // the record of each key, into records
+    std::vector<quint8> keptUnits;       // of each key, what its record leaves out (PrefixMatch)
     std::vector<AddressRecord> records;  // each distinct record once
 
     bool operator==(const AddressIndexParts&) const = default;
@@ -60,6 +66,7 @@ public:
     void addInTableOrder(QStringView key, const QString& postalCode, const QString& postalAddress, qint64 mergerFlag);
 
     // The record of the table's first row with exactly this 住所, or null.
+    // A number it ends with may be kept out of the record (PrefixMatch).
     const AddressRecord* find(QStringView key) const;
 
     // The longest prefix of text, at least minLength long, that is a key:
@@ -87,10 +94,18 @@ public:
     static std::optional<AddressIndex> fromParts(AddressIndexParts parts);
 
 private:
+    // A key is the first headLength units of an earlier key's text, then its
+    // own tailLength units: the keys of one town begin alike (町域 + 番地),
+    // and are held so once.
     struct Entry {
-        quint32 keyOffset = 0;
-        quint32 keyLength = 0;
-        quint32 record = 0;  // into m_records
+        quint32 headOffset = 0;  // into m_keys
+        quint32 tailOffset = 0;
+        quint16 headLength = 0;
+        quint16 tailLength = 0;
+        quint32 record : 24 = 0;  // into m_records
+        quint32 keptUnits : 8 = 0;
+
+        qsizetype length() const { return qsizetype(headLength) + tailLength; }
     };
     struct RecordHash {
         std::size_t operator()(const AddressRecord& record) const;
@@ -112,19 +127,26 @@ private:
     void fetchEntries(const Search& search) const;
     std::optional<PrefixMatch> endSearch(QStringView text, qsizetype minLength, const Search& search) const;
 
-    const AddressRecord* lookup(QStringView key, std::uint64_t hash, PrefixSearchCounts* counts = nullptr) const;
+    std::optional<PrefixMatch> lookup(QStringView key, std::uint64_t hash, PrefixSearchCounts* counts = nullptr) const;
+    PrefixMatch matchOf(const Entry& entry) const;
     qint32 findEntry(QStringView key, std::uint64_t hash, PrefixSearchCounts* counts = nullptr) const;
     void insertSlot(std::uint64_t hash, qint32 entry);
-    void noteKey(QStringView key, std::uint64_t hash);
+    void noteKey(qsizetype keyLength, std::uint64_t hash);
     void fillSlots();
     void grow();
     bool hasKeyOfLength(qsizetype length) const;
     bool mayHold(std::uint64_t hash) const;
     quint32 recordNumberOf(const QString& postalCode, const QString& postalAddress, qint64 mergerFlag);
-    Entry store(QStringView key, quint32 record);
-    QStringView keyOf(const Entry& entry) const;
+    Entry store(QStringView key, quint32 record, quint32 keptUnits);
+    bool keyEquals(const Entry& entry, QStringView key) const;
+    std::uint64_t hashOfKey(const Entry& entry) const;
+    QStringView headOf(const Entry& entry) const;
+    QStringView tailOf(const Entry& entry) const;
 
-    QString m_keys;  // every key, back to back
+    QString m_keys;  // the keys' own units, back to back
+    // The last key held whole, whose beginning the next keys may share.
+    quint32 m_anchorOffset = 0;
+    quint16 m_anchorLength = 0;
     std::vector<Entry> m_entries;
     std::vector<AddressRecord> m_records;  // each distinct record once
     // The numbers of the records added one by one, to find a repeated one;

@@ -114,7 +114,8 @@ void AddressIndex::fetchEntries(const Search& search) const
 {
     for (std::size_t e = 0; e < search.entryCount; ++e) {
         const Entry& entry = m_entries[std::size_t(search.entries[e])];
-        prefetch(m_keys.constData() + entry.keyOffset);
+        prefetch(m_keys.constData() + entry.headOffset);
+        prefetch(m_keys.constData() + entry.tailOffset);
         prefetch(&m_records[entry.record]);
     }
 }
@@ -129,16 +130,16 @@ std::optional<PrefixMatch> AddressIndex::endSearch(QStringView text, qsizetype m
         const qsizetype length = search.candidates[search.tagged - 1].length;
         for (std::size_t e = 0; e < search.entryCount; ++e) {
             const Entry& entry = m_entries[std::size_t(search.entries[e])];
-            if (keyOf(entry) == text.first(length))
-                return PrefixMatch{&m_records[entry.record], length};
+            if (keyEquals(entry, text.first(length)))
+                return matchOf(entry);
         }
         below = search.tagged - 1;  // the tag was another key's: on to the shorter ones
     }
     // The longest match lies past the slots probed ahead, or there is none.
     for (std::size_t c = below; c-- > 0;) {
         const auto [length, hash] = search.candidates[c];
-        if (const AddressRecord* record = lookup(text.first(length), hash))
-            return PrefixMatch{record, length};
+        if (const std::optional<PrefixMatch> match = lookup(text.first(length), hash))
+            return match;
     }
     return std::nullopt;
 }

@@ -18,7 +18,7 @@ namespace {
 //            i64 largest rowid, u32 record count, u32 text count,
 //            u32 code units of all keys, u32 code units of all texts
 //   keys     in table order, each: shared, rest, rest's UTF-16 code
-//            units, its record's number
+//            units, its record's number, the units its record leaves out
 //   texts    in sorted order, each: shared, rest, rest's code units
 //   records  each: postal code's text number, postal address's text number,
 //            flag (zigzag)
@@ -158,12 +158,12 @@ Header takeCounts(ByteReader& reader, const SnapshotStamp& stamp)
 
 // Before anything is allocated: no count may ask for more than the limits,
 // nor for more entries than the bytes left could hold (a key takes at least
-// three bytes, a text two, a record three).
+// four bytes, a text two, a record three).
 bool withinLimits(const Header& header, qsizetype bytesLeft)
 {
     return header.keys <= kMostKeys && header.records <= kMostKeys && header.texts <= 2 * quint64(header.records) &&
            header.keyUnits <= kMostUnits && header.textUnits <= kMostUnits &&
-           3 * quint64(header.keys) + 2 * quint64(header.texts) + 3 * quint64(header.records) <= quint64(bytesLeft);
+           4 * quint64(header.keys) + 2 * quint64(header.texts) + 3 * quint64(header.records) <= quint64(bytesLeft);
 }
 
 // Writes a run of front-coded texts back to back into one buffer of exactly
@@ -316,6 +316,7 @@ QByteArray encodeAddressSnapshot(const AddressIndex& index, const SnapshotStamp&
         const QStringView key = QStringView(parts.keys).sliced(start, parts.keyEnds[i] - start);
         out.putFrontCoded(key, before);
         out.putNumber(parts.keyRecords[i]);
+        out.putNumber(parts.keptUnits[i]);
         before = key;
     }
     before = QStringView();
@@ -331,7 +332,10 @@ QByteArray encodeAddressSnapshot(const AddressIndex& index, const SnapshotStamp&
     return bytes;
 }
 
-std::optional<AddressIndex> decodeAddressSnapshot(QByteArrayView bytes, const SnapshotStamp& expected)
+namespace {
+
+// The parts a snapshot holds, each checked; nullopt as decodeAddressSnapshot.
+std::optional<AddressIndexParts> snapshotParts(QByteArrayView bytes, const SnapshotStamp& expected)
 {
     ByteReader reader(bytes);
     if (std::memcmp(reader.advance(sizeof kMagic), kMagic, sizeof kMagic) != 0)
@@ -353,9 +357,11 @@ std::optional<AddressIndex> decodeAddressSnapshot(QByteArrayView bytes, const Sn
     FrontDecoder keys(header.keyUnits);
     parts.keyEnds.reserve(header.keys);
     parts.keyRecords.reserve(header.keys);
+    parts.keptUnits.reserve(header.keys);
     for (quint32 i = 0; i < header.keys; ++i) {
         parts.keyEnds.push_back(keys.next(reader));
         parts.keyRecords.push_back(reader.takeNumber(header.records, "キーのレコードの番号が範囲を超えています"));
+        parts.keptUnits.push_back(quint8(reader.takeNumber(256, "キーの残す文字数が範囲を超えています")));
     }
     parts.keys = keys.finish();
     if (hasRepeatedKey(parts))
@@ -363,10 +369,34 @@ std::optional<AddressIndex> decodeAddressSnapshot(QByteArrayView bytes, const Sn
     parts.records = takeRecords(reader, header, takeTexts(reader, header));
     if (!reader.atEnd())
         throw damagedSnapshot("後ろに余分なバイトがあります");
+    return parts;
+}
+
+AddressIndex indexOf(AddressIndexParts parts)
+{
     std::optional<AddressIndex> index = AddressIndex::fromParts(std::move(parts));
     if (!index)
         throw damagedSnapshot("キーの位置か番号が範囲を超えています");
-    return index;
+    return std::move(*index);
+}
+
+}  // namespace
+
+std::optional<AddressIndex> decodeAddressSnapshot(QByteArrayView bytes, const SnapshotStamp& expected)
+{
+    std::optional<AddressIndexParts> parts = snapshotParts(bytes, expected);
+    if (!parts)
+        return std::nullopt;
+    return indexOf(std::move(*parts));
+}
+
+std::optional<AddressIndex> decodeAddressSnapshot(QByteArray&& bytes, const SnapshotStamp& expected)
+{
+    std::optional<AddressIndexParts> parts = snapshotParts(bytes, expected);
+    bytes = QByteArray();
+    if (!parts)
+        return std::nullopt;
+    return indexOf(std::move(*parts));
 }
 
 }  // namespace nupera::refdb

@@ -64,10 +64,10 @@ std::optional<AddressIndex> readAddressSnapshot(const DatabaseConnection& connec
 {
     if (!hasSnapshotTable(connection))
         return std::nullopt;
-    const std::optional<QByteArray> bytes = snapshotBytes(connection);
+    std::optional<QByteArray> bytes = snapshotBytes(connection);
     if (!bytes)
         return std::nullopt;
-    return decodeAddressSnapshot(*bytes, {schemaVersion(connection), largestRowid});
+    return decodeAddressSnapshot(std::move(*bytes), {schemaVersion(connection), largestRowid});
 }
 
 }  // namespace nupera::refdb

@@ -158,6 +158,25 @@ TEST_F(RowConversionTest, TailComesFromTheTextBeforeVariantReplacement)
     EXPECT_EQ(sheet.cell(1, 3).text, u(u"北海道高町髙１"));
 }
 
+// The index keeps a number that ends both a key and its address out of the
+// record: the address is still written as the record of the table says.
+TEST_F(RowConversionTest, ANumberLastIsWrittenAsItsRecordWritesIt)
+{
+    variants = VariantMap(VariantTable{{u(u"①"), u(u"１")}});
+    add(u(u"豊田５"), "0788202", u(u"東旭川町豊田５"), 0);
+    add(u(u"豊田１"), "0788202", u(u"東旭川町豊田１"), 0);
+    add(u(u"豊田５５"), "0781272", u(u"東旭川町豊田５５"), 0);
+    sheet.putText(1, 3, u(u"豊田５ ビル"));
+    sheet.putText(2, 3, u(u"豊田55"));
+    sheet.putText(3, 3, u(u"豊田①"));
+    for (int row = 1; row <= 3; ++row)
+        converter().行変換(row);
+    EXPECT_EQ(sheet.cell(1, 3).text, u(u"北海道東旭川町豊田５ビル"));
+    EXPECT_EQ(sheet.cell(2, 3).text, u(u"北海道東旭川町豊田５５"));
+    EXPECT_EQ(sheet.cell(2, 5).text, "078-1272");
+    EXPECT_EQ(sheet.cell(3, 3).text, u(u"北海道東旭川町豊田１"));
+}
+
 TEST_F(RowConversionTest, PrefectureAndHyphenOptions)
 {
     settings.withPrefecture = false;

@@ -72,6 +72,8 @@ void checkLookUp(const AddressIndex& index, const AddressIndexParts& parts, std:
     const auto match = index.findLongestPrefix(longer, key.size());
     expect(match && match->length >= key.size() && match->length <= longer.size() && match->record,
            "findLongestPrefix misses a key the snapshot holds");
+    expect(match->keptUnits >= 0 && match->keptUnits <= match->length,
+           "a match leaves out of its record more than its key holds");
     if (match->length == key.size())
         expect(*match->record == expected, "findLongestPrefix gives another record for a key");
 }

@@ -146,6 +146,7 @@ QByteArray snapshotOfKeys(const std::vector<QString>& keys)
         parts.keys += key;
         parts.keyEnds.push_back(quint32(parts.keys.size()));
         parts.keyRecords.push_back(0);
+        parts.keptUnits.push_back(0);
     }
     parts.records = {{QStringLiteral("0600000"), QStringLiteral("札幌市中央区"), 0}};
     return encodeAddressSnapshot(*AddressIndex::fromParts(std::move(parts)), kStamp);
@@ -172,6 +173,19 @@ TEST(AddressSnapshot, ARepeatedKeyIsRefused)
             << c.what;
     EXPECT_TRUE(
         decodeAddressSnapshot(snapshotOfKeys({QStringLiteral("甲町"), QStringLiteral("甲"), QString()}), kStamp));
+}
+
+TEST(AddressSnapshot, AKeyLeavingOutMoreThanItHoldsIsRefused)
+{
+    AddressIndexParts parts;
+    parts.keys = QStringLiteral("豊田５");
+    parts.keyEnds = {3};
+    parts.keyRecords = {0};
+    parts.records = {{QStringLiteral("0788202"), QStringLiteral("東旭川町豊田"), 0}};
+    for (const quint8 kept : {quint8(3), quint8(4), quint8(255)}) {
+        parts.keptUnits = {kept};
+        EXPECT_EQ(AddressIndex::fromParts(parts).has_value(), kept <= 3) << int(kept);
+    }
 }
 
 // The snapshot fuzzer starts from these: a seed of another layout would be

@@ -1,4 +1,5 @@
 #include "base/error.h"
+#include "refdb/address_snapshot.h"
 #include "refdb/database_connection.h"
 #include "refdb/database_password.h"
 #include "refdb/reference_database.h"
@@ -230,6 +231,48 @@ TEST_F(ReferenceDatabaseTest, AddressIndexFindsExactKeysOnlyAndTheFirstRecordWin
     EXPECT_FALSE(index.find(QStringLiteral("甲")));
 }
 
+// The numbers of one town written last (豊田５, 豊田５５) each have a key and an
+// address of their own; the index keeps the number the key and its address
+// both end with out of the record, so that the town's numbers share one.
+TEST(AddressIndexRecords, ANumberBothKeyAndAddressEndWithIsKeptOutOfTheRecord)
+{
+    AddressIndex index;
+    index.addInTableOrder(u"豊田５", QStringLiteral("0788202"), QStringLiteral("東旭川町豊田５"), 0);
+    index.addInTableOrder(u"豊田６", QStringLiteral("0788202"), QStringLiteral("東旭川町豊田６"), 0);
+    index.addInTableOrder(u"豊田５５", QStringLiteral("0781272"), QStringLiteral("東旭川町豊田５５"), 0);
+    index.addInTableOrder(u"北１西２", QStringLiteral("0600001"), QStringLiteral("北一条西２"), 0);
+    index.addInTableOrder(u"甲１", QStringLiteral("0123456"), QStringLiteral("乙"), 0);
+    index.addInTableOrder(u"１２", QStringLiteral("0999999"), QStringLiteral("１２"), 0);
+    EXPECT_EQ(index.recordCount(), 5u);
+    struct Case {
+        const char16_t* text;
+        qint32 length;
+        qint32 keptUnits;
+        const char16_t* recordAddress;
+    };
+    const Case cases[] = {
+        {u"豊田６ビル", 3, 1, u"東旭川町豊田"},
+        {u"豊田５５", 4, 2, u"東旭川町豊田"},
+        {u"北１西２", 4, 1, u"北一条西"},
+        {u"甲１－３", 2, 0, u"乙"},  // the address does not end with the number
+        {u"１２３", 2, 1, u"１"},    // an address keeps a unit of its own
+    };
+    for (const Case& c : cases) {
+        const std::optional<PrefixMatch> match = index.findLongestPrefix(c.text, 2);
+        ASSERT_TRUE(match) << QString::fromUtf16(c.text).toStdString();
+        EXPECT_EQ(match->length, c.length);
+        EXPECT_EQ(match->keptUnits, c.keptUnits) << QString::fromUtf16(c.text).toStdString();
+        EXPECT_EQ(match->record->postalAddress, QString::fromUtf16(c.recordAddress));
+        // The snapshot carries what the record leaves out.
+        const std::optional<AddressIndex> decoded = decodeAddressSnapshot(encodeAddressSnapshot(index, {1, 2}), {1, 2});
+        ASSERT_TRUE(decoded);
+        const std::optional<PrefixMatch> again = decoded->findLongestPrefix(c.text, 2);
+        ASSERT_TRUE(again);
+        EXPECT_EQ(again->keptUnits, c.keptUnits);
+        EXPECT_EQ(again->record->postalAddress, QString::fromUtf16(c.recordAddress));
+    }
+}
+
 // The index must answer as the query on the table itself would, rowid order
 // included, even when records were not inserted in rowid order.
 TEST_F(ReferenceDatabaseTest, AddressIndexAgreesWithTheQueryOnTheTable)
@@ -298,7 +341,7 @@ TEST(AddressIndex, LongestPrefixAgreesWithTryingEveryPrefix)
         std::optional<PrefixMatch> expected;
         for (qsizetype length = text.size(); length >= minLength && !expected; --length) {
             if (const AddressRecord* record = index.find(QStringView(text).first(length)))
-                expected = PrefixMatch{record, length};
+                expected = PrefixMatch{record, qint32(length)};
         }
         const std::optional<PrefixMatch> found = index.findLongestPrefix(text, minLength);
         ASSERT_EQ(found.has_value(), expected.has_value()) << text.toStdString();

@@ -9,8 +9,8 @@ namespace nupera::testing {
 
 // Keys that share a start with the key before them and keys that do not,
 // a key as long as the one before and a shorter one, an empty key, a key past
-// the prefixes hashed in one pass, records shared by several keys, and flags
-// of every sign and size.
+// the prefixes hashed in one pass, records shared by several keys, numbers a
+// key and its address both end with, and flags of every sign and size.
 inline refdb::AddressIndex sampleAddressIndex()
 {
     refdb::AddressIndex index;
@@ -23,6 +23,11 @@ inline refdb::AddressIndex sampleAddressIndex()
     index.addInTableOrder(QString(70, QChar(u'長')), QStringLiteral("0999999"), QStringLiteral("長い"),
                           qint64(1) << 40);
     index.addInTableOrder(u"虻田郡虻田町", QStringLiteral("0000001"), QStringLiteral("後の行"), 0);
+    index.addInTableOrder(u"旭川市東旭川町豊田５", QStringLiteral("0788202"), QStringLiteral("旭川市東旭川町豊田５"),
+                          0);
+    index.addInTableOrder(u"旭川市東旭川町豊田５５", QStringLiteral("0781272"),
+                          QStringLiteral("旭川市東旭川町豊田５５"), 0);
+    index.addInTableOrder(u"東旭川町豊田１", QStringLiteral("0788202"), QStringLiteral("旭川市東旭川町豊田１"), 0);
     return index;
 }
 
