@@ -142,7 +142,7 @@ TEST_F(TownKeys, NotesGiveTheirPartsTheirCodes)
     });
     expectAbsent({
         "深川市音江町国見２６番",  // outside 23 … 25: the (その他) of 国見 decides
-        "札幌市南区常盤４番",
+        "札幌市南区常盤３２番",
         "札幌市白石区南郷通１丁目",  // no side, no code
         "余市郡仁木町大江６６２番",  // it lies in 2丁目
         "余市郡仁木町大江２丁目",    // 「…」以外: the 丁目 is split between two codes
@@ -194,7 +194,10 @@ TEST_F(TownKeys, ABareLastNumberIsReadOnlyWhereNoLongerNumberBeginsWithIt)
         {"旭川市東旭川町豊田５５", "0781272", "旭川市東旭川町豊田５５"},
         {"旭川市東旭川町豊田１０", "0781272", "旭川市東旭川町豊田１０"},
         {"札幌市南区常盤２", "0050865", "札幌市南区常盤２"},
-        {"札幌市南区常盤２５", "0050863", "札幌市南区常盤２５"},
+        {"札幌市南区常盤３２", "0050863", "札幌市南区常盤３２"},
+        // 常盤１ is left out (below), and the longer numbers it gave its
+        // code to have keys of their own.
+        {"札幌市南区常盤１５", "0050865", "札幌市南区常盤１５"},
     });
     expectAbsent({
         "旭川市９条通２５５",        // no 丁目 has three digits: the 番地 after it
@@ -205,6 +208,30 @@ TEST_F(TownKeys, ABareLastNumberIsReadOnlyWhereNoLongerNumberBeginsWithIt)
         // 常盤１－ names two places and is left to the town: so is 常盤１
         // inside it, or 常盤１－５ would be read as 番地 1.
         "札幌市南区常盤１",
+        "札幌市南区常盤２５",  // 常盤２ gives its code already
+    });
+}
+
+TEST_F(TownKeys, AListOfLongNumbersIsKeyedOnlyWhereTheCodeChanges)
+{
+    // 茂喜登牛（１２〜６３４番地） 0893737, 茂喜登牛（７５９〜２７８６番地） 0893875, and
+    // no (その他): the other numbers get the municipality's code, 0893700.
+    expectKeys({
+        {"足寄郡足寄町茂喜登牛１２", "0893737", "足寄郡足寄町茂喜登牛１２"},
+        {"足寄郡足寄町茂喜登牛２０", "0893737", "足寄郡足寄町茂喜登牛２０"},
+        {"足寄郡足寄町茂喜登牛６３５", "0893700", "足寄郡足寄町茂喜登牛６３５"},
+        {"足寄郡足寄町茂喜登牛７５９", "0893875", "足寄郡足寄町茂喜登牛７５９"},
+        {"足寄郡足寄町茂喜登牛１０００", "0893875", "足寄郡足寄町茂喜登牛１０００"},
+        {"足寄郡足寄町茂喜登牛２７８７", "0893700", "足寄郡足寄町茂喜登牛２７８７"},
+        // One digit more than the longest number of the list: none of them.
+        {"足寄郡足寄町茂喜登牛１２３４５", "0893700", "足寄郡足寄町茂喜登牛１２３４５"},
+        {"足寄町茂喜登牛１２", "0893737", "足寄郡足寄町茂喜登牛１２"},
+    });
+    expectAbsent({
+        "足寄郡足寄町茂喜登牛１",            // not listed, as the town alone
+        "足寄郡足寄町茂喜登牛１２３",        // 茂喜登牛１２ gives it already
+        "足寄郡足寄町茂喜登牛２０１",        // and 茂喜登牛２０ this one
+        "足寄郡足寄町茂喜登牛１２３４５６",  // settled by its first five digits
     });
 }
 

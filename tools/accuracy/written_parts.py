@@ -126,6 +126,10 @@ def aza_and_parentheses_cases(rng, towns):
     return cases
 
 
+CHOME_LOT = re.compile(r"[０-９]+丁目[０-９]")
+ENDS_IN_BRANCH = re.compile(r"〜[０-９]+[−－][０-９]+")
+
+
 def listed_banchi(rows):
     """number → code of the 番地 the notes list on their own; None where a row's note cannot be read."""
     listed = {}
@@ -133,8 +137,13 @@ def listed_banchi(rows):
         # A bare number alone (第５町内（３）) may be a 番地 or a 区: the data does not say.
         if note in (None, "次のビルを除く", "その他") or "番地" not in note:
             continue
-        for kind, text, numbers in read_note(note) or []:
-            if kind == "banchi" and "－" not in text:
+        in_chome = False
+        for item, (kind, text, numbers) in zip(note.split("、"), read_note(note) or []):
+            # 大江（２丁目６５１番地、６６２番地…）: the 番地 after a 丁目 lie in it.
+            in_chome = in_chome or bool(CHOME_LOT.search(item))
+            # 川下（５４４５〜５４４６−４番地）: the last 番地 is only partly the row's,
+            # and the database leaves such a range to the town.
+            if kind == "banchi" and "－" not in text and not in_chome and not ENDS_IN_BRANCH.search(item):
                 for n in numbers:
                     listed.setdefault(n, set()).add(code)
     return {n: codes.pop() for n, codes in listed.items() if len(codes) == 1}

@@ -5,7 +5,6 @@
 #include <QSet>
 
 #include <algorithm>
-#include <deque>
 
 namespace nupera::refdb_build {
 namespace {
@@ -13,8 +12,8 @@ namespace {
 const QString kChome = QStringLiteral("丁目");
 
 constexpr int kChomeDigits = 2;
-constexpr int kBareLotDigits = 2;
 const QString kWideDigits = QStringLiteral("０１２３４５６７８９");
+const QString kFirstDigits = QStringLiteral("１２３４５６７８９");  // a number never begins with 0
 
 // Whether a number of the town is longer than digits and begins with it.
 bool beginsLongerNumber(const std::map<QString, QString>& codes, const QString& digits)
@@ -35,6 +34,73 @@ QStringList otherUnits(const TownGroup& group, const QString& numberedUnit)
     return units;
 }
 
+qsizetype longestNumber(const std::map<QString, QString>& codes)
+{
+    qsizetype longest = 0;
+    for (const auto& [number, code] : codes)
+        longest = std::max(longest, number.size());
+    return longest;
+}
+
+// The walk over the digit strings of one written form of the town.
+class BareKeys {
+public:
+    BareKeys(const TownGroup& group, const QString& formText, const BareNumbers& numbers, KeyKind kind,
+             std::vector<PlaceRecord>& written)
+        : m_group(group),
+          m_formText(formText),
+          m_numbers(numbers),
+          m_kind(kind),
+          m_written(written)
+    {
+        for (const TownRow& row : group.rows) {
+            for (const Subdivision& s : row.name.subdivisions)
+                m_listedParts.insert(wideDigits(s.number) + s.unit);
+        }
+    }
+
+    // The strings one digit longer than digits, where a shorter key gives
+    // `inherited`. Below a string whose code is the town's own and which
+    // begins none of the numbers, every string has the town's code as well.
+    void settle(const QString& digits, const QString& inherited)
+    {
+        for (const QChar digit : digits.isEmpty() ? kFirstDigits : kWideDigits) {
+            const QString number = digits + digit;
+            const auto listed = m_numbers.codes.find(number);
+            const QString& code = listed == m_numbers.codes.end() ? m_group.aloneCode : listed->second;
+            if (code != inherited)
+                addKey(number, code);
+            if (code != m_group.aloneCode)
+                addOtherUnits(number);
+            if (number.size() < m_numbers.settledDigits &&
+                (code != m_group.aloneCode || beginsLongerNumber(m_numbers.codes, number)))
+                settle(number, code);
+        }
+    }
+
+private:
+    void addKey(const QString& tail, const QString& postalCode)
+    {
+        addWrittenForm(m_written, m_group, m_formText + tail, m_group.base + tail, postalCode, m_kind);
+    }
+
+    // 東１２線 beside the 番地 １２: the number of another part is none of them.
+    void addOtherUnits(const QString& number)
+    {
+        for (const QString& unit : m_numbers.unitsAfter) {
+            if (!m_listedParts.contains(number + unit))
+                addKey(number + unit, m_group.aloneCode);
+        }
+    }
+
+    const TownGroup& m_group;
+    const QString& m_formText;
+    const BareNumbers& m_numbers;
+    KeyKind m_kind;
+    std::vector<PlaceRecord>& m_written;
+    QSet<QString> m_listedParts;
+};
+
 }  // namespace
 
 BareNumbers bareChome(const TownGroup& group)
@@ -47,7 +113,7 @@ BareNumbers bareChome(const TownGroup& group)
     });
     if (!onlyChome)
         return numbers;
-    numbers.longestSettled = kChomeDigits;
+    numbers.settledDigits = kChomeDigits;
     for (const TownRow& row : group.rows) {
         for (const Subdivision& s : row.name.subdivisions)
             numbers.codes.emplace(wideDigits(s.number), row.postalCode);
@@ -59,65 +125,43 @@ BareNumbers bareLots(const TownGroup& group)
 {
     BareNumbers numbers;
     QSet<QString> undecided;
+    std::map<QString, QSet<QString>> branchCodes;  // a 番地 of which 枝番 are listed → their codes
     for (const TownRow& row : group.rows) {
         for (const Lot& lot : row.name.lots) {
             if (lot.chome != 0 || !lot.area.isEmpty())
                 continue;
             const qsizetype branch = lot.number.indexOf(u'－');
             if (branch >= 0) {
-                undecided.insert(lot.number.left(branch));  // its 枝番 lie apart
+                branchCodes[lot.number.left(branch)].insert(row.postalCode);
                 continue;
             }
-            if (lot.number.size() > kBareLotDigits)
-                return {};  // a list of longer 番地: see the header
             const auto [it, added] = numbers.codes.emplace(lot.number, row.postalCode);
             if (!added && it->second != row.postalCode)
                 undecided.insert(lot.number);
         }
     }
+    // 藤野（４００番地、４００−２番地）: the whole 番地 is listed, its 枝番 with it.
+    // Where only some 枝番 are, the others lie elsewhere.
+    for (const auto& [number, codes] : branchCodes) {
+        const auto whole = numbers.codes.find(number);
+        if (whole == numbers.codes.end() || codes != QSet<QString>{whole->second})
+            undecided.insert(number);
+    }
     for (const QString& number : undecided)
         numbers.codes.erase(number);
-    if (!numbers.codes.empty())
-        numbers.unitsAfter = otherUnits(group, QString());
-    numbers.longestSettled = kBareLotDigits + 1;
+    if (numbers.codes.empty())
+        return numbers;
+    numbers.unitsAfter = otherUnits(group, QString());
+    numbers.settledDigits = int(longestNumber(numbers.codes)) + 1;
     return numbers;
 }
 
 void addBareNumbers(const TownGroup& group, const QString& formText, const BareNumbers& numbers, KeyKind kind,
                     std::vector<PlaceRecord>& written)
 {
-    auto addKey = [&](const QString& tail, const QString& postalCode) {
-        addWrittenForm(written, group, formText + tail, group.base + tail, postalCode, kind);
-    };
-    QSet<QString> listedParts;
-    for (const TownRow& row : group.rows) {
-        for (const Subdivision& s : row.name.subdivisions)
-            listedParts.insert(wideDigits(s.number) + s.unit);
-    }
-    std::deque<QString> open;
-    for (const auto& [number, code] : numbers.codes) {
-        addKey(number, code);
-        open.push_back(number);
-        for (const QString& unit : numbers.unitsAfter) {
-            if (!listedParts.contains(number + unit))
-                addKey(number + unit, group.aloneCode);
-        }
-    }
-    // ２ stands in ２５ and ２９: each digit string one longer than a key is a
-    // number of the town, or gets the town's code; where it begins a longer
-    // number of the town its own longer strings are settled the same way.
-    while (!open.empty()) {
-        const QString digits = open.front();
-        open.pop_front();
-        for (const QChar digit : kWideDigits) {
-            const QString longer = digits + digit;
-            if (numbers.codes.count(longer) || longer.size() > numbers.longestSettled)
-                continue;
-            addKey(longer, group.aloneCode);
-            if (beginsLongerNumber(numbers.codes, longer))
-                open.push_back(longer);
-        }
-    }
+    if (numbers.codes.empty())
+        return;
+    BareKeys(group, formText, numbers, kind, written).settle(QString(), group.aloneCode);
 }
 
 }  // namespace nupera::refdb_build
