@@ -23,6 +23,13 @@ namespace nupera::xlsx {
 inline constexpr qsizetype kMostCellBytesPerSheet = qsizetype(576) << 20;
 qsizetype mostCellsPerSheet();
 
+// A worksheet part that expands more than this many times is inflated as a
+// stream, so that the bound on its cells also stops the inflating: real
+// worksheets expand about eight times (openpyxl's and LibreOffice's alike),
+// runs of bare `<c/>` up to the 250 times a part may. Below it the part is
+// inflated whole, which is faster.
+inline constexpr qint64 kMostExpansionInflatedWhole = 32;
+
 // Rows a worksheet's pieces may hold in all: more than one sheet can have
 // means the pieces cannot be joined, and the whole part's parse says why.
 inline constexpr qsizetype kMostRowsPerSheet = kMaxRows;

@@ -168,8 +168,12 @@ SheetCells readSheet(const ZipPackage& package, SheetPart& part, int roomPerRow)
     std::optional<SheetCells> read;
     {
         SheetParseWhileInflating pieces(part.partName, parsing);
-        package.readInto(part.partName, bytes,
-                         [&pieces](QByteArrayView inflated, qsizetype size) { pieces.arrived(inflated, size); });
+        const ZipPackage::Inflation inflation = package.declaredExpansion(part.partName) > kMostExpansionInflatedWhole
+                                                    ? ZipPackage::Inflation::Stream
+                                                    : ZipPackage::Inflation::Whole;
+        package.readInto(
+            part.partName, bytes,
+            [&pieces](QByteArrayView inflated, qsizetype size) { pieces.arrived(inflated, size); }, inflation);
         read = pieces.finish(bytes);
     }
     part.bytes = std::move(bytes);

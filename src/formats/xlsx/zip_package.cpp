@@ -233,6 +233,19 @@ qint64 ZipPackage::declaredSize(const QString& partName) const
     return static_cast<qint64>(std::min<zip_uint64_t>(stat.size, std::numeric_limits<qint64>::max()));
 }
 
+qint64 ZipPackage::declaredExpansion(const QString& partName) const
+{
+    const auto found = m_indexByKey.constFind(partKey(partName));
+    zip_stat_t stat;
+    constexpr zip_uint64_t sizes = ZIP_STAT_SIZE | ZIP_STAT_COMP_SIZE;
+    if (found == m_indexByKey.constEnd() ||
+        zip_stat_index(m_archive->buffer.archive.get(), static_cast<zip_uint64_t>(*found), 0, &stat) < 0 ||
+        (stat.valid & sizes) != sizes)
+        return 0;
+    return static_cast<qint64>(std::min<zip_uint64_t>(stat.size / std::max<zip_uint64_t>(stat.comp_size, 1),
+                                                      std::numeric_limits<qint64>::max()));
+}
+
 QByteArray ZipPackage::readStart(const QString& partName, qsizetype most) const
 {
     const auto found = m_indexByKey.constFind(partKey(partName));

@@ -39,6 +39,9 @@ public:
     // The uncompressed size the archive's directory gives the entry, unchecked;
     // 0 when there is no such entry.
     qint64 declaredSize(const QString& partName) const;
+    // How many times the entry's directory says it expands, unchecked; 0 when
+    // it does not say or there is no such entry.
+    qint64 declaredExpansion(const QString& partName) const;
     // The entry's uncompressed bytes; WorkbookDamaged when there is none,
     // WorkbookTooLarge past the caps.
     QByteArray read(const QString& partName) const;

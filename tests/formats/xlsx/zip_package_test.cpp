@@ -90,6 +90,39 @@ TEST(XlsxZipPackage, EntriesReadAsWrittenWhetherDeflatedOrStored)
     }
 }
 
+TEST(XlsxZipPackage, ADeflatedEntryReadAsAStreamComesInSlicesAndAReaderCanStopIt)
+{
+    const QByteArray bytes = entryBytes().repeated(3);
+    const QByteArray zip = zipOf({{kName, bytes}});
+    const ZipPackage package(zip);
+    EXPECT_GT(package.declaredExpansion(kName), 1);
+    for (const auto inflation : {ZipPackage::Inflation::Whole, ZipPackage::Inflation::Stream}) {
+        const bool streamed = inflation == ZipPackage::Inflation::Stream;
+        SCOPED_TRACE(streamed ? "as a stream" : "whole");
+        QByteArray into;
+        int arrivals = 0;
+        package.readInto(
+            kName, into, [&](QByteArrayView, qsizetype) { ++arrivals; }, inflation);
+        EXPECT_EQ(into, bytes);
+        EXPECT_EQ(arrivals > 1, streamed) << arrivals << " arrivals";
+        // A reader that refuses what came first: nothing after it is inflated.
+        qsizetype lastArrived = 0;
+        const std::optional<Error> refused = errorOf(zip, [&](const ZipPackage& refusing) {
+            QByteArray stopped;
+            refusing.readInto(
+                kName, stopped,
+                [&](QByteArrayView inflated, qsizetype) {
+                    lastArrived = inflated.size();
+                    throw Error(ErrorCode::WorkbookTooLarge, QStringLiteral("refused"));
+                },
+                inflation);
+        });
+        ASSERT_TRUE(refused.has_value());
+        EXPECT_EQ(refused->code(), ErrorCode::WorkbookTooLarge);
+        EXPECT_EQ(lastArrived < bytes.size(), streamed) << lastArrived << " of " << bytes.size() << " bytes";
+    }
+}
+
 TEST(XlsxZipPackage, AnEntryUnlikeItsRecordIsRefusedAsDamaged)
 {
     const QByteArray bytes = entryBytes();
