@@ -25,12 +25,18 @@ CheckedDatabaseOpener databaseFromFiles(const QString& databasePath, const QStri
     };
 }
 
-RunOpening::RunOpening(CheckedDatabaseOpener openDatabase, const 変換設定& settings, int firstRow)
+RunOpening::RunOpening(CheckedDatabaseOpener openDatabase, const 変換設定& settings, int firstRow,
+                       std::unique_ptr<KeptWorkbook> keptWorkbook)
     : m_loading(WorkerPool::process().start(
           [this, openDatabase = std::move(openDatabase)] { m_loaded.emplace(load(openDatabase)); }))
 {
     try {
-        m_workbook = book::openWorkbook(settings.workbookPath);
+        if (keptWorkbook && keptWorkbook->stillStandsFor(settings.workbookPath)) {
+            m_workbook = std::move(*keptWorkbook).takeWorkbook();
+        } else {
+            keptWorkbook.reset();  // its memory goes before the file is read again
+            m_workbook = book::openWorkbook(settings.workbookPath);
+        }
     } catch (...) {
         m_workbookFailure = std::current_exception();
         return;

@@ -19,6 +19,7 @@
 #include "engine/conversion_run.h"
 #include "engine/conversion_settings.h"
 #include "engine/keyed_database.h"
+#include "engine/kept_workbook.h"
 #include "engine/prepared_addresses.h"
 #include "formats/workbook/workbook_file.h"
 #include "refdb/reference_database.h"
@@ -51,8 +52,11 @@ CheckedDatabaseOpener databaseFromFiles(const QString& databasePath, const QStri
 class RunOpening {
 public:
     // The workbook is the one of settings.workbookPath, its sheet
-    // settings.sheetName. The rows above firstRow are not read.
-    RunOpening(CheckedDatabaseOpener openDatabase, const 変換設定& settings, int firstRow = 1);
+    // settings.sheetName. The rows above firstRow are not read. The kept
+    // workbook, if given, is taken instead of reading the file again while
+    // it still stands for it.
+    RunOpening(CheckedDatabaseOpener openDatabase, const 変換設定& settings, int firstRow = 1,
+               std::unique_ptr<KeptWorkbook> keptWorkbook = nullptr);
     ~RunOpening();
 
     RunOpening(const RunOpening&) = delete;

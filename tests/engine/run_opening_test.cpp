@@ -33,7 +33,20 @@ std::optional<ErrorCode> failureOf(const std::function<void()>& step)
 
 // A sound database of two addresses and a workbook with one in A1.
 struct RunFiles {
-    RunFiles()
+    RunFiles() : RunFiles(0) { writeWorkbook(u(u"甲町1")); }
+
+    void writeWorkbook(const QString& addressInA1, const QString& path = {})
+    {
+        xlsx::test::WorkbookParts book;
+        book.sheetData = QStringLiteral(R"(<row r="1"><c r="A1" t="inlineStr"><is><t>%1</t></is></c></row>)")
+                             .arg(addressInA1)
+                             .toUtf8();
+        QFile file(path.isEmpty() ? settings.workbookPath : path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(book.zip());
+    }
+
+    explicit RunFiles(int)
     {
         databasePath = dir.filePath(QStringLiteral("ref.MDB"));
         settingsPath = dir.filePath(QStringLiteral("nupera.ini"));
@@ -47,11 +60,6 @@ struct RunFiles {
         settings.addressColumn = "1";
         settings.overwriteAddress = true;
         settings.noPostalCode = true;
-        xlsx::test::WorkbookParts book;
-        book.sheetData = R"(<row r="1"><c r="A1" t="inlineStr"><is><t>甲町1</t></is></c></row>)";
-        QFile file(settings.workbookPath);
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(book.zip());
     }
 
     QTemporaryDir dir;
@@ -121,6 +129,50 @@ TEST(RunOpening, TheWorkbookGoesToTheRunWithItsAddressesReadAhead)
     ASSERT_NE(workbook, nullptr);
     EXPECT_EQ(workbook->worksheet("Sheet1").valueText(1, 1), u(u"甲町1"));
     EXPECT_EQ(opening.preparedAddresses().lastRow(), 1);
+}
+
+// The workbook the sheet list and the preview opened goes to the run as it
+// is while its file is the one it was opened from; a file changed, replaced
+// or removed since is read again, so that the run never corrects and saves
+// what the file no longer holds.
+TEST(RunOpening, AKeptWorkbookIsTakenOnlyWhileItsFileIsUnchanged)
+{
+    struct Case {
+        const char* name;
+        std::function<void(RunFiles&)> between;
+        std::optional<QString> address;  // A1 as the run finds it; nothing when the workbook fails
+    };
+    const Case cases[] = {
+        {"unchanged", [](RunFiles&) {}, u(u"甲町9")},
+        {"rewritten in place", [](RunFiles& t) { t.writeWorkbook(u(u"高町2")); }, u(u"高町2")},
+        {"replaced by another file",
+         [](RunFiles& t) {
+             const QString other = t.dir.filePath(QStringLiteral("other.xlsx"));
+             t.writeWorkbook(u(u"甲町1"), other);
+             QFile::remove(t.settings.workbookPath);
+             QFile::rename(other, t.settings.workbookPath);
+         },
+         u(u"甲町1")},
+        {"removed", [](RunFiles& t) { QFile::remove(t.settings.workbookPath); }, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RunFiles files;
+        auto kept = std::make_unique<KeptWorkbook>(files.settings.workbookPath);
+        // Read as the preview reads it; the kept one then told from the file by a text of its own.
+        EXPECT_EQ(kept->workbook().worksheet("Sheet1").readGrid().text(1, 1), u(u"甲町1"));
+        kept->workbook().worksheet("Sheet1").setText(1, 1, u(u"甲町9"));
+        c.between(files);
+        RunOpening opening(databaseFromFiles(files.databasePath, files.settingsPath), files.settings, 1,
+                           std::move(kept));
+        if (!c.address) {
+            EXPECT_EQ(failureOf([&] { opening.workbook(); }), ErrorCode::WorkbookNotFound);
+            continue;
+        }
+        EXPECT_EQ(opening.workbook().worksheet("Sheet1").valueText(1, 1), *c.address);
+        ASSERT_NE(opening.preparedAddresses().find(1), nullptr);
+        EXPECT_EQ(opening.preparedAddresses().find(1)->cellText, *c.address);
+    }
 }
 
 }  // namespace

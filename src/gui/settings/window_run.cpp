@@ -39,7 +39,7 @@ RunOutcome windowRun(c_n_gamen& mainWindow, const 変換設定& settings)
 
     const DesktopEnvironment& desktop = mainWindow.environment();
     RunOpening opening(databaseFromFiles(desktop.databasePath, desktop.settingsPath, mainWindow.takeKeyedDatabase()),
-                       settings);
+                       settings, 1, mainWindow.takeKeptWorkbook());
     // The database and its tables first, then the workbook, as the run opens them.
     ReferenceData reference = opening.takeReference();
     std::unique_ptr<book::Workbook> workbook = opening.takeWorkbook();

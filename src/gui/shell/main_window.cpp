@@ -2,6 +2,7 @@
 
 #include "base/program_title.h"
 #include "engine/keyed_database.h"
+#include "engine/kept_workbook.h"
 #include "gui/settings/column_settings_panel.h"
 #include "gui/settings/run_command.h"
 #include "gui/shell/processing_window.h"
@@ -164,6 +165,10 @@ void c_n_gamen::gfnReleaseExcel()
 void c_n_gamen::keepKeyedDatabase(std::unique_ptr<KeyedDatabase> database) { m_keyedDatabase = std::move(database); }
 
 std::unique_ptr<KeyedDatabase> c_n_gamen::takeKeyedDatabase() { return std::move(m_keyedDatabase); }
+
+void c_n_gamen::keepWorkbook(std::unique_ptr<KeptWorkbook> workbook) { m_keptWorkbook = std::move(workbook); }
+
+std::unique_ptr<KeptWorkbook> c_n_gamen::takeKeptWorkbook() { return std::move(m_keptWorkbook); }
 
 void c_n_gamen::closeByProgram() { m_shutdown->closeAllWindows(); }
 

@@ -24,6 +24,7 @@
 
 namespace nupera {
 class KeyedDatabase;
+class KeptWorkbook;
 }
 
 namespace nupera::ui {
@@ -99,6 +100,11 @@ public:
     void keepKeyedDatabase(std::unique_ptr<KeyedDatabase> database);
     std::unique_ptr<KeyedDatabase> takeKeyedDatabase();
 
+    // The workbook the sheet list opened, held for the preview and then the
+    // run; nullptr lets go of it.
+    void keepWorkbook(std::unique_ptr<KeptWorkbook> workbook);
+    std::unique_ptr<KeptWorkbook> takeKeptWorkbook();
+
     // The end by the program itself (after a failed run): every other window
     // closed, then this one, asking nothing.
     void closeByProgram();
@@ -118,6 +124,7 @@ private:
     std::unique_ptr<Shutdown> m_shutdown;
     std::unique_ptr<ProcessingWindow> m_processingWindow;
     std::unique_ptr<KeyedDatabase> m_keyedDatabase;
+    std::unique_ptr<KeptWorkbook> m_keptWorkbook;
 };
 
 }  // namespace nupera::ui

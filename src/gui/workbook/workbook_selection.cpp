@@ -2,6 +2,7 @@
 
 #include "base/program_title.h"
 #include "engine/error_report.h"
+#include "engine/kept_workbook.h"
 #include "formats/workbook/workbook_file.h"
 #include "gui/settings/column_settings_panel.h"
 #include "gui/shell/main_window.h"
@@ -62,6 +63,7 @@ ReadingWindow& WorkbookSelection::Form1()
 
 void WorkbookSelection::in_file_select_Click()
 {
+    m_mainWindow.keepWorkbook(nullptr);
     シート表示初期化();
     m_mainWindow.c_n_gamen_cls();
     m_mainWindow.Text_in_file->clear();
@@ -85,8 +87,11 @@ void WorkbookSelection::gfnListSheets()
     m_mainWindow.Combo1->clear();
     m_mainWindow.Combo1->clearEditText();
     QStringList names;
+    m_mainWindow.keepWorkbook(nullptr);  // another workbook's goes before this one is read
     try {
-        names = book::openWorkbook(m_mainWindow.Text_in_file->text())->worksheetNames();
+        auto workbook = std::make_unique<KeptWorkbook>(m_mainWindow.Text_in_file->text());
+        names = workbook->workbook().worksheetNames();
+        m_mainWindow.keepWorkbook(std::move(workbook));
     } catch (const Error& error) {
         listingFailed(errorReport(error));
         return;
@@ -173,8 +178,10 @@ void WorkbookSelection::loadChosenSheet()
 {
     cell::SheetGrid sheet;
     try {
-        auto workbook = book::openWorkbook(m_mainWindow.Text_in_file->text());
-        sheet = workbook->worksheet(m_mainWindow.Combo1->currentText()).readGrid();
+        const QString path = m_mainWindow.Text_in_file->text();
+        std::unique_ptr<KeptWorkbook> workbook = KeptWorkbook::keptOrOpened(m_mainWindow.takeKeptWorkbook(), path);
+        sheet = workbook->workbook().worksheet(m_mainWindow.Combo1->currentText()).readGrid();
+        m_mainWindow.keepWorkbook(std::move(workbook));
     } catch (const Error& error) {
         loadFailed(errorReport(error));
         return;
