@@ -152,6 +152,10 @@ DeflatedChunk deflateChunk(const EntrySource& source, const Chunk& chunk)
         at += piece;
         deflated.bytes += deflatePiece(compressor.get(), buffer.constData(), piece, chunk.last && at == size);
     }
+    // A lone piece is taken over with the room deflate's bound asked for,
+    // many times what it needed: a save of thousands of chunks held that
+    // room in hundreds of megabytes until the archive was written.
+    deflated.bytes.squeeze();
     return deflated;
 }
 
