@@ -10,6 +10,7 @@
 #include "formats/xlsx/sheet_cell_bound.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 
 #include <cstdint>
@@ -31,6 +32,12 @@ struct Formula {
     bool rewritten = false;          // written anew from the fields above
 };
 
+// Where a cell's text lies: nowhere (no text), in the part's bytes as the
+// part writes it (escaped, at `textAt` from the cell's begin), or among the
+// sheet's held texts. Millions of cells read from a file keep their texts
+// where they lie, and only those a run reads are made into texts.
+enum class TextPlace : uint8_t { None, InPart, Held };
+
 // Kept small: a sheet of a million rows holds millions of these.
 struct Cell {
     int column = 0;  // 1-based
@@ -40,8 +47,14 @@ struct Cell {
     bool styleChanged = false;  // only the start tag's s changes
     int32_t tagLength = 0;      // of the start tag
     qint32 style = 0;
-    double number = 0;  // a number, a boolean (0/1), or a shared string's index
-    QString text;       // inline, a formula's string result, an error value, an ISO date
+    union {
+        double number = 0;  // a number, a boolean (0/1), or a shared string's index
+        struct {
+            int32_t at, size;  // InPart: the text's bytes, from begin
+        } textInPart;
+        int64_t heldText;  // Held: the index among the sheet's held texts
+    };
+    TextPlace textPlace = TextPlace::None;  // inline, a formula's string result, an error value, an ISO date
     std::unique_ptr<Formula> formula;
     // Where the cell lies in the part; begin < 0 for a cell the edit made.
     qsizetype begin = -1, end = -1;
@@ -82,6 +95,14 @@ struct SheetCells {
     // The row the last look-up found: a run visits rows in order, so the next
     // look-up is most often this row or the one after it.
     size_t lastRowFound = 0;
+    // Texts of cells that do not lie in the part as they read: an edit's, or
+    // ones the part writes in more than one stretch.
+    std::vector<QString> heldTexts;
+
+    // The cell's text; `part` is the part's bytes the cells were read from.
+    QString textOf(const Cell& cell, QByteArrayView part) const;
+    // The cell's text from now on, held by the sheet.
+    void holdText(Cell& cell, const QString& text);
 };
 
 // How a large worksheet is read: its rows cut into pieces of about

@@ -44,6 +44,8 @@ std::optional<SheetCells> readPiece(QByteArrayView piece, qsizetype at, const Pi
     if (holdsUnsplittableMarkup(piece) || count.passed())
         return std::nullopt;
     SheetReader reader(partName, count, roomPerRow);
+    // The piece lies in the part's bytes, at `at`.
+    reader.readTextsFrom(piece.data() - at);
     try {
         parseXmlPieces({XmlPiece{QByteArrayView(frame.head), frame.headAt}, XmlPiece{piece, at},
                         XmlPiece{QByteArrayView(frame.tail), at + piece.size()}},
@@ -82,6 +84,14 @@ std::optional<SheetCells> joinPieces(SheetCells sheet, std::vector<std::optional
     }
     sheet.rows.reserve(rows);
     for (std::optional<SheetCells>& piece : pieces) {
+        // The piece's held texts after the sheet's, its cells numbering them so.
+        const auto heldBefore = static_cast<int64_t>(sheet.heldTexts.size());
+        if (!piece->heldTexts.empty())
+            for (Row& row : piece->rows)
+                for (Cell& cell : row.cells)
+                    if (cell.textPlace == TextPlace::Held)
+                        cell.heldText += heldBefore;
+        std::move(piece->heldTexts.begin(), piece->heldTexts.end(), std::back_inserter(sheet.heldTexts));
         std::move(piece->rows.begin(), piece->rows.end(), std::back_inserter(sheet.rows));
         for (const auto& [index, size] : piece->shareGroupSizes)
             sheet.shareGroupSizes[index] += size;

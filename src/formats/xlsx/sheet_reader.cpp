@@ -75,10 +75,20 @@ void SheetReader::start(const XmlStart& element)
         m_inInline = local == QLatin1String("is");
         if (local == QLatin1String("f"))
             startFormula(element);
+        if (local == QLatin1String("v")) {
+            m_textBegin = element.tagEnd;
+            m_textEnd = element.selfClosing ? element.tagEnd : -1;
+        }
     } else if (m_inInline && local == QLatin1String("rPh")) {
         ++m_skipping;
+        ++m_textElements;
     } else if (m_inInline && m_skipping == 0 && local == QLatin1String("t")) {
         m_collect = true;
+        m_textBegin = element.tagEnd;
+        m_textEnd = element.selfClosing ? element.tagEnd : -1;
+        ++m_textElements;
+    } else if (m_inInline || (m_cell && m_depth > 5)) {
+        ++m_textElements;
     }
 }
 
@@ -102,8 +112,11 @@ void SheetReader::end(const XmlName& name, qsizetype begin, qsizetype end)
     } else if (m_cell && m_depth == 4) {
         finishCell(end);
     } else if (m_cell && m_depth == 5) {
-        if (local == QLatin1String("v"))
+        if (local == QLatin1String("v")) {
             m_value = m_valueText;
+            if (m_textEnd < 0)
+                m_textEnd = begin;
+        }
         else if (local == QLatin1String("f")) {
             m_formula->text = m_valueText;
             m_formula->end = end;
@@ -114,6 +127,8 @@ void SheetReader::end(const XmlName& name, qsizetype begin, qsizetype end)
         --m_skipping;
     } else if (m_inInline && local == QLatin1String("t")) {
         m_collect = false;
+        if (m_textEnd < 0)
+            m_textEnd = begin;
     }
     --m_depth;
 }
@@ -204,6 +219,8 @@ void SheetReader::startCell(const XmlStart& element)
     m_value = QString();
     m_inlineText.clear();
     m_hasInline = false;
+    m_textBegin = m_textEnd = -1;
+    m_textElements = 0;
     m_formula.reset();
     m_rowCells.push_back(std::move(cell));
     m_cell = &m_rowCells.back();
@@ -238,7 +255,7 @@ void SheetReader::finishCell(qsizetype end)
     const bool hasValue = !m_value.isNull() && !m_value.isEmpty();
     if (m_type == ValueType::InlineString) {
         cell.type = CellType::InlineString;
-        cell.text = decodeXstring(m_inlineText);
+        placeText(cell, decodeXstring(m_inlineText), m_inlineText);
     } else if (!hasValue) {
         cell.type = CellType::Blank;
     } else if (m_type == ValueType::SharedString) {
@@ -250,16 +267,16 @@ void SheetReader::finishCell(qsizetype end)
         cell.type = CellType::SharedString;
     } else if (m_type == ValueType::FormulaString) {
         cell.type = CellType::FormulaString;
-        cell.text = decodeXstring(m_value);
+        placeText(cell, decodeXstring(m_value), m_value);
     } else if (m_type == ValueType::Boolean) {
         cell.type = CellType::Boolean;
         cell.number = isTrue(m_value.trimmed()) ? 1 : 0;
     } else if (m_type == ValueType::Error) {
         cell.type = CellType::Error;
-        cell.text = m_value.trimmed();
+        sheet.holdText(cell, m_value.trimmed());
     } else if (m_type == ValueType::Date) {
         cell.type = CellType::Date;
-        cell.text = m_value.trimmed();
+        sheet.holdText(cell, m_value.trimmed());
     } else {
         bool ok = false;
         cell.number = m_value.trimmed().toDouble(&ok);
@@ -270,6 +287,25 @@ void SheetReader::finishCell(qsizetype end)
     if (cell.hasValue())
         ++m_row->valueCount;
     m_cell = nullptr;
+}
+
+void SheetReader::placeText(Cell& cell, const QString& text, QStringView asParsed)
+{
+    // A value of one stretch (<v>, or an inline string's lone <t>) whose
+    // bytes read back as the parser read them.
+    const bool oneStretch = m_textBegin >= cell.begin && m_textEnd >= m_textBegin && m_textEnd <= cell.end &&
+                            (cell.type == CellType::FormulaString ? m_textElements == 0 : m_textElements == 1);
+    if (m_part != nullptr && oneStretch && m_textEnd - cell.begin <= INT32_MAX) {
+        const std::optional<QString> unescaped =
+            unescapedXml(QByteArrayView(m_part + m_textBegin, m_textEnd - m_textBegin));
+        if (unescaped && *unescaped == asParsed) {
+            cell.textPlace = TextPlace::InPart;
+            cell.textInPart = {static_cast<int32_t>(m_textBegin - cell.begin),
+                               static_cast<int32_t>(m_textEnd - m_textBegin)};
+            return;
+        }
+    }
+    sheet.holdText(cell, text);
 }
 
 }  // namespace nupera::xlsx

@@ -32,6 +32,9 @@ public:
     {
     }
     SheetCells sheet;
+    // Where the part's byte 0 lies, for cells to keep their texts where the
+    // part holds them; without it every text is held.
+    void readTextsFrom(const char* partStart) { m_part = partStart; }
     // The root's start tag, in the part.
     qsizetype rootBegin = -1, rootTagEnd = -1;
 
@@ -48,6 +51,8 @@ private:
     void startFormula(const XmlStart& element);
     void finishCell(qsizetype end);
     void addToCount();
+    // The cell's text, kept where it lies when its bytes there read as it.
+    void placeText(Cell& cell, const QString& text, QStringView asParsed);
 
     QString m_partName;
     SheetCellCount* m_count;  // never null: a pointer, so that a reader can be assigned
@@ -71,6 +76,10 @@ private:
     bool m_inInline = false;
     int m_skipping = 0;
     std::optional<Formula> m_formula;
+    const char* m_part = nullptr;
+    // The one stretch of the part the text was read from: begin < 0 for none.
+    qsizetype m_textBegin = -1, m_textEnd = -1;
+    int m_textElements = 0;  // in the value or the inline string
 };
 
 }  // namespace nupera::xlsx

@@ -67,7 +67,7 @@ void appendElement(QByteArray& out, const QByteArray& name, QByteArrayView conte
     out.append('<').append(name).append('>').append(content).append("</").append(name).append('>');
 }
 
-void appendValueContent(QByteArray& out, const Cell& cell, const ElementNames& names)
+void appendValueContent(QByteArray& out, const Cell& cell, const QString& text, const ElementNames& names)
 {
     switch (cell.type) {
     case CellType::Blank:
@@ -81,9 +81,9 @@ void appendValueContent(QByteArray& out, const Cell& cell, const ElementNames& n
     case CellType::Error:
     case CellType::Date:
     case CellType::FormulaString:
-        return appendElement(out, names.v, escapeXml(encodeXstring(cell.text)));
+        return appendElement(out, names.v, escapeXml(encodeXstring(text)));
     case CellType::InlineString: {
-        const QString stored = encodeXstring(cell.text);
+        const QString stored = encodeXstring(text);
         out.append('<').append(names.is).append("><").append(names.t);
         out.append(needsSpacePreserved(stored) ? " xml:space=\"preserve\">" : ">").append(escapeXml(stored));
         out.append("</").append(names.t).append("></").append(names.is).append('>');
@@ -120,20 +120,22 @@ QByteArray rewrittenCellTag(const QByteArray& original, const Cell& cell, int ro
 
 // Room for the value's elements and the end tag, so that a cell is written
 // into one buffer: a save writes one for every edited cell.
-qsizetype cellContentRoom(const Cell& cell, const ElementNames& names)
+qsizetype cellContentRoom(const QString& text, const ElementNames& names)
 {
     constexpr qsizetype kMarkup = 48;  // brackets, slashes, xml:space, a number's digits
     constexpr qsizetype kUtf8BytesPerChar = 3;
     const qsizetype elementNames = 2 * (names.v.size() + names.is.size() + names.t.size()) + names.c.size();
-    return elementNames + kMarkup + kUtf8BytesPerChar * cell.text.size();
+    return elementNames + kMarkup + kUtf8BytesPerChar * text.size();
 }
 
-QByteArray editedCell(const QByteArray& original, const Cell& cell, int row, const ElementNames& names)
+QByteArray editedCell(const QByteArray& original, const SheetCells& sheet, const Cell& cell, int row,
+                      const ElementNames& names)
 {
     QByteArray written = cell.begin >= 0 ? rewrittenCellTag(original, cell, row) : newCellTag(cell, row, names);
     const qsizetype tagSize = written.size();
-    written.reserve(tagSize + cellContentRoom(cell, names));
-    appendValueContent(written, cell, names);
+    const QString text = sheet.textOf(cell, original);
+    written.reserve(tagSize + cellContentRoom(text, names));
+    appendValueContent(written, cell, text, names);
     if (written.size() == tagSize)
         return asEmptyElement(written);
     return written.append("</").append(names.c).append('>');
@@ -207,7 +209,7 @@ QByteArray rowTag(const QByteArray& original, const Row& row, bool giveReference
     return tag;
 }
 
-void writeEditedRow(const QByteArray& original, const Row& row, const ElementNames& names, bool giveReference,
+void writeEditedRow(const QByteArray& original, const SheetCells& sheet, const Row& row, const ElementNames& names, bool giveReference,
                     ByteSplice& splice)
 {
     const QByteArray tag = rowTag(original, row, giveReference);
@@ -215,7 +217,7 @@ void writeEditedRow(const QByteArray& original, const Row& row, const ElementNam
     QByteArray tail;  // cells after the last original one
     for (const Cell& cell : row.cells) {
         if (cell.begin < 0) {
-            const QByteArray written = editedCell(original, cell, row.number, names);
+            const QByteArray written = editedCell(original, sheet, cell, row.number, names);
             const auto next = std::find_if(&cell, row.cells.data() + row.cells.size(),
                                            [](const Cell& later) { return later.begin >= 0; });
             if (next == row.cells.data() + row.cells.size())
@@ -223,7 +225,7 @@ void writeEditedRow(const QByteArray& original, const Row& row, const ElementNam
             else
                 splice.insert(next->begin, written);
         } else if (cell.valueChanged) {
-            splice.replace(cell.begin, cell.end, editedCell(original, cell, row.number, names));
+            splice.replace(cell.begin, cell.end, editedCell(original, sheet, cell, row.number, names));
         } else {
             writeKeptCell(original, cell, row.number, names, splice);
         }
@@ -238,12 +240,12 @@ void writeEditedRow(const QByteArray& original, const Row& row, const ElementNam
         splice.insert(row.cellsEnd, tail);
 }
 
-QByteArray newRow(const QByteArray& original, const Row& row, const ElementNames& names)
+QByteArray newRow(const QByteArray& original, const SheetCells& sheet, const Row& row, const ElementNames& names)
 {
     const QByteArray& name = names.row;
     QByteArray cells;
     for (const Cell& cell : row.cells)
-        cells += editedCell(original, cell, row.number, names);
+        cells += editedCell(original, sheet, cell, row.number, names);
     const QByteArray open = '<' + name + " r=\"" + QByteArray::number(row.number) + '"';
     return cells.isEmpty() ? open + "/>" : open + '>' + cells + "</" + name + '>';
 }
@@ -299,11 +301,11 @@ void writeRows(const QByteArray& original, const SheetCells& sheet, const SheetP
         const Row& row = sheet.rows[i];
         if (row.begin < 0) {
             if (plan.nextOriginal[i] < 0)
-                tail += newRow(original, row, plan.names);
+                tail += newRow(original, sheet, row, plan.names);
             else
-                splice.insert(plan.nextOriginal[i], newRow(original, row, plan.names));
+                splice.insert(plan.nextOriginal[i], newRow(original, sheet, row, plan.names));
         } else if (row.changed) {
-            writeEditedRow(original, row, plan.names, plan.anyNewRow, splice);
+            writeEditedRow(original, sheet, row, plan.names, plan.anyNewRow, splice);
         } else if (plan.anyNewRow && !row.hasReference) {
             splice.replace(row.begin, row.tagEnd, rowTag(original, row, true));
         }

@@ -89,7 +89,7 @@ std::optional<double> serialOfIsoDate(const QString& text)
     return serial;
 }
 
-QString cellText(const WorkbookData& book, const Cell& cell)
+QString cellText(const WorkbookData& book, const SheetPart& part, const Cell& cell)
 {
     switch (cell.type) {
     case CellType::Blank:
@@ -107,16 +107,17 @@ QString cellText(const WorkbookData& book, const Cell& cell)
         cell::DateStyle style = book.styles.dateStyle(cell.style);
         if (!style.isDate())
             style.date = true;
-        const std::optional<double> serial = serialOfIsoDate(cell.text);
+        const QString text = part.cells->textOf(cell, part.bytes);
+        const std::optional<double> serial = serialOfIsoDate(text);
         const QString date = serial ? cell::dateText(*serial, false, style) : QString();
-        return date.isEmpty() ? cell.text : date;
+        return date.isEmpty() ? text : date;
     }
     case CellType::SharedString:
         return book.strings.text(cell.sharedString());
     case CellType::InlineString:
     case CellType::FormulaString:
     case CellType::Error:
-        return cell.text;
+        return part.cells->textOf(cell, part.bytes);
     case CellType::Boolean:
         return cell.number != 0 ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
     }
@@ -281,8 +282,13 @@ struct CellEdit {
         Row& owner = sheetRow();
         owner.valueCount += (type != CellType::Blank) - target.hasValue();
         target.type = type;
-        target.number = number;
-        target.text = text;
+        if (type == CellType::Error || type == CellType::Date || type == CellType::InlineString ||
+            type == CellType::FormulaString) {
+            sheet().holdText(target, text);
+        } else {
+            target.textPlace = TextPlace::None;
+            target.number = number;
+        }
         target.valueChanged = true;
         touched();
     }
@@ -368,14 +374,15 @@ SheetGrid Worksheet::readGrid(int maxColumns) const
     const int rows = lastRow();
     const int columns = std::min(lastColumn(), maxColumns);
     SheetGrid grid(rows, columns);
-    for (const Row& row : m_book->sheet(m_index).cells->rows) {
+    SheetPart& part = m_book->sheet(m_index);
+    for (const Row& row : part.cells->rows) {
         if (row.number > rows)
             break;
         for (const Cell& cell : row.cells) {
             if (cell.column > columns)
                 break;
             if (cell.hasValue())
-                grid.set(row.number, cell.column, cellText(*m_book, cell), cell.type == CellType::Error);
+                grid.set(row.number, cell.column, cellText(*m_book, part, cell), cell.type == CellType::Error);
         }
     }
     return grid;
@@ -391,14 +398,16 @@ ValueKind Worksheet::kind(int row, int column) const
 QString Worksheet::displayText(int row, int column) const
 {
     checkCell(row, column);
-    const Cell* cell = findCell(*m_book->sheet(m_index).cells, row, column);
-    return cell ? cellText(*m_book, *cell) : QString();
+    SheetPart& part = m_book->sheet(m_index);
+    const Cell* cell = findCell(*part.cells, row, column);
+    return cell ? cellText(*m_book, part, *cell) : QString();
 }
 
 QString Worksheet::valueText(int row, int column) const
 {
     checkCell(row, column);
-    const Cell* cell = findCell(*m_book->sheet(m_index).cells, row, column);
+    SheetPart& part = m_book->sheet(m_index);
+    const Cell* cell = findCell(*part.cells, row, column);
     if (cell == nullptr)
         return {};
     if (cell->type == CellType::Error)
@@ -407,8 +416,8 @@ QString Worksheet::valueText(int row, int column) const
                         .arg(name())
                         .arg(row)
                         .arg(column)
-                        .arg(cell->text));
-    return cellText(*m_book, *cell);
+                        .arg(part.cells->textOf(*cell, part.bytes)));
+    return cellText(*m_book, part, *cell);
 }
 
 void Worksheet::setText(int row, int column, const QString& text)
@@ -442,15 +451,16 @@ void Worksheet::copyValue(int fromRow, int fromColumn, int toRow, int toColumn)
     checkCell(toRow, toColumn);
     if (fromRow == toRow && fromColumn == toColumn)
         return;
-    const Cell* found = findCell(*m_book->sheet(m_index).cells, fromRow, fromColumn);
+    SheetPart& part = m_book->sheet(m_index);
+    const Cell* found = findCell(*part.cells, fromRow, fromColumn);
     if (found == nullptr || !found->hasValue()) {
         setEmpty(toRow, toColumn);
         return;
     }
     // The target may share the source's row: the value is taken before it moves.
     const CellType type = found->type;
-    const double number = found->number;
-    const QString text = found->text;
+    const double number = found->textPlace == TextPlace::None ? found->number : 0;
+    const QString text = part.cells->textOf(*found, part.bytes);
     CellEdit edit = editOf(*m_book, m_index, toRow, toColumn);
     switch (type) {
     case CellType::InlineString:

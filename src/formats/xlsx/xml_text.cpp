@@ -20,7 +20,71 @@ bool isEscapeAt(const QString& text, qsizetype at)
 
 bool xmlCanHold(char16_t c) { return c == u'\t' || c == u'\n' || (c >= 0x20 && c != 0xFFFE && c != 0xFFFF); }
 
+// The code point of `&#…;` or `&#x…;` (without its `&#` and `;`), or 0.
+char32_t characterReference(QByteArrayView digits)
+{
+    const bool hex = digits.startsWith('x');
+    if (hex)
+        digits = digits.sliced(1);
+    if (digits.isEmpty() || digits.size() > 8)
+        return 0;
+    char32_t value = 0;
+    for (const char c : digits) {
+        const int digit = c >= '0' && c <= '9'   ? c - '0'
+                          : hex && c >= 'a' && c <= 'f' ? c - 'a' + 10
+                          : hex && c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                                        : -1;
+        if (digit < 0)
+            return 0;
+        value = value * (hex ? 16 : 10) + static_cast<char32_t>(digit);
+        if (value > 0x10FFFF)
+            return 0;
+    }
+    return value;
+}
+
 }  // namespace
+
+std::optional<QString> unescapedXml(QByteArrayView utf8)
+{
+    if (utf8.contains('<') || utf8.contains('\r'))
+        return std::nullopt;
+    if (!utf8.contains('&'))
+        return QString::fromUtf8(utf8);
+    QString text;
+    text.reserve(utf8.size());
+    for (qsizetype at = 0; at < utf8.size();) {
+        const qsizetype amp = utf8.indexOf('&', at);
+        const qsizetype stretchEnd = amp < 0 ? utf8.size() : amp;
+        text += QString::fromUtf8(utf8.sliced(at, stretchEnd - at));
+        if (amp < 0)
+            break;
+        const qsizetype semicolon = utf8.indexOf(';', amp);
+        if (semicolon < 0)
+            return std::nullopt;
+        const QByteArrayView name = utf8.sliced(amp + 1, semicolon - amp - 1);
+        if (name == "amp")
+            text += u'&';
+        else if (name == "lt")
+            text += u'<';
+        else if (name == "gt")
+            text += u'>';
+        else if (name == "quot")
+            text += u'"';
+        else if (name == "apos")
+            text += u'\'';
+        else if (name.startsWith('#')) {
+            const char32_t code = characterReference(name.sliced(1));
+            if (code == 0)
+                return std::nullopt;
+            text += QString::fromUcs4(&code, 1);
+        } else {
+            return std::nullopt;
+        }
+        at = semicolon + 1;
+    }
+    return text;
+}
 
 QByteArray escapeXml(const QString& text)
 {

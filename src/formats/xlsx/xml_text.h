@@ -5,12 +5,21 @@
 // ends would lose). A literal `_xHHHH_` has its underscore escaped as `_x005F_`.
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
+
+#include <optional>
 
 namespace nupera::xlsx {
 
 // For element content and attribute values (quotes escaped too).
 QByteArray escapeXml(const QString& text);
+
+// Character data as a part writes it, with its entity and character
+// references replaced; nothing when it holds markup, a carriage return
+// (which the parser would have made a line feed) or a reference the
+// parser would not have taken.
+std::optional<QString> unescapedXml(QByteArrayView utf8);
 
 // The cell text a stored ST_Xstring stands for, and back.
 QString decodeXstring(const QString& stored);

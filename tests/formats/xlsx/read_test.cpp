@@ -204,21 +204,32 @@ void expectSameFormula(const Formula* got, const Formula* wanted)
     EXPECT_EQ(got->end, wanted->end);
 }
 
-void expectSameCell(const Cell& got, const Cell& wanted)
+// Texts are compared as read: where each is kept may differ with the pieces.
+struct CellOf {
+    const Cell& cell;
+    const SheetCells& sheet;
+};
+
+void expectSameCell(CellOf gotOf, CellOf wantedOf, QByteArrayView part)
 {
+    const Cell& got = gotOf.cell;
+    const Cell& wanted = wantedOf.cell;
     EXPECT_EQ(got.column, wanted.column);
     EXPECT_EQ(got.type, wanted.type);
     EXPECT_EQ(got.hasReference, wanted.hasReference);
     EXPECT_EQ(got.tagLength, wanted.tagLength);
     EXPECT_EQ(got.style, wanted.style);
-    EXPECT_EQ(got.number, wanted.number);
-    EXPECT_EQ(got.text, wanted.text);
+    EXPECT_EQ(got.textPlace, wanted.textPlace);
+    if (wanted.textPlace == TextPlace::None)
+        EXPECT_EQ(got.number, wanted.number);
+    EXPECT_EQ(gotOf.sheet.textOf(got, part), wantedOf.sheet.textOf(wanted, part));
     EXPECT_EQ(got.begin, wanted.begin);
     EXPECT_EQ(got.end, wanted.end);
     expectSameFormula(got.formula.get(), wanted.formula.get());
 }
 
-void expectSameRow(const Row& got, const Row& wanted)
+void expectSameRow(const Row& got, const SheetCells& gotSheet, const Row& wanted, const SheetCells& wantedSheet,
+                   QByteArrayView part)
 {
     SCOPED_TRACE(testing::Message() << "row " << wanted.number);
     EXPECT_EQ(got.number, wanted.number);
@@ -233,10 +244,10 @@ void expectSameRow(const Row& got, const Row& wanted)
     EXPECT_EQ(got.valueCount, wanted.valueCount);
     ASSERT_EQ(got.cells.size(), wanted.cells.size());
     for (size_t i = 0; i < wanted.cells.size(); ++i)
-        expectSameCell(got.cells[i], wanted.cells[i]);
+        expectSameCell({got.cells[i], gotSheet}, {wanted.cells[i], wantedSheet}, part);
 }
 
-void expectSameSheet(const SheetCells& got, const SheetCells& wanted)
+void expectSameSheet(const SheetCells& got, const SheetCells& wanted, QByteArrayView part)
 {
     EXPECT_EQ(got.prefix, wanted.prefix);
     EXPECT_EQ(got.dimensionBegin, wanted.dimensionBegin);
@@ -263,7 +274,7 @@ void expectSameSheet(const SheetCells& got, const SheetCells& wanted)
     }
     ASSERT_EQ(got.rows.size(), wanted.rows.size());
     for (size_t i = 0; i < wanted.rows.size(); ++i)
-        expectSameRow(got.rows[i], wanted.rows[i]);
+        expectSameRow(got.rows[i], got, wanted.rows[i], wanted, part);
 }
 
 // Rows of every kind of cell, and the cells of each shared formula and
@@ -307,7 +318,7 @@ TEST(XlsxReadInPieces, ALargeSheetReadsInPiecesAsItReadsWholeOnAnyNumberOfThread
             SCOPED_TRACE(testing::Message() << pieceBytes << " bytes a piece, " << threads << " threads");
             const std::optional<SheetCells> pieces = parseSheetInPieces(bytes, kSheetPart, {pieceBytes, threads});
             ASSERT_TRUE(pieces.has_value());
-            expectSameSheet(*pieces, whole);
+            expectSameSheet(*pieces, whole, bytes);
         }
     }
 }
@@ -363,7 +374,7 @@ TEST(XlsxReadInPieces, WhatPiecesCouldReadOtherwiseIsReadWholeWithTheWholePartsR
         try {
             const SheetCells read = parseSheetCells(bytes, kSheetPart, {1, 3});
             ASSERT_TRUE(whole.has_value()) << "whole: " << wholeError.toStdString();
-            expectSameSheet(read, *whole);
+            expectSameSheet(read, *whole, bytes);
         } catch (const Error& error) {
             EXPECT_EQ(error.description(), wholeError);
             EXPECT_EQ(error.code(), ErrorCode::WorkbookDamaged);
@@ -390,7 +401,7 @@ TEST(XlsxReadInPieces, PiecesParsedAsThePartArrivesInAnySlicesReadAsTheWholePart
             const std::optional<SheetCells> read = pieces.finish(bytes);
             ASSERT_EQ(read.has_value(), readInPieces);
             if (read)
-                expectSameSheet(*read, whole);
+                expectSameSheet(*read, whole, bytes);
         }
     }
 }
@@ -431,7 +442,7 @@ TEST(XlsxReadInPieces, ALargeSheetReadAsItIsInflatedReadsAsItReadsWhole)
         try {
             const SheetPart& read = book->sheet(0, 1);
             ASSERT_TRUE(whole.has_value()) << "whole: " << wholeError.toStdString();
-            expectSameSheet(*read.cells, *whole);
+            expectSameSheet(*read.cells, *whole, read.bytes);
             for (size_t i = 0; i < whole->rows.size(); ++i)
                 EXPECT_EQ(read.cells->rows[i].cells.capacity(), whole->rows[i].cells.capacity());
         } catch (const Error& error) {

@@ -24,12 +24,12 @@ QByteArray sheetWithOddRows(int rows)
            QByteArray::number(2 * rows - 1) + "\"/><sheetData>" + data + "</sheetData></worksheet>";
 }
 
-Cell newTextCell(int column, const QString& text)
+Cell newTextCell(SheetCells& sheet, int column, const QString& text)
 {
     Cell cell;
     cell.column = column;
     cell.type = CellType::InlineString;
-    cell.text = text;
+    sheet.holdText(cell, text);
     cell.valueChanged = true;
     return cell;
 }
@@ -43,11 +43,11 @@ SheetCells edited(SheetCells sheet)
         Row& row = sheet.rows[i];
         if (i % 3 == 0) {
             row.cells[0].type = CellType::InlineString;
-            row.cells[0].text = QStringLiteral("北海道札幌市 %1").arg(i);
+            sheet.holdText(row.cells[0], QStringLiteral("北海道札幌市 %1").arg(i));
             row.cells[0].valueChanged = row.changed = true;
         }
         if (i % 5 == 0) {
-            row.cells.push_back(newTextCell(4, QStringLiteral("〒%1").arg(i)));
+            row.cells.push_back(newTextCell(sheet, 4, QStringLiteral("〒%1").arg(i)));
             row.changed = true;
         }
         if (row.number == 7) {
@@ -61,7 +61,7 @@ SheetCells edited(SheetCells sheet)
             Row added;
             added.number = number + 1;
             added.changed = true;
-            added.cells.push_back(newTextCell(2, QStringLiteral("新しい行 %1").arg(number + 1)));
+            added.cells.push_back(newTextCell(sheet, 2, QStringLiteral("新しい行 %1").arg(number + 1)));
             rows.push_back(std::move(added));
         }
     }
