@@ -43,6 +43,17 @@ char32_t characterReference(QByteArrayView digits)
     return value;
 }
 
+// A stretch between references: most are ASCII, or empty.
+void appendUtf8(QString& text, QByteArrayView stretch)
+{
+    if (stretch.isEmpty())
+        return;
+    if (std::all_of(stretch.begin(), stretch.end(), [](char c) { return static_cast<uchar>(c) < 0x80; }))
+        text.append(QLatin1StringView(stretch.data(), stretch.size()));
+    else
+        text.append(QString::fromUtf8(stretch));
+}
+
 }  // namespace
 
 std::optional<QString> unescapedXml(QByteArrayView utf8)
@@ -56,7 +67,7 @@ std::optional<QString> unescapedXml(QByteArrayView utf8)
     for (qsizetype at = 0; at < utf8.size();) {
         const qsizetype amp = utf8.indexOf('&', at);
         const qsizetype stretchEnd = amp < 0 ? utf8.size() : amp;
-        text += QString::fromUtf8(utf8.sliced(at, stretchEnd - at));
+        appendUtf8(text, utf8.sliced(at, stretchEnd - at));
         if (amp < 0)
             break;
         const qsizetype semicolon = utf8.indexOf(';', amp);
@@ -77,7 +88,10 @@ std::optional<QString> unescapedXml(QByteArrayView utf8)
             const char32_t code = characterReference(name.sliced(1));
             if (code == 0)
                 return std::nullopt;
-            text += QString::fromUcs4(&code, 1);
+            if (QChar::requiresSurrogates(code))
+                text.append(QChar(QChar::highSurrogate(code))).append(QChar(QChar::lowSurrogate(code)));
+            else
+                text.append(QChar(static_cast<char16_t>(code)));
         } else {
             return std::nullopt;
         }
