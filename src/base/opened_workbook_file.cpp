@@ -4,6 +4,7 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -74,7 +75,13 @@ OpenWorkbookFile openWorkbookFile(const QString& path, const std::function<void(
 WorkbookFile readWorkbookFile(const QString& path, const std::function<void(qint64)>& checkSize)
 {
     OpenWorkbookFile opened = openWorkbookFile(path, checkSize);
-    QByteArray bytes = opened.file->readAll();
+    // Into a buffer of the size the file has: read to its end in growing
+    // steps, a large workbook took nearly twice its size.
+    QByteArray bytes(static_cast<qsizetype>(opened.size), Qt::Uninitialized);
+    const qint64 got = opened.file->read(bytes.data(), opened.size);
+    bytes.truncate(static_cast<qsizetype>(std::max<qint64>(got, 0)));
+    if (got >= 0)
+        bytes += opened.file->readAll();  // what was added to it since, as the whole was read before
     if (opened.file->error() != QFileDevice::NoError)
         throw Error(
             ErrorCode::WorkbookUnreadable,

@@ -42,10 +42,11 @@ enum class TextPlace : uint8_t { None, InPart, Held };
 struct Cell {
     int column = 0;  // 1-based
     CellType type = CellType::Blank;
-    bool hasReference = true;   // the element carries its own r
-    bool valueChanged = false;  // the value is written anew from the fields below
-    bool styleChanged = false;  // only the start tag's s changes
-    int32_t tagLength = 0;      // of the start tag
+    TextPlace textPlace = TextPlace::None;  // inline, a formula's string result, an error value, an ISO date
+    bool hasReference : 1 = true;           // the element carries its own r
+    bool valueChanged : 1 = false;          // the value is written anew from the fields below
+    bool styleChanged : 1 = false;          // only the start tag's s changes
+    int32_t tagLength = 0;                  // of the start tag
     qint32 style = 0;
     union {
         double number = 0;  // a number, a boolean (0/1), or a shared string's index
@@ -54,7 +55,6 @@ struct Cell {
         } textInPart;
         int64_t heldText;  // Held: the index among the sheet's held texts
     };
-    TextPlace textPlace = TextPlace::None;  // inline, a formula's string result, an error value, an ISO date
     std::unique_ptr<Formula> formula;
     // Where the cell lies in the part; begin < 0 for a cell the edit made.
     qsizetype begin = -1, end = -1;
@@ -62,17 +62,20 @@ struct Cell {
     bool hasValue() const { return type != CellType::Blank; }
     qsizetype sharedString() const { return static_cast<qsizetype>(number); }
 };
+static_assert(sizeof(Cell) <= 48, "a million rows hold millions of cells");
 
+// Its fields in the order that leaves no room between them: a sheet of a
+// million rows holds a million of these.
 struct Row {
     int number = 0;                                              // 1-based
+    int valueCount = 0;                                          // cells that hold a value
     qsizetype begin = -1, tagEnd = -1, endBegin = -1, end = -1;  // begin < 0: made by the edit
     qsizetype cellsEnd = -1;  // where a cell after the last one goes (before the row's extLst)
+    qsizetype style = 0;
+    std::vector<Cell> cells;  // ascending columns
     bool hasReference = true;
     bool customFormat = false;
-    qsizetype style = 0;
-    bool changed = false;     // a cell was edited, added or removed
-    int valueCount = 0;       // cells that hold a value
-    std::vector<Cell> cells;  // ascending columns
+    bool changed = false;  // a cell was edited, added or removed
 };
 
 struct ColumnStyle {

@@ -97,6 +97,10 @@ std::optional<QString> unescapedXml(QByteArrayView utf8)
         }
         at = semicolon + 1;
     }
+    // References take several bytes for a character: the room the bytes
+    // asked for is given back, as a caller may keep millions of these.
+    if (text.capacity() > text.size() + text.size() / 4 + 8)
+        text.squeeze();
     return text;
 }
 

@@ -237,8 +237,9 @@ void expectSameCell(CellOf gotOf, CellOf wantedOf, QByteArrayView part)
     EXPECT_EQ(got.tagLength, wanted.tagLength);
     EXPECT_EQ(got.style, wanted.style);
     EXPECT_EQ(got.textPlace, wanted.textPlace);
-    if (wanted.textPlace == TextPlace::None)
+    if (wanted.textPlace == TextPlace::None) {
         EXPECT_EQ(got.number, wanted.number);
+    }
     EXPECT_EQ(gotOf.sheet.textOf(got, part), wantedOf.sheet.textOf(wanted, part));
     EXPECT_EQ(got.begin, wanted.begin);
     EXPECT_EQ(got.end, wanted.end);
