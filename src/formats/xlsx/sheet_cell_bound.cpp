@@ -3,9 +3,14 @@
 #include "formats/xlsx/sheet_cells.h"
 #include "formats/xlsx/xlsx_errors.h"
 
+#include <algorithm>
+
 namespace nupera::xlsx {
 
-qsizetype mostCellsPerSheet() { return kMostCellBytesPerSheet / qsizetype(sizeof(Cell)); }
+qsizetype mostCellsPerSheet()
+{
+    return std::min(kMostCellsPerRowOnAverage * kMaxRows, kMostCellBytesPerSheet / qsizetype(sizeof(Cell)));
+}
 
 bool SheetCellCount::addCells(qsizetype cells)
 {

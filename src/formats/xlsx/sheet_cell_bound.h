@@ -14,13 +14,14 @@
 
 namespace nupera::xlsx {
 
-// The most cells one sheet may hold: as many as fit in what the memory
-// targets of the million-row workbooks leave for cells, 576 MiB, at the
-// size the engine keeps a cell in (8,388,608 at 72 bytes: eight columns on
-// every row a sheet can have, where the benchmark's million rows have two).
-// A hostile sheet then stops there, where its four-byte `<c/>` elements
-// would otherwise ask for 18 times its unpacked part.
+// The most cells one sheet may hold: eight columns on every row a sheet can
+// have (8,388,608, where the benchmark's million rows have two), and never
+// more than fit in what the memory targets of the million-row workbooks
+// leave for cells, 576 MiB, at the size the engine keeps a cell in. A
+// hostile sheet then stops there, where its four-byte `<c/>` elements would
+// otherwise ask for 12 times its unpacked part.
 inline constexpr qsizetype kMostCellBytesPerSheet = qsizetype(576) << 20;
+inline constexpr qsizetype kMostCellsPerRowOnAverage = 8;
 qsizetype mostCellsPerSheet();
 
 // A worksheet part that expands more than this many times is inflated as a
