@@ -106,12 +106,9 @@ bool inflatesWhole(const zip_stat_t& stat)
 // Checked as libzip checks an entry it inflates: the size it comes to and
 // its CRC. The bytes are told of before the CRC is worked out, so that what
 // uses them starts meanwhile; a mismatch still fails the read.
-void inflateInto(zip_t* archive, zip_uint64_t index, const zip_stat_t& stat, const QString& partName,
-                 zip_uint64_t archiveSize, QByteArray& bytes, const ZipPackage::Arrived& arrived)
+void inflateInto(zip_t* archive, zip_uint64_t index, const zip_stat_t& stat, const QString& partName, QByteArray& bytes,
+                 const ZipPackage::Arrived& arrived)
 {
-    // A stream longer than the archive is a lie, and would be room asked for in vain.
-    if (stat.comp_size > archiveSize)
-        throwWrongSize(partName);
     InflateOutcome outcome;
     {
         const MappedBytes deflated(stat.comp_size);
@@ -174,8 +171,12 @@ void readEntry(zip_t* archive, zip_uint64_t index, const QString& partName, zip_
                const ZipPackage::Arrived& arrived, ZipPackage::Inflation inflation)
 {
     const zip_stat_t stat = cappedStat(archive, index, partName);
+    // A stream longer than the archive is a lie, and would be room asked for
+    // in vain; refused however the entry is read.
+    if ((stat.valid & ZIP_STAT_COMP_SIZE) && stat.comp_size > archiveSize)
+        throwWrongSize(partName);
     if (inflatesWhole(stat) && !(arrived && inflation == ZipPackage::Inflation::Stream))
-        inflateInto(archive, index, stat, partName, archiveSize, bytes, arrived);
+        inflateInto(archive, index, stat, partName, bytes, arrived);
     else
         streamInto(archive, index, stat, partName, bytes, arrived);
 }

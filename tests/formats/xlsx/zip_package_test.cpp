@@ -154,6 +154,12 @@ TEST(XlsxZipPackage, AnEntryUnlikeItsRecordIsRefusedAsDamaged)
              QByteArray into;
              package.readInto(kName, into, [](QByteArrayView, qsizetype) {});
          }},
+        {"as a stream",
+         [](const ZipPackage& package) {
+             QByteArray into;
+             package.readInto(
+                 kName, into, [](QByteArrayView, qsizetype) {}, ZipPackage::Inflation::Stream);
+         }},
     };
     for (const auto& [why, zip, said] : cases) {
         for (const auto& [how, read] : reads) {
