@@ -55,6 +55,37 @@ private:
 
 }  // namespace
 
+void JoinedSource::add(std::shared_ptr<const EntrySource> source, qint64 from, qint64 size)
+{
+    if (size <= 0)
+        return;
+    m_stretches.push_back({std::move(source), from, size, m_size});
+    m_size += size;
+}
+
+void JoinedSource::add(const QByteArray& bytes) { add(std::make_shared<BytesSource>(bytes), 0, bytes.size()); }
+
+qint64 JoinedSource::readAt(qint64 at, char* into, qint64 most) const
+{
+    // The stretch `at` lies in: the last that begins at or before it.
+    auto stretch = std::upper_bound(m_stretches.begin(), m_stretches.end(), at,
+                                    [](qint64 offset, const Stretch& s) { return offset < s.at; });
+    if (stretch == m_stretches.begin())
+        return 0;
+    --stretch;
+    qint64 filled = 0;
+    for (; stretch != m_stretches.end() && filled < most && at < m_size; ++stretch) {
+        const qint64 offset = at - stretch->at;
+        const qint64 wanted = std::min(stretch->size - offset, most - filled);
+        const qint64 got = stretch->source->readAt(stretch->from + offset, into + filled, wanted);
+        filled += got;
+        at += got;
+        if (got < wanted)
+            break;
+    }
+    return filled;
+}
+
 SourceParts::SourceParts(std::shared_ptr<const EntrySource> source, qint64 partBytes, qint64 partedFrom)
     : m_source(std::move(source)),
       m_partBytes(m_source->size() < partedFrom ? std::max<qint64>(m_source->size(), 1)

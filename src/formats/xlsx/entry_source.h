@@ -7,6 +7,7 @@
 #include <QByteArray>
 
 #include <memory>
+#include <vector>
 
 namespace nupera::xlsx {
 
@@ -27,6 +28,24 @@ public:
 
 private:
     QByteArray m_bytes;
+};
+
+// Stretches of other sources one after another, read as one.
+class JoinedSource final : public EntrySource {
+public:
+    // Bytes [from, from + size) of `source` after those added before.
+    void add(std::shared_ptr<const EntrySource> source, qint64 from, qint64 size);
+    void add(const QByteArray& bytes);
+    qint64 size() const override { return m_size; }
+    qint64 readAt(qint64 at, char* into, qint64 most) const override;
+
+private:
+    struct Stretch {
+        std::shared_ptr<const EntrySource> source;
+        qint64 from, size, at;  // `at`: where it begins in the whole
+    };
+    std::vector<Stretch> m_stretches;
+    qint64 m_size = 0;
 };
 
 // An entry's new bytes as parts one after another, each made when it is

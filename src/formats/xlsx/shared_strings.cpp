@@ -63,7 +63,7 @@ void SharedStrings::parse(const QByteArray& bytes, const QString& partName, qsiz
         read = SharedStringsRead{std::move(reader.items), reader.root, reader.rootEndBegin};
     }
     m_items.adopt(std::move(read->items));
-    m_bytes = bytes;
+    m_existed = true;
     m_firstNew = m_items.size();
     const XmlStart& root = read->root;
     m_rootBegin = root.begin;
@@ -75,6 +75,12 @@ void SharedStrings::parse(const QByteArray& bytes, const QString& partName, qsiz
     m_count = countAttribute(root, QLatin1String("count"));
     m_uniqueCount = countAttribute(root, QLatin1String("uniqueCount"));
     m_root = root;
+    // Only a save reads the part again, and only where it splices nothing.
+    constexpr qsizetype kPackedFrom = qsizetype(8) << 20;
+    if (bytes.size() >= kPackedFrom && m_rootEndBegin != m_rootBegin)
+        m_packed = std::make_shared<PackedBytes>(bytes);
+    else
+        m_bytes = bytes;
 }
 
 QString SharedStrings::text(qsizetype index) const
@@ -107,6 +113,15 @@ std::unique_ptr<EntryParts> SharedStrings::writtenParts(const QString& mainNames
         return std::make_unique<BytesParts>(written(mainNamespace));
     QByteArray items;
     appendPlainItems(items, m_items, m_firstNew, m_prefix);
+    if (m_packed) {
+        auto joined = std::make_shared<JoinedSource>();
+        joined->add(m_packed, 0, m_rootBegin);
+        joined->add(rootTagWritten());
+        joined->add(m_packed, m_rootTagEnd, m_rootEndBegin - m_rootTagEnd);
+        joined->add(items);
+        joined->add(m_packed, m_rootEndBegin, m_packed->size() - m_rootEndBegin);
+        return std::make_unique<SourceParts>(std::move(joined));
+    }
     ByteSplice splice;
     splice.replace(m_rootBegin, m_rootTagEnd, rootTagWritten());
     splice.insert(m_rootEndBegin, items);

@@ -8,6 +8,7 @@
 #include "formats/xlsx/entry_source.h"
 #include "formats/xlsx/item_texts.h"
 #include "formats/xlsx/limits.h"
+#include "formats/xlsx/packed_bytes.h"
 #include "formats/xlsx/xml_reader.h"
 
 #include <QByteArray>
@@ -62,18 +63,24 @@ public:
     void removeReference() { --m_referenceChange; }
 
     bool isChanged() const { return m_firstNew < m_items.size() || (m_count >= 0 && m_referenceChange != 0); }
-    // The part with the appended items and updated counts; a new part when
-    // the package had none (`mainNamespace` is the workbook's).
-    QByteArray written(const QString& mainNamespace) const;
-    // The same for the save to deflate: a part read from the file is not
-    // copied whole, only its root's tag and the appended items are new.
+    // The part with the appended items and updated counts, for the save to
+    // deflate; a new part when the package had none (`mainNamespace` is the
+    // workbook's). A part read from the file is not copied whole: only its
+    // root's tag and the appended items are new.
     std::unique_ptr<EntryParts> writtenParts(const QString& mainNamespace) const;
-    bool existed() const { return !m_bytes.isNull(); }
+    bool existed() const { return m_existed; }
+
+    // The same made whole, for a new part or one whose root was empty:
+    // writtenParts for any part read from the file.
+    QByteArray written(const QString& mainNamespace) const;
 
 private:
     QByteArray rootTagWritten() const;
 
+    bool m_existed = false;
+    // The part as read; a large one only packed, once its items are read.
     QByteArray m_bytes;
+    std::shared_ptr<const PackedBytes> m_packed;
     ItemTexts m_items;
     qsizetype m_firstNew = 0;
     qint64 m_referenceChange = 0;

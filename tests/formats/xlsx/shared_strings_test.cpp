@@ -3,6 +3,7 @@
 // as it is inflated.
 
 #include "formats/xlsx/item_texts.h"
+#include "formats/xlsx/packed_bytes.h"
 #include "formats/xlsx/shared_string_count.h"
 #include "formats/xlsx/workbook.h"
 #include "package_builder.h"
@@ -176,6 +177,65 @@ TEST(XlsxSharedStringCount, EveryItemIsCountedOnceHoweverThePartArrivesWhateverI
             ASSERT_EQ(itemsCounted(part, slice, c.counted - 1), -1);
         }
     }
+}
+
+TEST(XlsxPackedBytes, AnyStretchReadsBackAsTheBytesWereAlsoJoinedWithOthers)
+{
+    QByteArray bytes;
+    for (int i = 0; bytes.size() < 5000; ++i)
+        bytes += "<si><t>札幌市中央区北" + QByteArray::number(i * 7919 % 1000) + "条</t></si>";
+    const auto packed = std::make_shared<PackedBytes>(bytes, 256);
+    EXPECT_EQ(packed->size(), bytes.size());
+    EXPECT_LT(packed->packedSize(), bytes.size());
+    const struct {
+        qint64 at, most;
+    } stretches[] = {{0, 1}, {0, 256}, {255, 2}, {100, 3000}, {bytes.size() - 10, 10}, {bytes.size() - 10, 50},
+                     {0, bytes.size()}};
+    for (const auto& stretch : stretches) {
+        SCOPED_TRACE(testing::Message() << stretch.at << " +" << stretch.most);
+        QByteArray read(stretch.most, '\0');
+        const qint64 got = packed->readAt(stretch.at, read.data(), stretch.most);
+        EXPECT_EQ(QByteArrayView(read).first(got), QByteArrayView(bytes).sliced(stretch.at).first(got));
+        EXPECT_EQ(got, std::min<qint64>(stretch.most, bytes.size() - stretch.at));
+    }
+    JoinedSource joined;
+    joined.add(packed, 10, 600);
+    joined.add(QByteArrayLiteral("<new/>"));
+    joined.add(packed, 0, 0);
+    joined.add(packed, 4000, bytes.size() - 4000);
+    const QByteArray expected = bytes.mid(10, 600) + "<new/>" + bytes.mid(4000);
+    ASSERT_EQ(joined.size(), expected.size());
+    for (const qint64 at : {qint64(0), qint64(598), qint64(605), qint64(606)}) {
+        QByteArray read(expected.size(), '\0');
+        const qint64 got = joined.readAt(at, read.data(), read.size());
+        EXPECT_EQ(read.first(got), expected.mid(at)) << at;
+    }
+}
+
+// A table large enough to be kept packed once read: the save writes its
+// bytes back as they were, with the new counts and items.
+TEST(XlsxSharedStrings, ALargeTableIsSavedAsItsBytesWithTheNewCountsAndItems)
+{
+    WorkbookParts parts;
+    parts.sheetData = R"(<row r="1"><c r="A1" t="s"><v>1</v></c></row>)";
+    for (int i = 0; parts.sharedStrings.size() < (qsizetype(10) << 20); ++i)
+        parts.sharedStrings += "<si><r><t>顧客</t></r><r><rPr><b/></rPr><t>" + QByteArray::number(i) + "</t></r></si>";
+    const QByteArray original = entriesOf(parts.zip()).at("xl/sharedStrings.xml").data;
+    const auto book = Workbook::openFromBytes(parts.zip());
+    Worksheet& sheet = book->worksheet(QStringLiteral("Sheet1"));
+    EXPECT_EQ(sheet.displayText(1, 1), QStringLiteral("顧客1"));
+    sheet.setText(2, 1, QStringLiteral("北海道札幌市"));
+    const QByteArray saved = entriesOf(book->savedBytes()).at("xl/sharedStrings.xml").data;
+    const qsizetype items = original.indexOf("<si>");
+    const qsizetype end = original.lastIndexOf("</sst>");
+    const qsizetype itemCount = parts.sharedStrings.count("<si>");
+    EXPECT_EQ(saved.left(saved.indexOf("<si>")),
+              original.left(items).replace("count=\"1\" uniqueCount=\"1\"",
+                                           "count=\"2\" uniqueCount=\"" + QByteArray::number(itemCount + 1) + '"'));
+    EXPECT_EQ(saved.mid(saved.indexOf("<si>"), end - items), original.mid(items, end - items));
+    EXPECT_TRUE(saved.endsWith("<si><t>北海道札幌市</t></si></sst>"));
+    EXPECT_EQ(Workbook::openFromBytes(book->savedBytes())->worksheet(QStringLiteral("Sheet1")).displayText(2, 1),
+              QStringLiteral("北海道札幌市"));
 }
 
 }  // namespace
