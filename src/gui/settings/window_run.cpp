@@ -18,6 +18,9 @@
 namespace nupera::ui {
 namespace {
 
+// The allocator's own first bound (128 KiB), kept fixed.
+constexpr int kArenaTopKept = 128 * 1024;
+
 RunHooks windowHooks(c_n_gamen& mainWindow, RunProgress& progress)
 {
     RunHooks hooks;
@@ -57,12 +60,19 @@ RunOutcome windowRun(c_n_gamen& mainWindow, const 変換設定& settings)
 
 void ヌペラ処理(c_n_gamen& mainWindow, const 変換設定& settings)
 {
+    // The free room at the top of a thread's arena goes back to the system
+    // once it passes this; malloc_trim below reaches only the main arena's
+    // top. Left to the allocator, the bound rises with the largest block the
+    // run freed (a workbook's stream: megabytes), and every pool thread's
+    // arena keeps up to twice that after each run, so that a session of runs
+    // sits one such top higher for every thread that served one.
+    ::mallopt(M_TRIM_THRESHOLD, kArenaTopKept);
     // The saved workbook and the reference data are freed here, before the report.
     const QString report = windowRun(mainWindow, settings).report;
     // The run's threads freed their memory into allocator arenas of their
-    // own, which keep it for good: without giving it back, the program grows
-    // by an arena's worth with every run of a session. It is given back
-    // while the report is read, not in the way of the run.
+    // own, which keep it: without giving it back, the program grows by an
+    // arena's worth with every run of a session. It is given back while the
+    // report is read, not in the way of the run.
     const ReleasedMeanwhile trimmed([] { ::malloc_trim(0); });
     gfnMsgBox(report, button_set::kNotice, programTitle());
 }
