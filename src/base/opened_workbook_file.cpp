@@ -1,6 +1,7 @@
 #include "base/opened_workbook_file.h"
 
 #include "base/error.h"
+#include "base/read_failure.h"
 
 #include <QFileInfo>
 
@@ -20,14 +21,6 @@ Error notAFile(const QString& path)
                  QStringLiteral("「%1」はファイルではないため読み込めません。").arg(path));
 }
 
-Error unreadable(const QString& path, const QString& reason)
-{
-    return Error(ErrorCode::WorkbookUnreadable,
-                 QStringLiteral("ファイル「%1」を読み込めません（%2）。ファイルの権限や、"
-                                "他のプログラムが使っていないかを確かめて下さい。")
-                     .arg(path, reason));
-}
-
 }  // namespace
 
 std::unique_ptr<QFile> openRegularFile(const QString& path)
@@ -38,7 +31,7 @@ std::unique_ptr<QFile> openRegularFile(const QString& path)
         const int error = errno;
         if (error == ENOENT)
             throw Error(ErrorCode::WorkbookNotFound, QStringLiteral("ファイル「%1」が見つかりません。").arg(path));
-        throw unreadable(path, QString::fromLocal8Bit(std::strerror(error)));
+        throw readFailed(path, error, QString::fromLocal8Bit(std::strerror(error)));
     }
     struct stat status {};
     if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
@@ -50,7 +43,7 @@ std::unique_ptr<QFile> openRegularFile(const QString& path)
     auto file = std::make_unique<QFile>(path);
     if (!file->open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
         ::close(fd);
-        throw unreadable(path, file->errorString());
+        throw readFailed(path, 0, file->errorString());
     }
     return file;
 }
@@ -78,14 +71,18 @@ WorkbookFile readWorkbookFile(const QString& path, const std::function<void(qint
     // Into a buffer of the size the file has: read to its end in growing
     // steps, a large workbook took nearly twice its size.
     QByteArray bytes(static_cast<qsizetype>(opened.size), Qt::Uninitialized);
+    errno = 0;
     const qint64 got = opened.file->read(bytes.data(), opened.size);
+    // The failed read's own errno, before anything else can change it.
+    int readError = got < 0 ? errno : 0;
     bytes.truncate(static_cast<qsizetype>(std::max<qint64>(got, 0)));
-    if (got >= 0)
+    if (got >= 0) {
         bytes += opened.file->readAll();  // what was added to it since, as the whole was read before
+        readError = errno;
+    }
     if (opened.file->error() != QFileDevice::NoError)
-        throw Error(
-            ErrorCode::WorkbookUnreadable,
-            QStringLiteral("ファイル「%1」を最後まで読み込めません（%2）。").arg(path, opened.file->errorString()));
+        throw Error(ErrorCode::WorkbookUnreadable, QStringLiteral("ファイル「%1」を最後まで読み込めません。%2（%3）。")
+                                                       .arg(path, readReason(readError), opened.file->errorString()));
     checkSize(bytes.size());
     return WorkbookFile{std::move(bytes), opened.identity};
 }

@@ -1,6 +1,7 @@
 #!/usr/bin/python3
 """nupera-xls end to end: its commands on real workbooks, its exit statuses and
 messages, and that a failed command leaves every file as it was."""
+import errno
 import os
 import pathlib
 import pty
@@ -169,6 +170,29 @@ class FailureTest(ToolTestCase):
                     self.assert_engine_error(command, number)
         self.assertEqual(text_file.read_text(encoding="utf-8"), "これはブックではありません\n")
         self.assertEqual(empty_file.read_bytes(), b"")
+
+    def test_a_workbook_the_user_may_not_read_says_why_in_japanese_and_in_the_systems_words(self):
+        # A folder the other user may look into, unlike the test's own.
+        folder = pathlib.Path(tempfile.mkdtemp(prefix="nupera-xls-unreadable-"))
+        self.addCleanup(shutil.rmtree, folder)
+        folder.chmod(0o755)
+        path = folder / "読めない.xls"
+        shutil.copyfile(self.book, path)
+        path.chmod(0o600 if os.geteuid() == 0 else 0o000)
+
+        def as_another_user():
+            # The superuser reads every file: the tool runs as nobody instead.
+            if os.geteuid() == 0:
+                os.setgid(65534)
+                os.setuid(65534)
+        for command in (["sheets", path], ["dump", path, "Sheet1"]):
+            with self.subTest(command=command[0]):
+                result = subprocess.run([tool.tool_path(), *map(str, command)], capture_output=True, text=True,
+                                        preexec_fn=as_another_user, timeout=tool.DEFAULT_TIMEOUT)
+                self.assertEqual(tool.engine_error_number(result), 1002, result.stderr)
+                self.assertIn(f"ファイル「{path}」を読み込めません。読む権限がありません（{os.strerror(errno.EACCES)}）。",
+                              result.stderr)
+                self.assertEqual(result.stdout, "")
 
     def test_a_missing_sheet_fails_and_changes_nothing(self):
         path = self.copy_of_book("missing-sheet.xls")
