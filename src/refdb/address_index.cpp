@@ -22,6 +22,10 @@ constexpr qsizetype kMostKeptUnits = 255;                   // Entry::keptUnits
 constexpr qsizetype kLongestKey = 0xFFFF;                   // Entry::tailLength
 // A shorter shared beginning is not worth the entry's reference to it.
 constexpr qsizetype kShortestHead = 3;
+// Far beyond the runs of used slots that hashes give at half the slots in
+// use (the shipped database's longest is 32), and short enough that no
+// snapshot's slots can make a run's lookups take long.
+constexpr std::size_t kLongestSlotRun = 512;
 constexpr int kRegionBits = 12;  // regions of the slots that fillSlots sorts the inserts by
 
 // At most half the slots in use, so that a probe ends soon at an empty one.
@@ -51,12 +55,14 @@ qsizetype sharedNumberEnd(QStringView key, QStringView postalAddress)
 
 void AddressIndex::reserve(qsizetype records)
 {
+    ownTables();
     m_entries.reserve(std::size_t(records));
     const std::size_t slots = slotCountFor(std::size_t(records));
     if (slots > m_slots.size()) {
         m_slots.assign(slots, Slot{});
         fillSlots();
     }
+    viewOwnTables();
 }
 
 void AddressIndex::addInTableOrder(QStringView key, const QString& postalCode, const QString& postalAddress,
@@ -65,6 +71,7 @@ void AddressIndex::addInTableOrder(QStringView key, const QString& postalCode, c
     const std::uint64_t hash = hashOf(key);
     if (findEntry(key, hash) >= 0)
         return;  // a later record of a key already held
+    ownTables();
     if ((m_entries.size() + 1) * 2 > m_slots.size())
         grow();
     const qsizetype kept = sharedNumberEnd(key, postalAddress);
@@ -72,6 +79,7 @@ void AddressIndex::addInTableOrder(QStringView key, const QString& postalCode, c
     m_entries.push_back(store(key, recordNumberOf(postalCode, recordAddress, mergerFlag), quint32(kept)));
     insertSlot(hash, qint32(m_entries.size() - 1));
     noteKey(key.size(), hash);
+    viewOwnTables();
 }
 
 quint32 AddressIndex::recordNumberOf(const QString& postalCode, const QString& postalAddress, qint64 mergerFlag)
@@ -101,16 +109,15 @@ void AddressIndex::noteKey(qsizetype keyLength, std::uint64_t hash)
 AddressIndexParts AddressIndex::parts() const
 {
     AddressIndexParts parts;
-    parts.keys.reserve(m_keys.size());
-    parts.keyEnds.reserve(m_entries.size());
-    parts.keyRecords.reserve(m_entries.size());
-    parts.keptUnits.reserve(m_entries.size());
-    for (const Entry& entry : m_entries) {
+    parts.keyEnds.reserve(m_entriesView.size());
+    parts.keyRecords.reserve(m_entriesView.size());
+    parts.keptUnits.reserve(m_entriesView.size());
+    for (const Entry& entry : m_entriesView) {
         parts.keys.append(headOf(entry));
         parts.keys.append(tailOf(entry));
         parts.keyEnds.push_back(quint32(parts.keys.size()));
-        parts.keyRecords.push_back(entry.record);
-        parts.keptUnits.push_back(quint8(entry.keptUnits));
+        parts.keyRecords.push_back(entry.record());
+        parts.keptUnits.push_back(quint8(entry.keptUnits()));
     }
     parts.records = m_records;
     return parts;
@@ -140,12 +147,15 @@ std::optional<AddressIndex> AddressIndex::fromParts(AddressIndexParts parts)
     parts = {};
     index.m_keys.squeeze();
     index.m_slots.assign(slotCountFor(keyCount), Slot{});
-    index.fillSlots();
+    if (!index.fillSlots(true))
+        return std::nullopt;
+    index.viewOwnTables();
     return index;
 }
 
-void AddressIndex::fillSlots()
+bool AddressIndex::fillSlots(bool refuseRepeats)
 {
+    viewOwnTables();
     std::vector<std::uint64_t> hashes(m_entries.size());
     for (std::size_t i = 0; i < m_entries.size(); ++i) {
         hashes[i] = hashOfKey(m_entries[i]);
@@ -166,8 +176,11 @@ void AddressIndex::fillSlots()
     std::vector<quint32> order(hashes.size());
     for (std::size_t i = 0; i < hashes.size(); ++i)
         order[regionStarts[(hashes[i] & mask) >> shift]++] = quint32(i);
-    for (const quint32 entry : order)
-        insertSlot(hashes[entry], qint32(entry));
+    for (const quint32 entry : order) {
+        if (!insertSlot(hashes[entry], qint32(entry), refuseRepeats))
+            return false;
+    }
+    return true;
 }
 
 const AddressRecord* AddressIndex::find(QStringView key) const
@@ -220,39 +233,46 @@ std::optional<PrefixMatch> AddressIndex::lookup(QStringView key, std::uint64_t h
     const qint32 entry = findEntry(key, hash, counts);
     if (entry < 0)
         return std::nullopt;
-    return matchOf(m_entries[std::size_t(entry)]);
+    return matchOf(m_entriesView[std::size_t(entry)]);
 }
 
 PrefixMatch AddressIndex::matchOf(const Entry& entry) const
 {
-    return PrefixMatch{&m_records[entry.record], qint32(entry.length()), qint32(entry.keptUnits)};
+    return PrefixMatch{&m_records[entry.record()], qint32(entry.length()), qint32(entry.keptUnits())};
 }
 
 qint32 AddressIndex::findEntry(QStringView key, std::uint64_t hash, PrefixSearchCounts* counts) const
 {
-    if (m_slots.empty())
+    if (m_slotsView.empty())
         return -1;
-    const std::size_t mask = m_slots.size() - 1;
+    const std::size_t mask = m_slotsView.size() - 1;
     for (std::size_t i = std::size_t(hash) & mask;; i = (i + 1) & mask) {
-        const Slot& slot = m_slots[i];
+        const Slot& slot = m_slotsView[i];
         if (slot.entry < 0)
             return -1;
         if (slot.hashTag != tagOf(hash))
             continue;
         if (counts)
             ++counts->keysCompared;
-        if (keyEquals(m_entries[std::size_t(slot.entry)], key))
+        if (keyEquals(m_entriesView[std::size_t(slot.entry)], key))
             return slot.entry;
     }
 }
 
-void AddressIndex::insertSlot(std::uint64_t hash, qint32 entry)
+// Into the index's own slots. A key that is there already is refused where
+// refuseRepeats says so: copies of one key would all fall into one run of
+// slots, and inserting them would take time growing with their square.
+bool AddressIndex::insertSlot(std::uint64_t hash, qint32 entry, bool refuseRepeats)
 {
     const std::size_t mask = m_slots.size() - 1;
     std::size_t i = std::size_t(hash) & mask;
-    while (m_slots[i].entry >= 0)
-        i = (i + 1) & mask;
+    for (; m_slots[i].entry >= 0; i = (i + 1) & mask) {
+        if (refuseRepeats && m_slots[i].hashTag == tagOf(hash) &&
+            sameKey(m_entries[std::size_t(m_slots[i].entry)], m_entries[std::size_t(entry)]))
+            return false;
+    }
     m_slots[i] = Slot{tagOf(hash), entry};
+    return true;
 }
 
 void AddressIndex::grow()
@@ -262,7 +282,7 @@ void AddressIndex::grow()
 
 bool AddressIndex::mayHold(std::uint64_t hash) const
 {
-    return !m_filter.empty() && ((m_filter[filterBit(hash) / 64] >> (filterBit(hash) % 64)) & 1) != 0;
+    return !m_filterView.empty() && ((m_filterView[filterBit(hash) / 64] >> (filterBit(hash) % 64)) & 1) != 0;
 }
 
 bool AddressIndex::hasKeyOfLength(qsizetype length) const
@@ -279,8 +299,7 @@ AddressIndex::Entry AddressIndex::store(QStringView key, quint32 record, quint32
     const auto shared =
         quint16(std::mismatch(key.begin(), key.end(), anchor.begin(), anchor.end()).first - key.begin());
     Entry entry;
-    entry.record = record;
-    entry.keptUnits = keptUnits;
+    entry.recordAndKept = record | (keptUnits << 24);
     entry.tailOffset = quint32(m_keys.size());
     if (shared >= kShortestHead) {
         entry.headOffset = m_anchorOffset;
@@ -297,12 +316,194 @@ AddressIndex::Entry AddressIndex::store(QStringView key, quint32 record, quint32
 
 QStringView AddressIndex::headOf(const Entry& entry) const
 {
-    return QStringView(m_keys).sliced(entry.headOffset, entry.headLength);
+    return m_unitsView.sliced(entry.headOffset, entry.headLength);
 }
 
 QStringView AddressIndex::tailOf(const Entry& entry) const
 {
-    return QStringView(m_keys).sliced(entry.tailOffset, entry.tailLength);
+    return m_unitsView.sliced(entry.tailOffset, entry.tailLength);
+}
+
+bool AddressIndex::sameKey(const Entry& a, const Entry& b) const
+{
+    return a.length() == b.length() && keyEquals(a, headOf(b).toString().append(tailOf(b)));
+}
+
+void AddressIndex::viewOwnTables()
+{
+    m_unitsView = m_keys;
+    m_entriesView = m_entries;
+    m_slotsView = m_slots;
+    m_filterView = m_filter;
+}
+
+// Before the tables change: those in a snapshot's bytes become the index's own.
+void AddressIndex::ownTables()
+{
+    if (m_snapshot.isNull())
+        return;
+    m_keys = m_unitsView.toString();
+    m_entries.assign(m_entriesView.begin(), m_entriesView.end());
+    m_slots.assign(m_slotsView.begin(), m_slotsView.end());
+    m_filter.assign(m_filterView.begin(), m_filterView.end());
+    m_snapshot = QByteArray();
+    m_snapshotTables = {};
+    viewOwnTables();
+}
+
+AddressIndex::AddressIndex(const AddressIndex& other) { *this = other; }
+
+AddressIndex::AddressIndex(AddressIndex&& other) noexcept { *this = std::move(other); }
+
+// The views are copied as they are where they look into the snapshot's
+// bytes, which the copy shares; else they are made anew for the copy's own.
+AddressIndex& AddressIndex::operator=(const AddressIndex& other)
+{
+    if (this == &other)
+        return *this;
+    m_snapshot = other.m_snapshot;
+    m_snapshotTables = other.m_snapshotTables;
+    m_keys = other.m_keys;
+    m_anchorOffset = other.m_anchorOffset;
+    m_anchorLength = other.m_anchorLength;
+    m_entries = other.m_entries;
+    m_records = other.m_records;
+    m_recordNumbers = other.m_recordNumbers;
+    m_slots = other.m_slots;
+    m_keyLengths = other.m_keyLengths;
+    m_filter = other.m_filter;
+    if (m_snapshot.isNull()) {
+        viewOwnTables();
+    } else {
+        m_unitsView = other.m_unitsView;
+        m_entriesView = other.m_entriesView;
+        m_slotsView = other.m_slotsView;
+        m_filterView = other.m_filterView;
+    }
+    return *this;
+}
+
+AddressIndex& AddressIndex::operator=(AddressIndex&& other) noexcept
+{
+    if (this == &other)
+        return *this;
+    m_snapshot = std::move(other.m_snapshot);
+    m_snapshotTables = other.m_snapshotTables;
+    m_keys = std::move(other.m_keys);
+    m_anchorOffset = other.m_anchorOffset;
+    m_anchorLength = other.m_anchorLength;
+    m_entries = std::move(other.m_entries);
+    m_records = std::move(other.m_records);
+    m_recordNumbers = std::move(other.m_recordNumbers);
+    m_slots = std::move(other.m_slots);
+    m_keyLengths = other.m_keyLengths;
+    m_filter = std::move(other.m_filter);
+    if (m_snapshot.isNull()) {
+        viewOwnTables();
+    } else {
+        m_unitsView = other.m_unitsView;
+        m_entriesView = other.m_entriesView;
+        m_slotsView = other.m_slotsView;
+        m_filterView = other.m_filterView;
+    }
+    other.m_snapshot = QByteArray();
+    other.m_keys.clear();
+    other.m_entries.clear();
+    other.m_slots.clear();
+    other.m_filter.clear();
+    other.m_records.clear();
+    other.viewOwnTables();
+    return *this;
+}
+
+AddressIndex::TableBytes AddressIndex::tableBytes() const
+{
+    const auto bytesOf = [](const auto& view) {
+        return QByteArrayView(reinterpret_cast<const char*>(view.data()), qsizetype(view.size_bytes()));
+    };
+    return {QByteArrayView(reinterpret_cast<const char*>(m_unitsView.utf16()), m_unitsView.size() * 2),
+            bytesOf(m_entriesView), bytesOf(m_slotsView), bytesOf(m_filterView), m_keyLengths};
+}
+
+namespace {
+
+template <typename T>
+bool laysOut(QByteArrayView bytes)
+{
+    return bytes.size() % qsizetype(sizeof(T)) == 0 && reinterpret_cast<std::uintptr_t>(bytes.data()) % alignof(T) == 0;
+}
+
+template <typename T>
+std::span<const T> spanOf(QByteArrayView bytes)
+{
+    return {reinterpret_cast<const T*>(bytes.data()), std::size_t(bytes.size()) / sizeof(T)};
+}
+
+}  // namespace
+
+std::optional<AddressIndex> AddressIndex::inPlace(QByteArray bytes, const TableBytes& where,
+                                                  std::vector<AddressRecord> records)
+{
+    const auto inside = [&bytes](QByteArrayView part) {
+        return part.isEmpty() ||
+               (part.data() >= bytes.constData() && part.data() + part.size() <= bytes.constData() + bytes.size());
+    };
+    if (!inside(where.units) || !inside(where.entries) || !inside(where.slots) || !inside(where.filter) ||
+        !laysOut<char16_t>(where.units) || !laysOut<Entry>(where.entries) || !laysOut<Slot>(where.slots) ||
+        !laysOut<std::uint64_t>(where.filter) || records.size() > kMostRecords)
+        return std::nullopt;
+    AddressIndex index;
+    index.m_unitsView = QStringView(reinterpret_cast<const char16_t*>(where.units.data()), where.units.size() / 2);
+    index.m_entriesView = spanOf<Entry>(where.entries);
+    index.m_slotsView = spanOf<Slot>(where.slots);
+    index.m_filterView = spanOf<std::uint64_t>(where.filter);
+    index.m_keyLengths = where.keyLengths;
+    index.m_records = std::move(records);
+    if (!index.tablesHoldTogether())
+        return std::nullopt;
+    index.m_snapshot = std::move(bytes);
+    index.m_snapshotTables = where;
+    return index;
+}
+
+// What a lookup relies on: every key within the units, every record and
+// slot's entry within its table, a filter of its size, and slots that are a
+// power of two long with runs of used slots short enough that a probe ends
+// soon. Wrong tags or filter bits could only make a key be missed.
+bool AddressIndex::tablesHoldTogether() const
+{
+    const auto units = quint64(m_unitsView.size());
+    for (const Entry& entry : m_entriesView) {
+        if (quint64(entry.headOffset) + entry.headLength > units ||
+            quint64(entry.tailOffset) + entry.tailLength > units || entry.record() >= m_records.size() ||
+            qsizetype(entry.keptUnits()) > entry.length())
+            return false;
+    }
+    const std::size_t slots = m_slotsView.size();
+    if (m_entriesView.empty() && slots == 0)
+        return m_filterView.empty() || m_filterView.size() == kFilterWords;
+    if (!std::has_single_bit(slots) || m_entriesView.size() * 2 > slots || m_filterView.size() != kFilterWords)
+        return false;
+    const std::size_t mask = slots - 1;
+    std::size_t firstEmpty = 0;
+    while (firstEmpty < slots && m_slotsView[firstEmpty].entry >= 0)
+        ++firstEmpty;
+    if (firstEmpty == slots)
+        return false;  // a probe would never end
+    // From an empty slot round to it, so that a run across the end is counted whole.
+    std::size_t run = 0;
+    std::size_t longestRun = 0;
+    std::size_t used = 0;
+    for (std::size_t i = firstEmpty + 1; i <= firstEmpty + slots; ++i) {
+        const qint32 entry = m_slotsView[i & mask].entry;
+        if (entry >= qint32(m_entriesView.size()) || entry < -1)
+            return false;
+        const bool isUsed = entry >= 0;
+        used += isUsed;
+        run = isUsed ? run + 1 : 0;
+        longestRun = std::max(longestRun, run);
+    }
+    return used <= m_entriesView.size() && longestRun <= kLongestSlotRun;
 }
 
 bool AddressIndex::keyEquals(const Entry& entry, QStringView key) const

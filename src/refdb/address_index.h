@@ -8,6 +8,8 @@
 // 8,000 postal codes serve over 100,000 keys, so a record (code, address,
 // flag) is held once and every key that leads to it names it by number.
 
+#include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 #include <QStringView>
 
@@ -80,7 +82,7 @@ public:
     void findLongestPrefixes(std::span<const QStringView> texts, qsizetype minLength,
                              std::span<std::optional<PrefixMatch>> matches) const;
 
-    qsizetype size() const { return qsizetype(m_entries.size()); }
+    qsizetype size() const { return qsizetype(m_entriesView.size()); }
     // Records are numbered 0 … recordCount() - 1, for what a run keeps for
     // each of them beside the index; record must be one of this index's.
     std::size_t recordCount() const { return m_records.size(); }
@@ -90,22 +92,45 @@ public:
     AddressIndexParts parts() const;
     // The lookup tables are built in one pass over the keys. Parts that do not
     // hold together (a key past the end of the keys, a record number past the
-    // records, more keys than the slots can number) give nullopt.
+    // records, more keys than the slots can number, a key twice) give nullopt.
     static std::optional<AddressIndex> fromParts(AddressIndexParts parts);
+
+    // The lookup tables as one run of bytes (address_snapshot.cpp), to be
+    // used again where they lie; tables() describes where each part lies.
+    struct TableBytes {
+        QByteArrayView units, entries, slots, filter;
+        std::uint64_t keyLengths = 0;
+    };
+    TableBytes tableBytes() const;
+    // An index that looks its keys up in bytes (which it keeps) at the places
+    // `where` names, with these records. Every offset, length and number of
+    // the tables is checked first: nullopt when they do not hold together
+    // (see tablesHoldTogether).
+    static std::optional<AddressIndex> inPlace(QByteArray bytes, const TableBytes& where,
+                                               std::vector<AddressRecord> records);
+
+    AddressIndex() = default;
+    AddressIndex(const AddressIndex& other);
+    AddressIndex(AddressIndex&& other) noexcept;
+    AddressIndex& operator=(const AddressIndex& other);
+    AddressIndex& operator=(AddressIndex&& other) noexcept;
+    ~AddressIndex() = default;
 
 private:
     // A key is the first headLength units of an earlier key's text, then its
     // own tailLength units: the keys of one town begin alike (町域 + 番地),
     // and are held so once.
+    // Sixteen bytes of a fixed layout, as a snapshot keeps them too.
     struct Entry {
-        quint32 headOffset = 0;  // into m_keys
+        quint32 headOffset = 0;  // into the units
         quint32 tailOffset = 0;
         quint16 headLength = 0;
         quint16 tailLength = 0;
-        quint32 record : 24 = 0;  // into m_records
-        quint32 keptUnits : 8 = 0;
+        quint32 recordAndKept = 0;  // the record (into m_records) below, keptUnits in the top byte
 
         qsizetype length() const { return qsizetype(headLength) + tailLength; }
+        quint32 record() const { return recordAndKept & 0xFFFFFF; }
+        quint32 keptUnits() const { return recordAndKept >> 24; }
     };
     struct RecordHash {
         std::size_t operator()(const AddressRecord& record) const;
@@ -130,9 +155,11 @@ private:
     std::optional<PrefixMatch> lookup(QStringView key, std::uint64_t hash, PrefixSearchCounts* counts = nullptr) const;
     PrefixMatch matchOf(const Entry& entry) const;
     qint32 findEntry(QStringView key, std::uint64_t hash, PrefixSearchCounts* counts = nullptr) const;
-    void insertSlot(std::uint64_t hash, qint32 entry);
+    bool insertSlot(std::uint64_t hash, qint32 entry, bool refuseRepeats = false);
     void noteKey(qsizetype keyLength, std::uint64_t hash);
-    void fillSlots();
+    bool fillSlots(bool refuseRepeats = false);
+    bool tablesHoldTogether() const;
+    bool sameKey(const Entry& a, const Entry& b) const;
     void grow();
     bool hasKeyOfLength(qsizetype length) const;
     bool mayHold(std::uint64_t hash) const;
@@ -142,6 +169,18 @@ private:
     std::uint64_t hashOfKey(const Entry& entry) const;
     QStringView headOf(const Entry& entry) const;
     QStringView tailOf(const Entry& entry) const;
+
+    // The tables are read through these views, into the index's own
+    // containers below or into m_snapshot.
+    void viewOwnTables();
+    void ownTables();
+
+    QByteArray m_snapshot;  // the bytes the tables lie in, when they were used in place
+    QStringView m_unitsView;
+    std::span<const Entry> m_entriesView;
+    std::span<const Slot> m_slotsView;
+    std::span<const std::uint64_t> m_filterView;
+    TableBytes m_snapshotTables;  // where in m_snapshot
 
     QString m_keys;  // the keys' own units, back to back
     // The last key held whole, whose beginning the next keys may share.

@@ -74,37 +74,37 @@ void AddressIndex::beginSearch(QStringView text, qsizetype minLength, Search& se
     }
     search.unchecked = search.candidateCount;
     for (std::size_t c = search.candidateCount; c-- > 0 && search.candidateCount - c <= kFilterAhead;)
-        prefetch(&m_filter[filterBit(search.candidates[c].hash) / 64]);
+        prefetch(&m_filterView[filterBit(search.candidates[c].hash) / 64]);
 }
 
 void AddressIndex::filterCandidates(Search& search) const
 {
-    const std::size_t mask = m_slots.size() - 1;
+    const std::size_t mask = m_slotsView.size() - 1;
     while (search.unchecked > 0 && search.probedCount < kMostProbed) {
         const std::size_t c = --search.unchecked;
         const std::uint64_t hash = search.candidates[c].hash;
         if (!mayHold(hash))
             continue;
         search.probed[search.probedCount++] = c;
-        prefetch(&m_slots[std::size_t(hash) & mask]);
+        prefetch(&m_slotsView[std::size_t(hash) & mask]);
     }
 }
 
 void AddressIndex::probeSlots(Search& search) const
 {
-    const std::size_t mask = m_slots.size() - 1;
+    const std::size_t mask = m_slotsView.size() - 1;
     for (std::size_t p = 0; p < search.probedCount && search.tagged == 0; ++p) {
         const std::size_t c = search.probed[p];
         const std::uint64_t hash = search.candidates[c].hash;
-        for (std::size_t i = std::size_t(hash) & mask; m_slots[i].entry >= 0; i = (i + 1) & mask) {
-            if (m_slots[i].hashTag != tagOf(hash))
+        for (std::size_t i = std::size_t(hash) & mask; m_slotsView[i].entry >= 0; i = (i + 1) & mask) {
+            if (m_slotsView[i].hashTag != tagOf(hash))
                 continue;
             if (search.entryCount == kMostTagged) {
                 search.alone = true;
                 return;
             }
-            search.entries[search.entryCount++] = m_slots[i].entry;
-            prefetch(&m_entries[std::size_t(m_slots[i].entry)]);
+            search.entries[search.entryCount++] = m_slotsView[i].entry;
+            prefetch(&m_entriesView[std::size_t(m_slotsView[i].entry)]);
             search.tagged = c + 1;
         }
     }
@@ -113,10 +113,10 @@ void AddressIndex::probeSlots(Search& search) const
 void AddressIndex::fetchEntries(const Search& search) const
 {
     for (std::size_t e = 0; e < search.entryCount; ++e) {
-        const Entry& entry = m_entries[std::size_t(search.entries[e])];
-        prefetch(m_keys.constData() + entry.headOffset);
-        prefetch(m_keys.constData() + entry.tailOffset);
-        prefetch(&m_records[entry.record]);
+        const Entry& entry = m_entriesView[std::size_t(search.entries[e])];
+        prefetch(m_unitsView.utf16() + entry.headOffset);
+        prefetch(m_unitsView.utf16() + entry.tailOffset);
+        prefetch(&m_records[entry.record()]);
     }
 }
 
@@ -129,7 +129,7 @@ std::optional<PrefixMatch> AddressIndex::endSearch(QStringView text, qsizetype m
     if (search.tagged != 0) {
         const qsizetype length = search.candidates[search.tagged - 1].length;
         for (std::size_t e = 0; e < search.entryCount; ++e) {
-            const Entry& entry = m_entries[std::size_t(search.entries[e])];
+            const Entry& entry = m_entriesView[std::size_t(search.entries[e])];
             if (keyEquals(entry, text.first(length)))
                 return matchOf(entry);
         }
@@ -148,7 +148,7 @@ void AddressIndex::findLongestPrefixes(std::span<const QStringView> texts, qsize
                                        std::span<std::optional<PrefixMatch>> matches) const
 {
     minLength = std::max<qsizetype>(minLength, 0);
-    if (m_slots.empty() || m_filter.empty()) {
+    if (m_slotsView.empty() || m_filterView.empty()) {
         std::fill(matches.begin(), matches.end(), std::nullopt);
         return;
     }

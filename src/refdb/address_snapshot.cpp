@@ -4,6 +4,8 @@
 #include <QtEndian>
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cstring>
 #include <map>
 #include <vector>
@@ -11,14 +13,21 @@
 namespace nupera::refdb {
 namespace {
 
-// The layout. Every page of it is decrypted and checked on each run, so it is
-// kept small: texts are written as the part they share with the text before
-// them and the rest, numbers as LEB128 (seven bits a byte).
+// The layout. The index's lookup tables are kept as the index holds them, so
+// that a run looks its keys up in these bytes instead of building the tables
+// anew; the records, which a run needs as texts, are written small: texts as
+// the part they share with the text before them and the rest, numbers as
+// LEB128 (seven bits a byte). All little-endian; each table starts at a
+// multiple of eight bytes.
 //   header   magic, u32 version, u32 key count, i64 schema version,
 //            i64 largest rowid, u32 record count, u32 text count,
-//            u32 code units of all keys, u32 code units of all texts
-//   keys     in table order, each: shared, rest, rest's UTF-16 code
-//            units, its record's number, the units its record leaves out
+//            u32 code units of the keys' units, u32 code units of all texts,
+//            u32 slot count, u32 filter words, u64 key lengths
+//   units    the keys' own UTF-16 code units (AddressIndex)
+//   entries  per key: u32 head offset, u32 tail offset, u16 head length,
+//            u16 tail length, u32 record number + units it leaves out << 24
+//   slots    each: u32 hash tag, i32 entry (-1: none)
+//   filter   u64 words
 //   texts    in sorted order, each: shared, rest, rest's code units
 //   records  each: postal code's text number, postal address's text number,
 //            flag (zigzag)
@@ -131,7 +140,17 @@ struct Header {
     quint32 texts = 0;
     quint32 keyUnits = 0;
     quint32 textUnits = 0;
+    quint32 slots = 0;
+    quint32 filterWords = 0;
+    quint64 keyLengths = 0;
 };
+
+constexpr qsizetype kEntryBytes = 16;
+constexpr qsizetype kSlotBytes = 8;
+constexpr quint32 kMostSlots = quint32(1) << 22;
+constexpr quint32 kMostFilterWords = quint32(1) << 16;
+
+constexpr quint64 paddedTo8(quint64 size) { return (size + 7) / 8 * 8; }
 
 void putHeader(ByteWriter& out, const Header& header)
 {
@@ -143,6 +162,9 @@ void putHeader(ByteWriter& out, const Header& header)
     out.put<quint32>(header.texts);
     out.put<quint32>(header.keyUnits);
     out.put<quint32>(header.textUnits);
+    out.put<quint32>(header.slots);
+    out.put<quint32>(header.filterWords);
+    out.put<quint64>(header.keyLengths);
 }
 
 Header takeCounts(ByteReader& reader, const SnapshotStamp& stamp)
@@ -153,17 +175,28 @@ Header takeCounts(ByteReader& reader, const SnapshotStamp& stamp)
     header.texts = reader.take<quint32>();
     header.keyUnits = reader.take<quint32>();
     header.textUnits = reader.take<quint32>();
+    header.slots = reader.take<quint32>();
+    header.filterWords = reader.take<quint32>();
+    header.keyLengths = reader.take<quint64>();
     return header;
 }
 
+// The bytes of the lookup tables, from the end of the header on.
+quint64 tableBytesOf(const Header& header)
+{
+    return paddedTo8(2 * quint64(header.keyUnits)) + kEntryBytes * quint64(header.keys) +
+           kSlotBytes * quint64(header.slots) + 8 * quint64(header.filterWords);
+}
+
 // Before anything is allocated: no count may ask for more than the limits,
-// nor for more entries than the bytes left could hold (a key takes at least
-// four bytes, a text two, a record three).
+// nor for more than the bytes left could hold (the tables as their counts
+// say, then a text takes at least two bytes, a record three).
 bool withinLimits(const Header& header, qsizetype bytesLeft)
 {
     return header.keys <= kMostKeys && header.records <= kMostKeys && header.texts <= 2 * quint64(header.records) &&
-           header.keyUnits <= kMostUnits && header.textUnits <= kMostUnits &&
-           4 * quint64(header.keys) + 2 * quint64(header.texts) + 3 * quint64(header.records) <= quint64(bytesLeft);
+           header.keyUnits <= kMostUnits && header.textUnits <= kMostUnits && header.slots <= kMostSlots &&
+           header.filterWords <= kMostFilterWords &&
+           tableBytesOf(header) + 2 * quint64(header.texts) + 3 * quint64(header.records) <= quint64(bytesLeft);
 }
 
 // Writes a run of front-coded texts back to back into one buffer of exactly
@@ -236,35 +269,6 @@ std::vector<AddressRecord> takeRecords(ByteReader& reader, const Header& header,
     return records;
 }
 
-// The encoder writes each key once (the index keeps only the first of a
-// repeated key), and copies of one key would all fall into one run of the
-// index's slots: building its lookup tables would take time growing with the
-// square of their number, minutes for a few MiB. The set probed here is
-// seeded anew in each process, so that no file can make its keys collide.
-bool hasRepeatedKey(const AddressIndexParts& parts)
-{
-    const auto keyAt = [&parts](quint32 i) {
-        const quint32 start = i == 0 ? 0 : parts.keyEnds[i - 1];
-        return QStringView(parts.keys).sliced(start, parts.keyEnds[i] - start);
-    };
-    std::size_t slotCount = 1;
-    while (slotCount < 2 * parts.keyEnds.size())
-        slotCount *= 2;
-    std::vector<quint32> slots(slotCount, 0);  // a key's number + 1; 0 is a free slot
-    const std::size_t mask = slotCount - 1;
-    const std::size_t seed = QHashSeed::globalSeed();
-    for (quint32 i = 0; i < quint32(parts.keyEnds.size()); ++i) {
-        const QStringView key = keyAt(i);
-        std::size_t slot = qHash(key, seed) & mask;
-        for (; slots[slot] != 0; slot = (slot + 1) & mask) {
-            if (keyAt(slots[slot] - 1) == key)
-                return true;
-        }
-        slots[slot] = i + 1;
-    }
-    return false;
-}
-
 // Each distinct text once, numbered in sorted order, where neighbours share most.
 std::map<QString, quint32> numberTexts(const std::vector<AddressRecord>& records)
 {
@@ -289,18 +293,55 @@ Error damagedSnapshot(const char* reason)
                      .arg(QString::fromUtf8(reason)));
 }
 
+namespace {
+
+void putTables(ByteWriter& out, QByteArray& bytes, const AddressIndex::TableBytes& tables)
+{
+    const auto padTo8 = [&bytes] {
+        bytes.append(QByteArray(qsizetype(paddedTo8(quint64(bytes.size())) - bytes.size()), '\0'));
+    };
+    for (qsizetype at = 0; at < tables.units.size(); at += 2)
+        out.put<quint16>(qFromUnaligned<quint16>(tables.units.data() + at));
+    padTo8();
+    // Entries and slots are runs of 32-bit and 16-bit fields in the index's
+    // own order (see the layout); each is written little-endian.
+    for (qsizetype at = 0; at < tables.entries.size(); at += kEntryBytes) {
+        const char* entry = tables.entries.data() + at;
+        out.put<quint32>(qFromUnaligned<quint32>(entry));
+        out.put<quint32>(qFromUnaligned<quint32>(entry + 4));
+        out.put<quint16>(qFromUnaligned<quint16>(entry + 8));
+        out.put<quint16>(qFromUnaligned<quint16>(entry + 10));
+        out.put<quint32>(qFromUnaligned<quint32>(entry + 12));
+    }
+    for (qsizetype at = 0; at < tables.slots.size(); at += kSlotBytes) {
+        out.put<quint32>(qFromUnaligned<quint32>(tables.slots.data() + at));
+        out.put<quint32>(qFromUnaligned<quint32>(tables.slots.data() + at + 4));
+    }
+    for (qsizetype at = 0; at < tables.filter.size(); at += 8)
+        out.put<quint64>(qFromUnaligned<quint64>(tables.filter.data() + at));
+}
+
+}  // namespace
+
 QByteArray encodeAddressSnapshot(const AddressIndex& index, const SnapshotStamp& stamp)
 {
     const AddressIndexParts parts = index.parts();
+    const AddressIndex::TableBytes tables = index.tableBytes();
     const std::map<QString, quint32> texts = numberTexts(parts.records);
     qsizetype textUnits = 0;
     for (const auto& [text, number] : texts)
         textUnits += text.size();
-    const Header header{quint32(parts.keyEnds.size()), stamp,
-                        quint32(parts.records.size()), quint32(texts.size()),
-                        quint32(parts.keys.size()),    quint32(textUnits)};
-    if (parts.keyEnds.size() > kMostKeys || parts.records.size() > kMostKeys || parts.keys.size() > kMostUnits ||
-        textUnits > kMostUnits)
+    const Header header{quint32(parts.keyEnds.size()),
+                        stamp,
+                        quint32(parts.records.size()),
+                        quint32(texts.size()),
+                        quint32(tables.units.size() / 2),
+                        quint32(textUnits),
+                        quint32(tables.slots.size() / kSlotBytes),
+                        quint32(tables.filter.size() / 8),
+                        tables.keyLengths};
+    if (parts.keyEnds.size() > kMostKeys || parts.records.size() > kMostKeys || tables.units.size() / 2 > kMostUnits ||
+        textUnits > kMostUnits || header.slots > kMostSlots || header.filterWords > kMostFilterWords)
         throw Error(ErrorCode::DatabaseRecordInvalid,
                     QStringLiteral("大合併 が大きすぎて住所の索引に収まりません（キー %1 件、レコード %2 件）。")
                         .arg(parts.keyEnds.size())
@@ -310,16 +351,8 @@ QByteArray encodeAddressSnapshot(const AddressIndex& index, const SnapshotStamp&
     ByteWriter out(bytes);
     bytes.append(kMagic, sizeof kMagic);
     putHeader(out, header);
+    putTables(out, bytes, tables);
     QStringView before;
-    for (std::size_t i = 0; i < parts.keyEnds.size(); ++i) {
-        const quint32 start = i == 0 ? 0 : parts.keyEnds[i - 1];
-        const QStringView key = QStringView(parts.keys).sliced(start, parts.keyEnds[i] - start);
-        out.putFrontCoded(key, before);
-        out.putNumber(parts.keyRecords[i]);
-        out.putNumber(parts.keptUnits[i]);
-        before = key;
-    }
-    before = QStringView();
     for (const auto& [text, number] : texts) {
         out.putFrontCoded(text, before);
         before = text;
@@ -334,9 +367,26 @@ QByteArray encodeAddressSnapshot(const AddressIndex& index, const SnapshotStamp&
 
 namespace {
 
-// The parts a snapshot holds, each checked; nullopt as decodeAddressSnapshot.
-std::optional<AddressIndexParts> snapshotParts(QByteArrayView bytes, const SnapshotStamp& expected)
+// The bytes at a multiple of eight from where the index will keep them, so
+// that its tables can be read where they lie: most often already so.
+QByteArray alignedCopyIfNeeded(QByteArray bytes, qsizetype& start)
 {
+    start = 0;
+    if (reinterpret_cast<std::uintptr_t>(bytes.constData()) % 8 == 0)
+        return bytes;
+    QByteArray aligned(bytes.size() + 8, Qt::Uninitialized);
+    start = qsizetype((8 - reinterpret_cast<std::uintptr_t>(aligned.constData()) % 8) % 8);
+    std::memcpy(aligned.data() + start, bytes.constData(), std::size_t(bytes.size()));
+    return aligned;
+}
+
+// The index in the bytes, each part checked; nullopt as decodeAddressSnapshot.
+std::optional<AddressIndex> indexIn(QByteArray held, const SnapshotStamp& expected)
+{
+    const qsizetype size = held.size();
+    qsizetype start = 0;
+    held = alignedCopyIfNeeded(std::move(held), start);
+    const QByteArrayView bytes = QByteArrayView(held).sliced(start, size);
     ByteReader reader(bytes);
     if (std::memcmp(reader.advance(sizeof kMagic), kMagic, sizeof kMagic) != 0)
         throw damagedSnapshot("索引の印がありません");
@@ -352,51 +402,38 @@ std::optional<AddressIndexParts> snapshotParts(QByteArrayView bytes, const Snaps
     header.keys = keyCount;
     if (!withinLimits(header, reader.bytesLeft()))
         throw damagedSnapshot("数が大きすぎます");
+    // The tables are read where they lie, as this machine holds numbers.
+    if constexpr (std::endian::native != std::endian::little)
+        return std::nullopt;
 
-    AddressIndexParts parts;
-    FrontDecoder keys(header.keyUnits);
-    parts.keyEnds.reserve(header.keys);
-    parts.keyRecords.reserve(header.keys);
-    parts.keptUnits.reserve(header.keys);
-    for (quint32 i = 0; i < header.keys; ++i) {
-        parts.keyEnds.push_back(keys.next(reader));
-        parts.keyRecords.push_back(reader.takeNumber(header.records, "キーのレコードの番号が範囲を超えています"));
-        parts.keptUnits.push_back(quint8(reader.takeNumber(256, "キーの残す文字数が範囲を超えています")));
-    }
-    parts.keys = keys.finish();
-    if (hasRepeatedKey(parts))
-        throw damagedSnapshot("同じキーが二つ以上あります");
-    parts.records = takeRecords(reader, header, takeTexts(reader, header));
+    AddressIndex::TableBytes tables;
+    tables.keyLengths = header.keyLengths;
+    tables.units =
+        QByteArrayView(reader.advance(qsizetype(2 * quint64(header.keyUnits))), 2 * qsizetype(header.keyUnits));
+    reader.advance(qsizetype(paddedTo8(2 * quint64(header.keyUnits)) - 2 * quint64(header.keyUnits)));
+    tables.entries = QByteArrayView(reader.advance(kEntryBytes * header.keys), kEntryBytes * header.keys);
+    tables.slots = QByteArrayView(reader.advance(kSlotBytes * header.slots), kSlotBytes * header.slots);
+    tables.filter =
+        QByteArrayView(reader.advance(8 * qsizetype(header.filterWords)), 8 * qsizetype(header.filterWords));
+    std::vector<AddressRecord> records = takeRecords(reader, header, takeTexts(reader, header));
     if (!reader.atEnd())
         throw damagedSnapshot("後ろに余分なバイトがあります");
-    return parts;
-}
-
-AddressIndex indexOf(AddressIndexParts parts)
-{
-    std::optional<AddressIndex> index = AddressIndex::fromParts(std::move(parts));
+    std::optional<AddressIndex> index = AddressIndex::inPlace(std::move(held), tables, std::move(records));
     if (!index)
         throw damagedSnapshot("キーの位置か番号が範囲を超えています");
-    return std::move(*index);
+    return index;
 }
 
 }  // namespace
 
 std::optional<AddressIndex> decodeAddressSnapshot(QByteArrayView bytes, const SnapshotStamp& expected)
 {
-    std::optional<AddressIndexParts> parts = snapshotParts(bytes, expected);
-    if (!parts)
-        return std::nullopt;
-    return indexOf(std::move(*parts));
+    return indexIn(bytes.toByteArray(), expected);
 }
 
 std::optional<AddressIndex> decodeAddressSnapshot(QByteArray&& bytes, const SnapshotStamp& expected)
 {
-    std::optional<AddressIndexParts> parts = snapshotParts(bytes, expected);
-    bytes = QByteArray();
-    if (!parts)
-        return std::nullopt;
-    return indexOf(std::move(*parts));
+    return indexIn(std::move(bytes), expected);
 }
 
 }  // namespace nupera::refdb

@@ -17,7 +17,7 @@ namespace nupera::refdb {
 
 // A new layout takes a new number; a snapshot of another number is passed
 // over, and the table is read instead.
-inline constexpr quint32 kAddressSnapshotVersion = 2;
+inline constexpr quint32 kAddressSnapshotVersion = 3;
 
 // What ties a snapshot to the table it was made from: the schema's change
 // counter (any table or trigger created, changed or dropped moves it) and the
@@ -38,8 +38,8 @@ QByteArray encodeAddressSnapshot(const AddressIndex& index, const SnapshotStamp&
 // does not describe this table. Bytes that are no snapshot, or whose counts,
 // offsets or lengths do not hold together, are DatabaseDamaged.
 std::optional<AddressIndex> decodeAddressSnapshot(QByteArrayView bytes, const SnapshotStamp& expected);
-// The same, letting the bytes go once they are read, before the lookup tables
-// are built: a run never holds both.
+// The same for bytes the index may keep: its lookup tables are read where
+// they lie in them, not copied.
 std::optional<AddressIndex> decodeAddressSnapshot(QByteArray&& bytes, const SnapshotStamp& expected);
 
 }  // namespace nupera::refdb

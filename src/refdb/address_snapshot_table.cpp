@@ -10,7 +10,7 @@ namespace {
 // Large enough that the index takes a handful of values, small enough that
 // none is near the engine's limit on one value.
 constexpr qsizetype kChunkBytes = qsizetype(1) << 20;
-// The shipped snapshot is under 2 MiB: a file claiming far more is not ours,
+// The shipped snapshot is about 12 MiB: a file claiming far more is not ours,
 // and is not read into memory.
 constexpr qsizetype kLargestSnapshot = qsizetype(32) << 20;
 
@@ -34,6 +34,11 @@ std::optional<QByteArray> snapshotBytes(const DatabaseConnection& connection)
     if (!chunks.step())
         return std::nullopt;
     QByteArray bytes;
+    // The value's lengths are in the records themselves: read at no cost, they
+    // save the copies of a growing buffer.
+    Statement total(connection, schema::kSnapshotSize);
+    if (total.step() && total.integer(0) > 0 && total.integer(0) <= kLargestSnapshot)
+        bytes.reserve(qsizetype(total.integer(0)));
     do {
         const QByteArrayView chunk = chunks.blob(0);
         if (chunk.size() > kLargestSnapshot - bytes.size())

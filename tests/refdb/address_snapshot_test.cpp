@@ -105,10 +105,47 @@ TEST(AddressSnapshot, DamagedBytesAreRefused)
         {"keys beyond any limit", withCount(12, 0xFFFFFFFF)},
         {"no records for its keys", withCount(32, 0)},
         {"more texts than its records could name", withCount(36, 2 * countAt(32) + 1)},
-        {"a key code unit more", withCount(40, countAt(40) + 1)},
+        {"four key code units more: the tables after them move", withCount(40, countAt(40) + 4)},
         {"a key code unit less", withCount(40, countAt(40) - 1)},
         {"key code units beyond any limit", withCount(40, 0xFFFFFFFF)},
         {"a text code unit less", withCount(44, countAt(44) - 1)},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(failureOf([&] { decodeAddressSnapshot(c.bytes, kStamp); }), ErrorCode::DatabaseDamaged) << c.what;
+}
+
+// The lookup tables are used where they lie: whatever they say is checked
+// before a lookup relies on it.
+TEST(AddressSnapshot, DamagedTablesAreRefused)
+{
+    const QByteArray good = encodeAddressSnapshot(sampleAddressIndex(), kStamp);
+    const auto countAt = [&good](int offset) { return qFromLittleEndian<quint32>(good.constData() + offset); };
+    const qsizetype entries = 64 + (2 * qsizetype(countAt(40)) + 7) / 8 * 8;
+    const qsizetype slots = entries + 16 * qsizetype(countAt(12));
+    const qsizetype slotCount = countAt(48);
+    qsizetype usedSlot = slots;
+    while (qFromLittleEndian<qint32>(good.constData() + usedSlot + 4) < 0)
+        usedSlot += 8;
+    const auto with = [&good](qsizetype offset, quint32 value) {
+        QByteArray bytes = good;
+        qToLittleEndian<quint32>(value, bytes.data() + offset);
+        return bytes;
+    };
+    QByteArray everySlotUsed = good;
+    for (qsizetype slot = 0; slot < slotCount; ++slot)
+        qToLittleEndian<qint32>(0, everySlotUsed.data() + slots + 8 * slot + 4);
+    struct Case {
+        const char* what;
+        QByteArray bytes;
+    };
+    const Case cases[] = {
+        {"a key's own units past the units", with(entries + 4, countAt(40))},
+        {"a key's beginning past the units", with(entries, 0xFFFFFFF0)},
+        {"a key's record past the records", with(entries + 12, countAt(32))},
+        {"a key leaving out more than it holds", with(entries + 12, 0xFF000000)},
+        {"a slot naming a key past the keys", with(usedSlot + 4, countAt(12))},
+        {"a slot naming less than no key", with(usedSlot + 4, quint32(-2))},
+        {"every slot used: a probe would never end", everySlotUsed},
     };
     for (const Case& c : cases)
         EXPECT_EQ(failureOf([&] { decodeAddressSnapshot(c.bytes, kStamp); }), ErrorCode::DatabaseDamaged) << c.what;
@@ -137,9 +174,8 @@ TEST(AddressSnapshot, NoChangedByteLeadsOutsideTheBytes)
     }
 }
 
-// A snapshot of these keys, each naming the one record. The index keeps only
-// the first of a repeated key, so only parts put together by hand repeat one.
-QByteArray snapshotOfKeys(const std::vector<QString>& keys)
+// Parts of these keys, each naming the one record.
+AddressIndexParts partsOfKeys(const std::vector<QString>& keys)
 {
     AddressIndexParts parts;
     for (const QString& key : keys) {
@@ -149,13 +185,14 @@ QByteArray snapshotOfKeys(const std::vector<QString>& keys)
         parts.keptUnits.push_back(0);
     }
     parts.records = {{QStringLiteral("0600000"), QStringLiteral("札幌市中央区"), 0}};
-    return encodeAddressSnapshot(*AddressIndex::fromParts(std::move(parts)), kStamp);
+    return parts;
 }
 
-// Found while fuzzing: many copies of one key took minutes to decode (every copy
-// falls into the same run of the index's slots), so a repeated key is refused,
-// wherever its copies stand.
-TEST(AddressSnapshot, ARepeatedKeyIsRefused)
+// Found while fuzzing: many copies of one key took minutes to build into the
+// slots (every copy falls into the same run of them), so parts that repeat a
+// key, wherever its copies stand, give no index. A snapshot's slots are used
+// as they lie, never built.
+TEST(AddressSnapshot, PartsThatRepeatAKeyGiveNoIndex)
 {
     struct Case {
         const char* what;
@@ -169,10 +206,11 @@ TEST(AddressSnapshot, ARepeatedKeyIsRefused)
         {"a long key twice", {QString(70, QChar(u'長')), QString(70, QChar(u'長'))}},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(failureOf([&] { decodeAddressSnapshot(snapshotOfKeys(c.keys), kStamp); }), ErrorCode::DatabaseDamaged)
-            << c.what;
-    EXPECT_TRUE(
-        decodeAddressSnapshot(snapshotOfKeys({QStringLiteral("甲町"), QStringLiteral("甲"), QString()}), kStamp));
+        EXPECT_FALSE(AddressIndex::fromParts(partsOfKeys(c.keys))) << c.what;
+    const std::optional<AddressIndex> distinct =
+        AddressIndex::fromParts(partsOfKeys({QStringLiteral("甲町"), QStringLiteral("甲"), QString()}));
+    ASSERT_TRUE(distinct);
+    EXPECT_TRUE(decodeAddressSnapshot(encodeAddressSnapshot(*distinct, kStamp), kStamp));
 }
 
 TEST(AddressSnapshot, AKeyLeavingOutMoreThanItHoldsIsRefused)
