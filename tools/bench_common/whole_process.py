@@ -59,25 +59,27 @@ class LibreOffice:
     """LibreOffice headless opening the workbook and saving it in its own
     format (.xls by default; "xlsx:Calc MS Excel 2007 XML" for .xlsx): the
     peer every target is measured against. A first conversion creates the
-    profile and is not counted."""
+    profile and is not counted; warm_up names a smaller workbook of the same
+    format for it where the workbook itself takes minutes."""
 
-    def __init__(self, book, work, convert_to="xls"):
+    def __init__(self, book, work, convert_to="xls", warm_up=None):
         self.book = book
         self.work = work
         self.convert_to = convert_to
         self.profile = "file://" + os.path.join(work, "lo-profile")
         self.count = 0
-        self.run_once()
+        self.run_once(warm_up or book)
 
-    def command(self, out_dir):
+    def command(self, out_dir, book):
         return ["soffice", "--headless", "-env:UserInstallation=" + self.profile, "--convert-to", self.convert_to,
-                "--outdir", out_dir, self.book]
+                "--outdir", out_dir, book]
 
-    def run_once(self):
+    def run_once(self, book=None):
+        book = book or self.book
         out_dir = os.path.join(self.work, "lo-out-%d" % self.count)
         self.count += 1
-        result = run_once(self.command(out_dir))
-        written = os.path.join(out_dir, os.path.basename(self.book))
+        result = run_once(self.command(out_dir, book))
+        written = os.path.join(out_dir, os.path.basename(book))
         if not os.path.getsize(written):
             raise SystemExit("LibreOffice wrote no file")
         shutil.rmtree(out_dir)

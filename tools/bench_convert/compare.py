@@ -3,6 +3,8 @@ open and save of the same workbook, and prints every target beside its
 figure. run.sh builds the programs and makes the workbooks first.
 
     compare.py BUILD WORK BOOK ONE_ROW_BOOK LARGE_BOOK ADDRESSES.txt
+
+LARGE_BOOK "-" leaves the large workbook out.
 """
 
 import os
@@ -30,9 +32,10 @@ def converter(build, work, book, sheet="住所録", output_name="converted.xls")
     return run
 
 
-def against_libreoffice(title, build, work, book, convert_to="xls", output_name="converted.xls", pairs=PAIRS):
+def against_libreoffice(title, build, work, book, convert_to="xls", output_name="converted.xls", pairs=PAIRS,
+                        warm_up=None):
     print("== %s: nupera-convert and LibreOffice, %d pairs A B A B%s" % (title, pairs, wp.pinning()))
-    libreoffice = wp.LibreOffice(book, work, convert_to)
+    libreoffice = wp.LibreOffice(book, work, convert_to, warm_up)
     ours, theirs = wp.interleaved(pairs, converter(build, work, book, output_name=output_name), libreoffice.run_once)
     ratios = wp.pair_ratios(ours, theirs)
     print("nupera-convert seconds    " + wp.spread([r.seconds for r in ours], " s"))
@@ -73,8 +76,9 @@ def main():
     book_mib = os.path.getsize(book) / MIB
     memory_target = 4.0 * book_mib + 50.0
 
-    large_mib = os.path.getsize(large) / MIB
-    large_ours, _, large_ratios = against_libreoffice("large workbook, %.1f MiB" % large_mib, build, work, large)
+    if large != "-":
+        large_mib = os.path.getsize(large) / MIB
+        large_ours, _, large_ratios = against_libreoffice("large workbook, %.1f MiB" % large_mib, build, work, large)
 
     print("machine at the end: " + wp.machine_load())
     print("== against the targets")
@@ -88,12 +92,16 @@ def main():
     wp.report_target("fixed cost: one row, above the key derivation", "%.1f ms" % fixed_ms, "at most 70 ms",
                      fixed_ms <= 70.0, "one row median %.1f ms, key derivation median %.1f ms"
                      % (1000.0 * wp.median(one_row_seconds), 1000.0 * key_seconds))
-    large_peak = max(r.peak_mib for r in large_ours)
-    wp.report_target("large workbook: peak memory (highest run)", "%.1f MiB" % large_peak,
-                     "at most %.1f MiB" % (3.0 * large_mib), large_peak <= 3.0 * large_mib,
-                     "3 × %.1f MiB file; %s" % (large_mib, wp.spread([r.peak_mib for r in large_ours], " MiB", 1)))
-    print("%-58s %-14s (no target of its own)" % ("large workbook: nupera-convert / LibreOffice",
-                                                  "%.2f %%" % wp.median(large_ratios)))
+    one_row_ms = 1000.0 * wp.median(one_row_seconds)
+    wp.report_target("fixed cost: one row, the whole process", "%.1f ms" % one_row_ms, "at most 35 ms",
+                     one_row_ms <= 35.0, wp.spread([1000.0 * s for s in one_row_seconds], " ms", 1))
+    if large != "-":
+        large_peak = max(r.peak_mib for r in large_ours)
+        wp.report_target("large workbook: peak memory (highest run)", "%.1f MiB" % large_peak,
+                         "at most %.1f MiB" % (3.0 * large_mib), large_peak <= 3.0 * large_mib,
+                         "3 × %.1f MiB file; %s" % (large_mib, wp.spread([r.peak_mib for r in large_ours], " MiB", 1)))
+        print("%-58s %-14s (no target of its own)" % ("large workbook: nupera-convert / LibreOffice",
+                                                      "%.2f %%" % wp.median(large_ratios)))
     wp.report_target("prefix lookups a second (a key compared)", "%.0f" % rate, "at least 1000000", rate >= 1e6)
 
 

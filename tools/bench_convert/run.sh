@@ -7,7 +7,9 @@
 #
 #   tools/bench_convert/run.sh [ROWS]
 #
-# NUPERA_BENCH_PAIRS sets the pairs A B A B (at least and by default 5).
+# NUPERA_BENCH_PAIRS sets the pairs A B A B (at least and by default 5);
+# NUPERA_BENCH_SKIP_LARGE=1 leaves the large workbook out (LibreOffice takes
+# the better part of a minute on it).
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 rows=${1:-65536}
@@ -23,7 +25,9 @@ sources=(data/hokkaido_ken_all.csv data/mergers.csv)
 /usr/bin/python3 tools/bench_convert/make_workbook.py "${sources[@]}" "$work/one-row.xls" "$work/one-row.txt" 1
 # The large workbook takes minutes to write: made once, again only when its script changes.
 large="$build/bench-large-workbook.xls"
-if [ ! -s "$large" ] || [ tools/bench_convert/make_large_workbook.py -nt "$large" ]; then
+if [ "${NUPERA_BENCH_SKIP_LARGE:-0}" = 1 ]; then
+  large=-
+elif [ ! -s "$large" ] || [ tools/bench_convert/make_large_workbook.py -nt "$large" ]; then
   echo "making the large workbook (a few minutes, once)"
   /usr/bin/python3 tools/bench_convert/make_large_workbook.py "${sources[@]}" "$large.part"
   mv "$large.part" "$large"

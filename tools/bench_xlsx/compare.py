@@ -3,9 +3,10 @@ interleaved with LibreOffice's open and save of the same .xlsx, and prints
 every target beside its figure. run.sh builds the programs and makes the
 workbooks first.
 
-    compare.py BUILD WORK NAME=BOOK.xlsx...
+    compare.py BUILD WORK [warm-up=SMALL.xlsx] NAME=BOOK.xlsx...
 
-NAME is 65536 (openpyxl's 65,536 rows), million-inline (openpyxl's
+LibreOffice's first, uncounted run of each workbook is on SMALL.xlsx where
+given (on a million rows it would take minutes). NAME is 65536 (openpyxl's 65,536 rows), million-inline (openpyxl's
 1,000,000 rows, inline strings) or million-shared (the same rows as
 LibreOffice saves them, shared strings).
 """
@@ -61,11 +62,11 @@ def unzipped_worksheet_mib(book):
         return archive.getinfo("xl/worksheets/sheet1.xml").file_size / MIB
 
 
-def measure(name, book, build, work):
+def measure(name, book, build, work, warm_up):
     """Runs the pairs of one workbook; returns the lines against its targets."""
     workbook = WORKBOOKS[name]
     ours, _, ratios = bench_convert.against_libreoffice(workbook.title, build, work, book, LIBREOFFICE_XLSX,
-                                                        "converted.xlsx", workbook.pairs)
+                                                        "converted.xlsx", workbook.pairs, warm_up)
     sheet_mib = unzipped_worksheet_mib(book)
     peaks = [r.peak_mib for r in ours]
     if workbook.memory_target_mib is None:
@@ -92,7 +93,9 @@ def main():
     build, work = sys.argv[1:3]
     books = [argument.split("=", 1) for argument in sys.argv[3:]]
     print("machine at the start: " + wp.machine_load())
-    reports = [measure(name, book, build, work) for name, book in books]
+    warm_up = dict(books).get("warm-up")
+    books = [(name, book) for name, book in books if name != "warm-up"]
+    reports = [measure(name, book, build, work, warm_up) for name, book in books]
     print("machine at the end: " + wp.machine_load())
     print("== against the targets" + wp.pinning())
     for report in reports:

@@ -68,11 +68,12 @@ libreoffice_workbook() {
   mv "$out/$(basename "$source")" "$path"
 }
 
-books=()
+# LibreOffice's first, uncounted run of each workbook (its profile made) is on the small one.
+openpyxl_workbook "$kept/addresses-65536-openpyxl.xlsx" 65536
+books=("warm-up=$kept/addresses-65536-openpyxl.xlsx")
 for name in "${workbooks[@]}"; do
   case $name in
     65536)
-      openpyxl_workbook "$kept/addresses-65536-openpyxl.xlsx" 65536
       books+=("65536=$kept/addresses-65536-openpyxl.xlsx") ;;
     million-inline)
       openpyxl_workbook "$kept/addresses-1000000-openpyxl.xlsx" 1000000
