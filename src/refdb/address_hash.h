@@ -31,7 +31,8 @@ inline std::uint64_t finish(std::uint64_t hash, qsizetype length)
     return hash;
 }
 
-inline std::uint32_t tagOf(std::uint64_t hash) { return std::uint32_t(hash >> 32); }
+// Bits that pick neither the slot nor the filter bit.
+inline std::uint32_t tagOf(std::uint64_t hash) { return std::uint32_t(hash >> 32) & 0xFF; }
 
 inline std::uint64_t hashOf(QStringView text)
 {

@@ -72,6 +72,9 @@ void AddressIndex::addInTableOrder(QStringView key, const QString& postalCode, c
     if (findEntry(key, hash) >= 0)
         return;  // a later record of a key already held
     ownTables();
+    if (m_entries.size() + 1 >= kSlotEntryMask)
+        throw Error(ErrorCode::DatabaseRecordInvalid,
+                    QStringLiteral("大合併 のキーが多すぎて住所の索引に収まりません（%1 件）。").arg(m_entries.size()));
     if ((m_entries.size() + 1) * 2 > m_slots.size())
         grow();
     const qsizetype kept = sharedNumberEnd(key, postalAddress);
@@ -126,9 +129,8 @@ AddressIndexParts AddressIndex::parts() const
 std::optional<AddressIndex> AddressIndex::fromParts(AddressIndexParts parts)
 {
     const std::size_t keyCount = parts.keyEnds.size();
-    if (parts.keyRecords.size() != keyCount || parts.keptUnits.size() != keyCount ||
-        keyCount > std::size_t(std::numeric_limits<qint32>::max() / 2) || parts.records.size() > kMostRecords ||
-        parts.keys.size() > qsizetype(std::numeric_limits<quint32>::max()))
+    if (parts.keyRecords.size() != keyCount || parts.keptUnits.size() != keyCount || keyCount >= kSlotEntryMask ||
+        parts.records.size() > kMostRecords || parts.keys.size() > qsizetype(std::numeric_limits<quint32>::max()))
         return std::nullopt;
     AddressIndex index;
     index.m_entries.reserve(keyCount);
@@ -248,14 +250,14 @@ qint32 AddressIndex::findEntry(QStringView key, std::uint64_t hash, PrefixSearch
     const std::size_t mask = m_slotsView.size() - 1;
     for (std::size_t i = std::size_t(hash) & mask;; i = (i + 1) & mask) {
         const Slot& slot = m_slotsView[i];
-        if (slot.entry < 0)
+        if (slot.empty())
             return -1;
-        if (slot.hashTag != tagOf(hash))
+        if (slot.tag() != tagOf(hash))
             continue;
         if (counts)
             ++counts->keysCompared;
-        if (keyEquals(m_entriesView[std::size_t(slot.entry)], key))
-            return slot.entry;
+        if (keyEquals(m_entriesView[std::size_t(slot.entry())], key))
+            return slot.entry();
     }
 }
 
@@ -266,12 +268,12 @@ bool AddressIndex::insertSlot(std::uint64_t hash, qint32 entry, bool refuseRepea
 {
     const std::size_t mask = m_slots.size() - 1;
     std::size_t i = std::size_t(hash) & mask;
-    for (; m_slots[i].entry >= 0; i = (i + 1) & mask) {
-        if (refuseRepeats && m_slots[i].hashTag == tagOf(hash) &&
-            sameKey(m_entries[std::size_t(m_slots[i].entry)], m_entries[std::size_t(entry)]))
+    for (; !m_slots[i].empty(); i = (i + 1) & mask) {
+        if (refuseRepeats && m_slots[i].tag() == tagOf(hash) &&
+            sameKey(m_entries[std::size_t(m_slots[i].entry())], m_entries[std::size_t(entry)]))
             return false;
     }
-    m_slots[i] = Slot{tagOf(hash), entry};
+    m_slots[i] = Slot::of(tagOf(hash), entry);
     return true;
 }
 
@@ -486,7 +488,7 @@ bool AddressIndex::tablesHoldTogether() const
         return false;
     const std::size_t mask = slots - 1;
     std::size_t firstEmpty = 0;
-    while (firstEmpty < slots && m_slotsView[firstEmpty].entry >= 0)
+    while (firstEmpty < slots && !m_slotsView[firstEmpty].empty())
         ++firstEmpty;
     if (firstEmpty == slots)
         return false;  // a probe would never end
@@ -495,8 +497,8 @@ bool AddressIndex::tablesHoldTogether() const
     std::size_t longestRun = 0;
     std::size_t used = 0;
     for (std::size_t i = firstEmpty + 1; i <= firstEmpty + slots; ++i) {
-        const qint32 entry = m_slotsView[i & mask].entry;
-        if (entry >= qint32(m_entriesView.size()) || entry < -1)
+        const qint32 entry = m_slotsView[i & mask].entry();
+        if (entry >= qint32(m_entriesView.size()))
             return false;
         const bool isUsed = entry >= 0;
         used += isUsed;

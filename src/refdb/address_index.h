@@ -135,12 +135,19 @@ private:
     struct RecordHash {
         std::size_t operator()(const AddressRecord& record) const;
     };
-    // Eight bytes, so that the slots take half the memory, and half the
-    // cache when prefixes are looked up.
+    // Four bytes, so that the slots take little memory, and little cache
+    // when prefixes are looked up: the entry's number + 1 below (0: empty),
+    // eight bits of its key's hash above, which tell most other keys of a run
+    // of slots apart without touching their entries.
     struct Slot {
-        std::uint32_t hashTag = 0;  // the hash's high half: the low bits are the slot's place
-        qint32 entry = -1;          // -1: empty
+        quint32 packed = 0;
+
+        bool empty() const { return packed == 0; }
+        qint32 entry() const { return qint32(packed & kSlotEntryMask) - 1; }
+        quint32 tag() const { return packed >> 24; }
+        static Slot of(quint32 tag, qint32 entry) { return Slot{(tag << 24) | quint32(entry + 1)}; }
     };
+    static constexpr quint32 kSlotEntryMask = 0xFFFFFF;
 
     static constexpr qsizetype kLengthBits = 64;
     static constexpr qsizetype kLongestHashedPrefix = 64;

@@ -96,15 +96,15 @@ void AddressIndex::probeSlots(Search& search) const
     for (std::size_t p = 0; p < search.probedCount && search.tagged == 0; ++p) {
         const std::size_t c = search.probed[p];
         const std::uint64_t hash = search.candidates[c].hash;
-        for (std::size_t i = std::size_t(hash) & mask; m_slotsView[i].entry >= 0; i = (i + 1) & mask) {
-            if (m_slotsView[i].hashTag != tagOf(hash))
+        for (std::size_t i = std::size_t(hash) & mask; !m_slotsView[i].empty(); i = (i + 1) & mask) {
+            if (m_slotsView[i].tag() != tagOf(hash))
                 continue;
             if (search.entryCount == kMostTagged) {
                 search.alone = true;
                 return;
             }
-            search.entries[search.entryCount++] = m_slotsView[i].entry;
-            prefetch(&m_entriesView[std::size_t(m_slotsView[i].entry)]);
+            search.entries[search.entryCount++] = m_slotsView[i].entry();
+            prefetch(&m_entriesView[std::size_t(m_slotsView[i].entry())]);
             search.tagged = c + 1;
         }
     }

@@ -26,7 +26,7 @@ namespace {
 //   units    the keys' own UTF-16 code units (AddressIndex)
 //   entries  per key: u32 head offset, u32 tail offset, u16 head length,
 //            u16 tail length, u32 record number + units it leaves out << 24
-//   slots    each: u32 hash tag, i32 entry (-1: none)
+//   slots    each: u32, the entry's number + 1 (0: none) + 8 bits of its hash << 24
 //   filter   u64 words
 //   texts    in sorted order, each: shared, rest, rest's code units
 //   records  each: postal code's text number, postal address's text number,
@@ -146,7 +146,7 @@ struct Header {
 };
 
 constexpr qsizetype kEntryBytes = 16;
-constexpr qsizetype kSlotBytes = 8;
+constexpr qsizetype kSlotBytes = 4;
 constexpr quint32 kMostSlots = quint32(1) << 22;
 constexpr quint32 kMostFilterWords = quint32(1) << 16;
 
@@ -313,10 +313,8 @@ void putTables(ByteWriter& out, QByteArray& bytes, const AddressIndex::TableByte
         out.put<quint16>(qFromUnaligned<quint16>(entry + 10));
         out.put<quint32>(qFromUnaligned<quint32>(entry + 12));
     }
-    for (qsizetype at = 0; at < tables.slots.size(); at += kSlotBytes) {
+    for (qsizetype at = 0; at < tables.slots.size(); at += kSlotBytes)
         out.put<quint32>(qFromUnaligned<quint32>(tables.slots.data() + at));
-        out.put<quint32>(qFromUnaligned<quint32>(tables.slots.data() + at + 4));
-    }
     for (qsizetype at = 0; at < tables.filter.size(); at += 8)
         out.put<quint64>(qFromUnaligned<quint64>(tables.filter.data() + at));
 }

@@ -124,8 +124,8 @@ TEST(AddressSnapshot, DamagedTablesAreRefused)
     const qsizetype slots = entries + 16 * qsizetype(countAt(12));
     const qsizetype slotCount = countAt(48);
     qsizetype usedSlot = slots;
-    while (qFromLittleEndian<qint32>(good.constData() + usedSlot + 4) < 0)
-        usedSlot += 8;
+    while (qFromLittleEndian<quint32>(good.constData() + usedSlot) == 0)
+        usedSlot += 4;
     const auto with = [&good](qsizetype offset, quint32 value) {
         QByteArray bytes = good;
         qToLittleEndian<quint32>(value, bytes.data() + offset);
@@ -133,7 +133,7 @@ TEST(AddressSnapshot, DamagedTablesAreRefused)
     };
     QByteArray everySlotUsed = good;
     for (qsizetype slot = 0; slot < slotCount; ++slot)
-        qToLittleEndian<qint32>(0, everySlotUsed.data() + slots + 8 * slot + 4);
+        qToLittleEndian<quint32>(1, everySlotUsed.data() + slots + 4 * slot);
     struct Case {
         const char* what;
         QByteArray bytes;
@@ -143,8 +143,7 @@ TEST(AddressSnapshot, DamagedTablesAreRefused)
         {"a key's beginning past the units", with(entries, 0xFFFFFFF0)},
         {"a key's record past the records", with(entries + 12, countAt(32))},
         {"a key leaving out more than it holds", with(entries + 12, 0xFF000000)},
-        {"a slot naming a key past the keys", with(usedSlot + 4, countAt(12))},
-        {"a slot naming less than no key", with(usedSlot + 4, quint32(-2))},
+        {"a slot naming a key past the keys", with(usedSlot, countAt(12) + 1)},
         {"every slot used: a probe would never end", everySlotUsed},
     };
     for (const Case& c : cases)
