@@ -1,11 +1,12 @@
 #include "formats/xlsx/sheet_parse_while_inflating.h"
 
 #include "base/parallel_tasks.h"
+#include "base/worker_pool.h"
 #include "formats/xlsx/parallel_sheet_parse.h"
 #include "formats/xlsx/sheet_piece_bounds.h"
 
 #include <algorithm>
-#include <system_error>
+#include <thread>
 
 namespace nupera::xlsx {
 namespace {
@@ -92,14 +93,30 @@ void SheetParseWhileInflating::submit(qsizetype begin, qsizetype end)
         m_pieces.emplace_back();
     }
     m_wake.notify_one();
-    // The thread that inflates is one of the threads.
-    if (m_workers.size() + 1 < m_threads) {
-        try {
-            m_workers.emplace_back([this] { work(); });
-        } catch (const std::system_error&) {
-            m_threads = m_workers.size() + 1;  // fewer threads: the ones there share the pieces
-        }
-    }
+}
+
+void SheetParseWhileInflating::inflateWhileParsing(const std::function<void()>& inflate)
+{
+    const std::thread::id inflating = std::this_thread::get_id();
+    std::exception_ptr failure;
+    // The thread that inflates is one of the threads: once it is done, it
+    // parses what is left beside the others.
+    WorkerPool::process().share(
+        [&] {
+            if (std::this_thread::get_id() == inflating) {
+                try {
+                    inflate();
+                } catch (...) {
+                    failure = std::current_exception();
+                    m_givenUp = true;
+                }
+                close();
+            }
+            work();
+        },
+        m_threads > 1 ? m_threads - 1 : 0);
+    if (failure)
+        std::rethrow_exception(failure);
 }
 
 void SheetParseWhileInflating::work()
@@ -135,18 +152,20 @@ void SheetParseWhileInflating::work()
     }
 }
 
-// Every piece handed out is parsed (or skipped, once one failed) and every
-// thread joined; pieces no thread took are parsed by the caller's.
-void SheetParseWhileInflating::stop()
+void SheetParseWhileInflating::close()
 {
     {
         const std::lock_guard<std::mutex> lock(m_mutex);
         m_closing = true;
     }
     m_wake.notify_all();
-    for (std::thread& worker : m_workers)
-        worker.join();
-    m_workers.clear();
+}
+
+// Every piece handed out is parsed (or skipped, once one failed) by the
+// caller's thread: the pool's have returned by now.
+void SheetParseWhileInflating::stop()
+{
+    close();
     work();
 }
 

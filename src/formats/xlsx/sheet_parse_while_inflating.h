@@ -19,7 +19,7 @@
 #include <exception>
 #include <mutex>
 #include <optional>
-#include <thread>
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -32,6 +32,10 @@ public:
     SheetParseWhileInflating(const SheetParseWhileInflating&) = delete;
     SheetParseWhileInflating& operator=(const SheetParseWhileInflating&) = delete;
 
+    // Calls inflate() on the calling thread while threads of the process's
+    // pool parse the pieces it hands out by calling arrived(); what it
+    // throws is thrown once they have stopped.
+    void inflateWhileParsing(const std::function<void()>& inflate);
     // The part's bytes inflated so far, of `size` in all; they stay where
     // they are until the part is read whole. Once the pieces hold more
     // cells than a sheet may, it throws WorkbookTooLarge, so that the rest
@@ -51,6 +55,7 @@ private:
     void cutPieces(QByteArrayView inflated);
     void submit(qsizetype begin, qsizetype end);
     void work();
+    void close();
     void stop();
 
     const QString m_partName;
@@ -76,7 +81,6 @@ private:
     std::deque<std::optional<SheetCells>> m_pieces;  // by index; a deque, so that adding one moves none
     std::exception_ptr m_failure;
     size_t m_failedPiece = 0;
-    std::vector<std::thread> m_workers;
 };
 
 }  // namespace nupera::xlsx

@@ -171,9 +171,11 @@ SheetCells readSheet(const ZipPackage& package, SheetPart& part, int roomPerRow)
         const ZipPackage::Inflation inflation = package.declaredExpansion(part.partName) > kMostExpansionInflatedWhole
                                                     ? ZipPackage::Inflation::Stream
                                                     : ZipPackage::Inflation::Whole;
-        package.readInto(
-            part.partName, bytes,
-            [&pieces](QByteArrayView inflated, qsizetype size) { pieces.arrived(inflated, size); }, inflation);
+        pieces.inflateWhileParsing([&] {
+            package.readInto(
+                part.partName, bytes,
+                [&pieces](QByteArrayView inflated, qsizetype size) { pieces.arrived(inflated, size); }, inflation);
+        });
         read = pieces.finish(bytes);
     }
     part.bytes = std::move(bytes);
