@@ -296,9 +296,8 @@ void SheetReader::placeText(Cell& cell, const QString& text, QStringView asParse
     const bool oneStretch = m_textBegin >= cell.begin && m_textEnd >= m_textBegin && m_textEnd <= cell.end &&
                             (cell.type == CellType::FormulaString ? m_textElements == 0 : m_textElements == 1);
     if (m_part != nullptr && oneStretch && m_textEnd - cell.begin <= INT32_MAX) {
-        const std::optional<QString> unescaped =
-            unescapedXml(QByteArrayView(m_part + m_textBegin, m_textEnd - m_textBegin));
-        if (unescaped && *unescaped == asParsed) {
+        if (unescapeXmlInto(QByteArrayView(m_part + m_textBegin, m_textEnd - m_textBegin), m_unescaped) &&
+            m_unescaped == asParsed) {
             cell.textPlace = TextPlace::InPart;
             cell.textInPart = {static_cast<int32_t>(m_textBegin - cell.begin),
                                static_cast<int32_t>(m_textEnd - m_textBegin)};

@@ -80,6 +80,7 @@ private:
     // The one stretch of the part the text was read from: begin < 0 for none.
     qsizetype m_textBegin = -1, m_textEnd = -1;
     int m_textElements = 0;  // in the value or the inline string
+    QString m_unescaped;     // the text's bytes read back, in one buffer for every cell
 };
 
 }  // namespace nupera::xlsx

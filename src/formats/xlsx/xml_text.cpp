@@ -56,14 +56,11 @@ void appendUtf8(QString& text, QByteArrayView stretch)
 
 }  // namespace
 
-std::optional<QString> unescapedXml(QByteArrayView utf8)
+bool unescapeXmlInto(QByteArrayView utf8, QString& text)
 {
+    text.clear();
     if (utf8.contains('<') || utf8.contains('\r'))
-        return std::nullopt;
-    if (!utf8.contains('&'))
-        return QString::fromUtf8(utf8);
-    QString text;
-    text.reserve(utf8.size());
+        return false;
     for (qsizetype at = 0; at < utf8.size();) {
         const qsizetype amp = utf8.indexOf('&', at);
         const qsizetype stretchEnd = amp < 0 ? utf8.size() : amp;
@@ -72,7 +69,7 @@ std::optional<QString> unescapedXml(QByteArrayView utf8)
             break;
         const qsizetype semicolon = utf8.indexOf(';', amp);
         if (semicolon < 0)
-            return std::nullopt;
+            return false;
         const QByteArrayView name = utf8.sliced(amp + 1, semicolon - amp - 1);
         if (name == "amp")
             text += u'&';
@@ -87,18 +84,27 @@ std::optional<QString> unescapedXml(QByteArrayView utf8)
         else if (name.startsWith('#')) {
             const char32_t code = characterReference(name.sliced(1));
             if (code == 0)
-                return std::nullopt;
+                return false;
             if (QChar::requiresSurrogates(code))
                 text.append(QChar(QChar::highSurrogate(code))).append(QChar(QChar::lowSurrogate(code)));
             else
                 text.append(QChar(static_cast<char16_t>(code)));
         } else {
-            return std::nullopt;
+            return false;
         }
         at = semicolon + 1;
     }
-    // References take several bytes for a character: the room the bytes
-    // asked for is given back, as a caller may keep millions of these.
+    return true;
+}
+
+std::optional<QString> unescapedXml(QByteArrayView utf8)
+{
+    QString text;
+    // References take several bytes for a character: room for a character
+    // a byte would mostly go unused, in texts a caller may keep millions of.
+    text.reserve(utf8.size() / 2 + 8);
+    if (!unescapeXmlInto(utf8, text))
+        return std::nullopt;
     if (text.capacity() > text.size() + text.size() / 4 + 8)
         text.squeeze();
     return text;

@@ -20,6 +20,8 @@ QByteArray escapeXml(const QString& text);
 // (which the parser would have made a line feed) or a reference the
 // parser would not have taken.
 std::optional<QString> unescapedXml(QByteArrayView utf8);
+// The same into `text`, whose room is used again; false for nothing.
+bool unescapeXmlInto(QByteArrayView utf8, QString& text);
 
 // The cell text a stored ST_Xstring stands for, and back.
 QString decodeXstring(const QString& stored);
