@@ -30,7 +30,7 @@ bool hasSnapshotTable(const DatabaseConnection& connection)
 // nullopt when the table holds no value: a change to 大合併 emptied it.
 std::optional<QByteArray> snapshotBytes(const DatabaseConnection& connection)
 {
-    Statement chunks(connection, schema::kSelectSnapshot);
+    Statement chunks(connection, schema::kSelectSnapshotChunks);
     if (!chunks.step())
         return std::nullopt;
     QByteArray bytes;
@@ -40,10 +40,10 @@ std::optional<QByteArray> snapshotBytes(const DatabaseConnection& connection)
     if (total.step() && total.integer(0) > 0 && total.integer(0) <= kLargestSnapshot)
         bytes.reserve(qsizetype(total.integer(0)));
     do {
-        const QByteArrayView chunk = chunks.blob(0);
-        if (chunk.size() > kLargestSnapshot - bytes.size())
+        if (chunks.integer(1) > kLargestSnapshot - bytes.size())
             throw damagedSnapshot("大きすぎます");
-        bytes.append(chunk);
+        connection.appendBlob(schema::kSnapshotTable, schema::kSnapshotValue, chunks.integer(0),
+                              kLargestSnapshot - bytes.size(), bytes);
     } while (chunks.step());
     return bytes;
 }

@@ -139,6 +139,27 @@ void DatabaseConnection::execute(const QString& sql)
         throwDamaged(m_db.get());
 }
 
+void DatabaseConnection::appendBlob(const QString& table, const QString& column, qint64 rowid, qsizetype most,
+                                    QByteArray& into) const
+{
+    sqlite3_blob* opened = nullptr;
+    const int status = sqlite3_blob_open(m_db.get(), "main", table.toUtf8().constData(), column.toUtf8().constData(),
+                                         rowid, 0, &opened);
+    const std::unique_ptr<sqlite3_blob, int (*)(sqlite3_blob*)> blob(opened, sqlite3_blob_close);
+    if (status != SQLITE_OK)
+        throwDamaged(m_db.get());
+    const int size = sqlite3_blob_bytes(blob.get());
+    if (size > most)
+        throw Error(ErrorCode::DatabaseDamaged,
+                    QStringLiteral("参照データベースの %1 の値が大きすぎます。").arg(table));
+    const qsizetype start = into.size();
+    into.resize(start + size);
+    if (sqlite3_blob_read(blob.get(), into.data() + start, size, 0) != SQLITE_OK) {
+        into.resize(start);
+        throwDamaged(m_db.get());
+    }
+}
+
 void DatabaseConnection::rekey(const QByteArray& password)
 {
     if (sqlite3_rekey(m_db.get(), password.constData(), int(password.size())) != SQLITE_OK)

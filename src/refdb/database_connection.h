@@ -39,6 +39,12 @@ public:
     void closeUnchecked() { m_db.reset(); }
     bool isOpen() const { return m_db != nullptr; }
 
+    // Appends the BLOB value of a row's column (rowid: the table's INTEGER
+    // PRIMARY KEY), read from the table's pages straight into `into`, where a
+    // statement's value would be copied there once more. A value longer than
+    // `most` bytes, or one that cannot be read, is DatabaseDamaged.
+    void appendBlob(const QString& table, const QString& column, qint64 rowid, qsizetype most, QByteArray& into) const;
+
 private:
     friend class Statement;
     struct Closer {

@@ -82,8 +82,9 @@ inline const QStringList kCreateSnapshot = {
                    "BEGIN DELETE FROM 大合併_索引; END"),
 };
 inline const QString kInsertSnapshotChunk = QStringLiteral("INSERT INTO 大合併_索引 (番号, 内容) VALUES (?1, ?2)");
-inline const QString kSelectSnapshot = QStringLiteral("SELECT 内容 FROM 大合併_索引 ORDER BY 番号");
 inline const QString kSnapshotSize = QStringLiteral("SELECT sum(length(内容)) FROM 大合併_索引");
+inline const QString kSelectSnapshotChunks = QStringLiteral("SELECT 番号, length(内容) FROM 大合併_索引 ORDER BY 番号");
+inline const QString kSnapshotValue = QStringLiteral("内容");
 
 inline const QString kInsertPrefecture = QStringLiteral("INSERT INTO 対象都道府県 (都道府県名) VALUES (?1)");
 inline const QString kInsertVariant = QStringLiteral("INSERT INTO 異体 (異体字, 標準字) VALUES (?1, ?2)");
