@@ -83,6 +83,11 @@ PlannedStream::PlannedStream(WorkbookData& book) : m_book(book)
         m_newPosition[s] = position;
         if (slot.edited) {
             QByteArray& bytes = m_editedSheets[s];
+            // Room for the sheet as it was and half again for the cells the
+            // run added, so that megabytes of records are not copied each
+            // time the buffer doubles; pages it never writes cost nothing.
+            const uint32_t extent = slot.cells.end - slot.cells.begin;
+            bytes.reserve(static_cast<qsizetype>(extent) + extent / 2 + 4096);
             // Laid out as if it began the stream, then its INDEX moved to where it goes.
             if (const std::optional<qsizetype> indexAt = appendEditedSheet(bytes, stream, slot.cells))
                 moveIndexPositions(bytes.data() + *indexAt + kRecordHeaderSize,
