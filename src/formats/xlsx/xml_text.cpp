@@ -1,6 +1,7 @@
 #include "formats/xlsx/xml_text.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace nupera::xlsx {
 namespace {
@@ -59,29 +60,24 @@ void appendUtf8(QString& text, QByteArrayView stretch)
 bool unescapeXmlInto(QByteArrayView utf8, QString& text)
 {
     text.clear();
-    if (utf8.contains('<') || utf8.contains('\r'))
-        return false;
-    for (qsizetype at = 0; at < utf8.size();) {
-        const qsizetype amp = utf8.indexOf('&', at);
-        const qsizetype stretchEnd = amp < 0 ? utf8.size() : amp;
-        appendUtf8(text, utf8.sliced(at, stretchEnd - at));
-        if (amp < 0)
-            break;
-        const qsizetype semicolon = utf8.indexOf(';', amp);
-        if (semicolon < 0)
+    // One pass: a sheet's every text cell is read back so when it is read.
+    const char* at = utf8.data();
+    const char* const end = at + utf8.size();
+    const char* stretch = at;
+    while (at < end) {
+        const char c = *at;
+        if (c == '<' || c == '\r')
             return false;
-        const QByteArrayView name = utf8.sliced(amp + 1, semicolon - amp - 1);
-        if (name == "amp")
-            text += u'&';
-        else if (name == "lt")
-            text += u'<';
-        else if (name == "gt")
-            text += u'>';
-        else if (name == "quot")
-            text += u'"';
-        else if (name == "apos")
-            text += u'\'';
-        else if (name.startsWith('#')) {
+        if (c != '&') {
+            ++at;
+            continue;
+        }
+        appendUtf8(text, QByteArrayView(stretch, at - stretch));
+        const char* semicolon = static_cast<const char*>(std::memchr(at, ';', static_cast<size_t>(end - at)));
+        if (semicolon == nullptr)
+            return false;
+        const QByteArrayView name(at + 1, semicolon - at - 1);
+        if (name.startsWith('#')) {
             const char32_t code = characterReference(name.sliced(1));
             if (code == 0)
                 return false;
@@ -89,11 +85,23 @@ bool unescapeXmlInto(QByteArrayView utf8, QString& text)
                 text.append(QChar(QChar::highSurrogate(code))).append(QChar(QChar::lowSurrogate(code)));
             else
                 text.append(QChar(static_cast<char16_t>(code)));
+        } else if (name == "amp") {
+            text += u'&';
+        } else if (name == "lt") {
+            text += u'<';
+        } else if (name == "gt") {
+            text += u'>';
+        } else if (name == "quot") {
+            text += u'"';
+        } else if (name == "apos") {
+            text += u'\'';
         } else {
             return false;
         }
         at = semicolon + 1;
+        stretch = at;
     }
+    appendUtf8(text, QByteArrayView(stretch, end - stretch));
     return true;
 }
 
