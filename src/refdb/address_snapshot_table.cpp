@@ -4,6 +4,10 @@
 #include "refdb/address_table_loader.h"
 #include "refdb/schema.h"
 
+#include <sys/mman.h>
+
+#include <cstdint>
+
 namespace nupera::refdb {
 namespace {
 
@@ -27,6 +31,19 @@ bool hasSnapshotTable(const DatabaseConnection& connection)
     return query.step();
 }
 
+// The snapshot is most of what a run reads, and each of its 4 KiB pages would
+// otherwise cost a fault of its own as the engine copies into it: whole 2 MiB
+// pages, where the kernel has them, take a few faults for all of it.
+void askForLargePages(QByteArray& bytes)
+{
+    constexpr std::uintptr_t kLargePage = std::uintptr_t(2) << 20;
+    const auto start = reinterpret_cast<std::uintptr_t>(bytes.data());
+    const std::uintptr_t first = (start + kLargePage - 1) / kLargePage * kLargePage;
+    const std::uintptr_t end = (start + std::uintptr_t(bytes.capacity())) / kLargePage * kLargePage;
+    if (first < end)
+        static_cast<void>(::madvise(reinterpret_cast<void*>(first), end - first, MADV_HUGEPAGE));  // only a hint
+}
+
 // nullopt when the table holds no value: a change to 大合併 emptied it.
 std::optional<QByteArray> snapshotBytes(const DatabaseConnection& connection)
 {
@@ -37,8 +54,10 @@ std::optional<QByteArray> snapshotBytes(const DatabaseConnection& connection)
     // The value's lengths are in the records themselves: read at no cost, they
     // save the copies of a growing buffer.
     Statement total(connection, schema::kSnapshotSize);
-    if (total.step() && total.integer(0) > 0 && total.integer(0) <= kLargestSnapshot)
+    if (total.step() && total.integer(0) > 0 && total.integer(0) <= kLargestSnapshot) {
         bytes.reserve(qsizetype(total.integer(0)));
+        askForLargePages(bytes);
+    }
     do {
         if (chunks.integer(1) > kLargestSnapshot - bytes.size())
             throw damagedSnapshot("大きすぎます");
