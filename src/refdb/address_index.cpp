@@ -474,13 +474,18 @@ std::optional<AddressIndex> AddressIndex::inPlace(QByteArray bytes, const TableB
 // soon. Wrong tags or filter bits could only make a key be missed.
 bool AddressIndex::tablesHoldTogether() const
 {
+    // Both loops run over every entry and slot without a branch on what they
+    // find (used slots and empty ones alternate at random): a whole index is
+    // checked on every run, and a damaged one is rare.
     const auto units = quint64(m_unitsView.size());
+    bool entriesFit = true;
     for (const Entry& entry : m_entriesView) {
-        if (quint64(entry.headOffset) + entry.headLength > units ||
-            quint64(entry.tailOffset) + entry.tailLength > units || entry.record() >= m_records.size() ||
-            qsizetype(entry.keptUnits()) > entry.length())
-            return false;
+        entriesFit &= (quint64(entry.headOffset) + entry.headLength <= units) &
+                      (quint64(entry.tailOffset) + entry.tailLength <= units) & (entry.record() < m_records.size()) &
+                      (qsizetype(entry.keptUnits()) <= entry.length());
     }
+    if (!entriesFit)
+        return false;
     const std::size_t slots = m_slotsView.size();
     if (m_entriesView.empty() && slots == 0)
         return m_filterView.empty() || m_filterView.size() == kFilterWords;
@@ -496,16 +501,16 @@ bool AddressIndex::tablesHoldTogether() const
     std::size_t run = 0;
     std::size_t longestRun = 0;
     std::size_t used = 0;
+    bool slotsFit = true;
     for (std::size_t i = firstEmpty + 1; i <= firstEmpty + slots; ++i) {
         const qint32 entry = m_slotsView[i & mask].entry();
-        if (entry >= qint32(m_entriesView.size()))
-            return false;
-        const bool isUsed = entry >= 0;
+        slotsFit &= entry < qint32(m_entriesView.size());
+        const auto isUsed = std::size_t(entry >= 0);
         used += isUsed;
-        run = isUsed ? run + 1 : 0;
+        run = (run + 1) * isUsed;
         longestRun = std::max(longestRun, run);
     }
-    return used <= m_entriesView.size() && longestRun <= kLongestSlotRun;
+    return slotsFit && used <= m_entriesView.size() && longestRun <= kLongestSlotRun;
 }
 
 bool AddressIndex::keyEquals(const Entry& entry, QStringView key) const
