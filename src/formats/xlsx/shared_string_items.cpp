@@ -77,19 +77,19 @@ struct ItemTags {
         preservedStart = '<' + si + "><" + t + " xml:space=\"preserve\">";
         end = "</" + t + "></" + si + '>';
     }
-    const QByteArray& startFor(const QString& stored) const
+    const QByteArray& startFor(QStringView stored) const
     {
         return needsSpacePreserved(stored) ? preservedStart : start;
     }
 };
 
-void appendEscaped(QByteArray& out, const QString& text, const ItemTags& tags)
+void appendEscaped(QByteArray& out, QStringView text, const ItemTags& tags)
 {
-    const QString stored = encodeXstring(text);
+    const QString stored = encodeXstring(text.toString());
     out.append(tags.startFor(stored)).append(escapeXml(stored)).append(tags.end);
 }
 
-void appendVerbatim(QByteArray& out, const QString& text, const ItemTags& tags)
+void appendVerbatim(QByteArray& out, QStringView text, const ItemTags& tags)
 {
     const QByteArray& start = tags.startFor(text);
     const qsizetype at = out.size();
@@ -105,7 +105,8 @@ void appendPlainItems(QByteArray& out, const ItemTexts& texts, qsizetype first, 
 {
     const ItemTags tags(prefix);
     for (qsizetype i = first; i < texts.size(); ++i) {
-        const QString& text = texts.at(i);
+        // A view: the items are only read, and a copy of each would count its references.
+        const QStringView text = texts.view(i);
         if (isVerbatim(text))
             appendVerbatim(out, text, tags);
         else

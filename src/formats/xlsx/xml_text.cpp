@@ -55,6 +55,26 @@ void appendUtf8(QString& text, QByteArrayView stretch)
         text.append(QString::fromUtf8(stretch));
 }
 
+// At least the UTF-16 length of the unescaped bytes: a character for each
+// UTF-8 lead byte (two for one of four bytes), two for each reference.
+qsizetype mostUnescapedLength(QByteArrayView utf8)
+{
+    qsizetype length = 0;
+    bool inReference = false;
+    for (const char c : utf8) {
+        const auto byte = static_cast<uchar>(c);
+        if (inReference) {
+            inReference = byte != ';';
+        } else if (byte == '&') {
+            inReference = true;
+            length += 2;
+        } else if ((byte & 0xC0) != 0x80) {
+            length += byte >= 0xF0 ? 2 : 1;
+        }
+    }
+    return length;
+}
+
 }  // namespace
 
 bool unescapeXmlInto(QByteArrayView utf8, QString& text)
@@ -108,9 +128,10 @@ bool unescapeXmlInto(QByteArrayView utf8, QString& text)
 std::optional<QString> unescapedXml(QByteArrayView utf8)
 {
     QString text;
-    // References take several bytes for a character: room for a character
-    // a byte would mostly go unused, in texts a caller may keep millions of.
-    text.reserve(utf8.size() / 2 + 8);
+    // Room for what the bytes can come to, near enough to keep: a reference
+    // takes several bytes for a character, in texts a caller may keep
+    // millions of, each made with one allocation.
+    text.reserve(mostUnescapedLength(utf8));
     if (!unescapeXmlInto(utf8, text))
         return std::nullopt;
     if (text.capacity() > text.size() + text.size() / 4 + 8)
@@ -188,7 +209,7 @@ QString encodeXstring(const QString& text)
     return stored;
 }
 
-bool needsSpacePreserved(const QString& text)
+bool needsSpacePreserved(QStringView text)
 {
     return !text.isEmpty() && (text.front().isSpace() || text.back().isSpace());
 }

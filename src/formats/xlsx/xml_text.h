@@ -28,6 +28,6 @@ QString decodeXstring(const QString& stored);
 QString encodeXstring(const QString& text);
 
 // Whether a <t> with this text needs xml:space="preserve".
-bool needsSpacePreserved(const QString& text);
+bool needsSpacePreserved(QStringView text);
 
 }  // namespace nupera::xlsx
