@@ -199,25 +199,30 @@ bool withinLimits(const Header& header, qsizetype bytesLeft)
            tableBytesOf(header) + 2 * quint64(header.texts) + 3 * quint64(header.records) <= quint64(bytesLeft);
 }
 
-// Writes a run of front-coded texts back to back into one buffer of exactly
-// units code units: where each ends, and the reader left after each, for
-// the caller to read what follows it.
+// Writes a run of front-coded texts into one buffer of exactly units code
+// units and one terminator after each: where each ends, and the reader left
+// after each, for the caller to read what follows it.
 class FrontDecoder {
 public:
-    explicit FrontDecoder(quint32 units) : m_text(qsizetype(units), Qt::Uninitialized) {}
+    FrontDecoder(quint32 units, quint32 texts) : m_text(qsizetype(units) + texts, Qt::Uninitialized) {}
 
-    // The next text's end.
+    // Where the next text ends, its terminator not counted.
     quint32 next(ByteReader& reader)
     {
-        const quint32 room = quint32(m_text.size()) - m_end;
+        if (m_end == quint32(m_text.size()))
+            throw damagedSnapshot("文字列の長さの合計が合いません");
+        const quint32 room = quint32(m_text.size()) - m_end - 1;
         const quint32 shared = reader.takeNumber(std::min(m_lastLength, room) + 1, "前と共通の長さが合いません");
         const quint32 rest = reader.takeNumber(room - shared + 1, "文字列の長さの合計が合いません");
-        char16_t* at = reinterpret_cast<char16_t*>(m_text.data()) + m_end;
-        std::copy_n(at - m_lastLength, shared, at);
+        char16_t* text = reinterpret_cast<char16_t*>(m_text.data());
+        char16_t* at = text + m_end;
+        std::copy_n(text + m_lastStart, shared, at);
         reader.takeUnits(at + shared, rest);
+        at[shared + rest] = u'\0';
+        m_lastStart = m_end;
         m_lastLength = shared + rest;
-        m_end += m_lastLength;
-        return m_end;
+        m_end += m_lastLength + 1;
+        return m_end - 1;
     }
 
     // The whole buffer, once every text is read into it.
@@ -231,25 +236,38 @@ public:
 private:
     QString m_text;
     quint32 m_end = 0;
+    quint32 m_lastStart = 0;
     quint32 m_lastLength = 0;
 };
 
+// A text that lies in the buffer of all texts and holds a reference to it,
+// as a slice of it would if it had its own: a run makes tens of thousands of
+// them, each otherwise an allocation of its own. It ends in a terminator like
+// every QString; changed while another holds the buffer, it is copied first.
+QString textIn(const QString& buffer, quint32 start, quint32 size)
+{
+    QString::DataPointer text = buffer.data_ptr();
+    text.ptr += start;
+    text.size = size;
+    return QString(std::move(text));
+}
+
 std::vector<QString> takeTexts(ByteReader& reader, const Header& header)
 {
-    FrontDecoder decoder(header.textUnits);
+    FrontDecoder decoder(header.textUnits, header.texts);
     std::vector<quint32> ends;
     ends.reserve(header.texts);
     for (quint32 i = 0; i < header.texts; ++i)
         ends.push_back(decoder.next(reader));
-    const QString units = decoder.finish();
+    const QString buffer = decoder.finish();
     std::vector<QString> texts;
     texts.reserve(header.texts);
     quint32 start = 0;
     for (const quint32 end : ends) {
         if (end == start)
             throw damagedSnapshot("空の郵便番号か郵政住所があります");
-        texts.push_back(units.sliced(start, end - start));
-        start = end;
+        texts.push_back(textIn(buffer, start, end - start));
+        start = end + 1;
     }
     return texts;
 }

@@ -71,6 +71,40 @@ TEST(AddressSnapshot, GivesBackTheIndexItWasMadeFrom)
     EXPECT_EQ(match->record->mergerFlag, 1);
 }
 
+// The records' texts share one buffer: each must still end where a QString
+// ends, and a text changed by whoever holds it, even after the index is gone,
+// must change no other.
+TEST(AddressSnapshot, ItsTextsBehaveAsTextsOfTheirOwn)
+{
+    const AddressIndex original = sampleAddressIndex();
+    std::vector<AddressRecord> kept;
+    {
+        const std::optional<AddressIndex> decoded =
+            decodeAddressSnapshot(encodeAddressSnapshot(original, kStamp), kStamp);
+        ASSERT_TRUE(decoded);
+        kept = decoded->parts().records;
+        for (const AddressRecord& record : kept) {
+            for (const QString& text : {record.postalCode, record.postalAddress})
+                EXPECT_EQ(text.utf16()[text.size()], u'\0') << text.toStdString();
+        }
+        QString changed = decoded->find(u"虻田郡虻田町")->postalAddress;
+        changed.append(QStringLiteral("字")).prepend(QStringLiteral("北海道"));
+        EXPECT_EQ(changed, QStringLiteral("北海道虻田郡洞爺湖町字"));
+        EXPECT_EQ(decoded->parts(), original.parts());
+    }
+    // Now the only holders of the buffer: each changed in place, one after another.
+    for (AddressRecord& record : kept) {
+        record.postalAddress.append(QStringLiteral("〒"));
+        record.postalCode.prepend(QStringLiteral("〒"));
+    }
+    const std::vector<AddressRecord>& before = original.parts().records;
+    ASSERT_EQ(kept.size(), before.size());
+    for (std::size_t i = 0; i < kept.size(); ++i) {
+        EXPECT_EQ(kept[i].postalAddress, before[i].postalAddress + QStringLiteral("〒"));
+        EXPECT_EQ(kept[i].postalCode, QStringLiteral("〒") + before[i].postalCode);
+    }
+}
+
 TEST(AddressSnapshot, OneOfAnotherTableOrLayoutIsPassedOver)
 {
     const QByteArray bytes = encodeAddressSnapshot(sampleAddressIndex(), kStamp);
