@@ -60,22 +60,24 @@ int keyFits(sqlite3* db) { return sqlite3_exec(db, "SELECT count(*) FROM sqlite_
 
 // The engine decrypts and checks every page on its own, and at its default
 // of 1 KiB that work per page, not per byte, is most of what reading a table
-// costs: a new database gets pages of 16 KiB.
+// costs: a new database gets pages of 64 KiB, the most the engine allows, so
+// that reading the address snapshot takes a few hundred pages.
 //
 // Deriving the key from the password was the rest of an open's cost, at the
 // engine's 64,000 rounds. The password keeps the database from being opened
 // by chance; it does not keep out anyone who can read the settings file,
-// which every user of an installation can. A new database derives its key in
-// 4,000 rounds, SQLCipher 2's own count.
+// which every user of an installation can, and the database holds public
+// postal data. A new database derives its key in 1,000 rounds: about half a
+// millisecond, where 4,000 took 2.5 ms of a one-row run's 35.
 //
-// A database made before (the engine's rounds, pages of 1 KiB or 16 KiB)
-// still opens. Each count of rounds is tried on a connection of its own: the
-// engine cannot derive a key again on a connection whose first read failed.
-// The page sizes are tried on one connection, as they need no new key.
-constexpr int kNewKdfRounds = 4000;
+// A database made before (4,000 rounds or the engine's, pages of 1 KiB or
+// 16 KiB) still opens. Each count of rounds is tried on a connection of its
+// own: the engine cannot derive a key again on a connection whose first read
+// failed. The page sizes are tried on one connection, as they need no new key.
+constexpr int kNewKdfRounds = 1000;
 constexpr int kEngineKdfRounds = 0;
-constexpr std::array kKdfRounds = {kNewKdfRounds, kEngineKdfRounds};
-constexpr std::array kPageSizes = {16384, 1024};
+constexpr std::array kKdfRounds = {kNewKdfRounds, 4000, kEngineKdfRounds};
+constexpr std::array kPageSizes = {65536, 16384, 1024};
 
 bool setPragma(sqlite3* db, const char* name, int value)
 {

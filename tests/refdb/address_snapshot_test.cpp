@@ -374,20 +374,22 @@ TEST_F(AddressSnapshotTable, ADamagedSnapshotIsADamagedDatabase)
     }
 }
 
-// Databases are written with pages of 16 KiB and keys derived in 4,000
-// rounds; ones written before, with the engine's 1 KiB pages or its own
-// rounds, still open and read the same.
+// Databases are written with pages of 64 KiB and keys derived in 1,000
+// rounds; ones written before, with pages of 1 KiB or 16 KiB and 4,000 rounds
+// or the engine's own, still open and read the same.
 TEST_F(AddressSnapshotTable, DatabasesKeyedTheOlderWaysStillOpen)
 {
     nupera::testing::writeTestDatabase(path(), content());
-    EXPECT_EQ(pragmaOf(path(), "cipher_page_size"), 16384);
-    EXPECT_EQ(pragmaOf(path(), "kdf_iter"), 4000);
+    EXPECT_EQ(pragmaOf(path(), "cipher_page_size"), 65536);
+    EXPECT_EQ(pragmaOf(path(), "kdf_iter"), 1000);
     const struct {
         int pageSize, kdfRounds;
-    } older[] = {{1024, 64000}, {16384, 64000}};
+    } older[] = {{1024, 64000}, {16384, 64000}, {16384, 4000}};
     for (const auto& keying : older) {
         SCOPED_TRACE(keying.pageSize);
-        const QString file = path() + QStringLiteral(".older") + QString::number(keying.pageSize);
+        SCOPED_TRACE(keying.kdfRounds);
+        const QString file = path() + QStringLiteral(".older") + QString::number(keying.pageSize) +
+                             QStringLiteral("-") + QString::number(keying.kdfRounds);
         QFile(file).open(QIODevice::WriteOnly);  // an empty file is a new database
         nupera::testing::executeOnTestDatabase(
             path(), QStringLiteral("ATTACH DATABASE '%1' AS older KEY '%2'; PRAGMA older.kdf_iter = %3; "

@@ -84,7 +84,7 @@ TEST_F(ReferenceDatabaseTest, OpenFailures)
 TEST_F(ReferenceDatabaseTest, ACutShortFileIsDamagedAndAFolderIsNamed)
 {
     TestDatabaseContent content;
-    for (int i = 0; i < 2000; ++i)
+    for (int i = 0; i < 8000; ++i)
         content.addresses.push_back({QStringLiteral("北海道札幌市中央区町域%1").arg(i), QStringLiteral("0600000"),
                                      QStringLiteral("北海道札幌市中央区町域%1").arg(i)});
     nupera::testing::writeTestDatabase(path(), content);
@@ -92,7 +92,7 @@ TEST_F(ReferenceDatabaseTest, ACutShortFileIsDamagedAndAFolderIsNamed)
     ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
     const QByteArray bytes = whole.readAll();
     whole.close();
-    constexpr qsizetype kPage = 16384;
+    constexpr qsizetype kPage = 65536;  // a new database's page
     ASSERT_GE(bytes.size(), 3 * kPage);
     for (const qsizetype kept : {bytes.size() - 100, kPage + 4096, 2 * kPage}) {
         SCOPED_TRACE(kept);

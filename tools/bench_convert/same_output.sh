@@ -35,15 +35,17 @@ if [ ! -s "$large" ] || [ tools/bench_convert/make_large_workbook.py -nt "$large
 fi
 database="$build/bin/2008 ヌペラ北海道.MDB"
 settings="$build/bin/nupera.ini"
-# A program from before the database's pages grew to 16 KiB reads pages of
-# 1 KiB only: the baseline gets the same database copied into that form. The
+# A program from before the database's pages grew reads pages of 1 KiB keyed
+# in the engine's rounds only: the baseline gets the same database copied
+# into that form. The
 # password goes to sqlcipher on its input, never on a command line.
 baseline_database="$work/baseline.MDB"
 : >"$baseline_database"
 password=$(sed -n 's/^password=//p' "$settings")
 sqlcipher "$database" >/dev/null <<EOF
 PRAGMA key = '$password';
-PRAGMA cipher_page_size = 16384;
+PRAGMA kdf_iter = 1000;
+PRAGMA cipher_page_size = 65536;
 ATTACH DATABASE '$baseline_database' AS baseline KEY '$password';
 PRAGMA baseline.cipher_page_size = 1024;
 SELECT sqlcipher_export('baseline');
