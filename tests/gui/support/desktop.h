@@ -7,6 +7,7 @@
 #include "gui/support/screenshots.h"
 
 #include <QGuiApplication>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QPoint>
 #include <QProcess>
@@ -14,6 +15,8 @@
 #include <QStringList>
 #include <QWidget>
 #include <QtTest>
+
+#include <optional>
 
 namespace nupera::test {
 
@@ -47,6 +50,43 @@ inline bool dragMouse(QPoint from, QPoint to)
     }
     arguments << QStringLiteral("sleep") << QStringLiteral("0.05") << QStringLiteral("mouseup") << QStringLiteral("1");
     return xdotool(arguments);
+}
+
+// Where the X server has the window's top left corner now, from xdotool.
+inline std::optional<QPoint> serverPosition(const QWidget& window)
+{
+    QProcess process;
+    process.start(QStringLiteral("xdotool"),
+                  {QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), QString::number(window.winId())});
+    if (!process.waitForFinished(10000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
+        return std::nullopt;
+    std::optional<int> x;
+    std::optional<int> y;
+    for (const QByteArray& line : process.readAllStandardOutput().split('\n')) {
+        if (line.startsWith("X="))
+            x = line.mid(2).toInt();
+        else if (line.startsWith("Y="))
+            y = line.mid(2).toInt();
+    }
+    if (!x || !y)
+        return std::nullopt;
+    return QPoint(*x, *y);
+}
+
+// A window that moves itself asks the window manager, which applies the move
+// in its own time, while Qt already reports the new position: pointer events
+// sent meanwhile land where the window was. Waits until the server has the
+// window where Qt says it is.
+inline bool placedOnServer(const QWidget& window)
+{
+    QElapsedTimer waited;
+    waited.start();
+    while (waited.elapsed() < 5000) {
+        if (serverPosition(window) == window.mapToGlobal(QPoint(0, 0)))
+            return true;
+        QTest::qWait(20);
+    }
+    return false;
 }
 
 // A key combination to the window that has the focus, e.g. "alt+F4".

@@ -106,12 +106,14 @@ private Q_SLOTS:
             test::saveScreen(QStringLiteral("desktop_message"));
 
             // Dragged by its caption bar, the window follows the mouse.
+            QVERIFY(test::placedOnServer(window));
             QWidget& caption = OwnFrame::of(window)->captionBar();
             const QPoint grab = caption.mapToGlobal(QPoint(caption.width() - 20, caption.height() / 2));
             expectedPosition = window.pos() + QPoint(-80, 60);
             QVERIFY(test::dragMouse(grab, grab + QPoint(-80, 60)));
             QTRY_COMPARE(window.pos(), expectedPosition);
             moved = window.pos();
+            QVERIFY(test::placedOnServer(window));
 
             // The sizable border: the bottom right corner takes the window's size with it.
             const QPoint corner = window.mapToGlobal(QPoint(window.width() - 2, window.height() - 2));
