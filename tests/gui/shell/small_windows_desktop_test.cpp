@@ -190,6 +190,7 @@ private Q_SLOTS:
         // Dragged aside by the user during the run.
         processing.move(processing.pos() + QPoint(260, 180));
         QTRY_VERIFY(onScreen(processing).topLeft() != QPoint(0, 0));
+        QVERIFY(test::placedOnServer(processing));
         QTest::qWait(300);
 
         mainWindow.処理中画面消去();
