@@ -1,9 +1,18 @@
 // libFuzzer target for the address index's snapshot, which comes from a
 // database file the user may replace: any bytes either decode to an index
-// whose lookups answer what its keys say, are passed over (nullopt: another
-// layout or another table), or are refused as DatabaseDamaged. Anything else
-// (a crash, a sanitizer report, another exception or error, a hang, an
-// exhausted memory limit, an index that answers wrongly) is a fault.
+// whose lookups answer only what its keys say, are passed over (nullopt:
+// another layout or another table), or are refused as DatabaseDamaged.
+// Anything else (a crash, a sanitizer report, another exception or error, a
+// hang, an exhausted memory limit, a record given for a key that does not
+// lead to it) is a fault.
+//
+// A run uses the snapshot's lookup tables where they lie, checked only for
+// what keeps a lookup inside its tables and short: wrong hash tags or filter
+// bits can make a lookup miss a key, or find another copy of a repeated key
+// first. The builder writes neither; the engine's page checks keep a damaged
+// file from getting that far, so only a file written that way on purpose
+// answers so, as one with wrong records would. A miss is therefore allowed
+// here, a wrong answer never.
 //
 // The expected stamp is taken from the input's own header, so that mutations
 // reach the body instead of being passed over for their stamp.
@@ -51,31 +60,32 @@ QStringView keyAt(const AddressIndexParts& parts, std::size_t i)
     return QStringView(parts.keys).sliced(start, parts.keyEnds[i] - start);
 }
 
-// Of a repeated key the first in table order stays.
-const AddressRecord& recordOfKey(const AddressIndexParts& parts, std::size_t i)
+// Whether some key of the parts is exactly key and leads to record.
+bool leadsTo(const AddressIndexParts& parts, QStringView key, const AddressRecord& record)
 {
-    const QStringView key = keyAt(parts, i);
-    std::size_t first = 0;
-    while (keyAt(parts, first) != key)
-        ++first;
-    return parts.records[parts.keyRecords[first]];
+    for (std::size_t i = 0; i < parts.keyEnds.size(); ++i) {
+        if (keyAt(parts, i) == key && parts.records[parts.keyRecords[i]] == record)
+            return true;
+    }
+    return false;
 }
 
 void checkLookUp(const AddressIndex& index, const AddressIndexParts& parts, std::size_t i)
 {
     const QStringView key = keyAt(parts, i);
-    const AddressRecord& expected = recordOfKey(parts, i);
-    const AddressRecord* found = index.find(key);
-    expect(found && *found == expected, "find misses a key the snapshot holds, or gives another record");
+    if (const AddressRecord* found = index.find(key))
+        expect(leadsTo(parts, key, *found), "find gives a record no such key leads to");
 
     const QString longer = key.toString() + QStringLiteral("丁目");
     const auto match = index.findLongestPrefix(longer, key.size());
-    expect(match && match->length >= key.size() && match->length <= longer.size() && match->record,
-           "findLongestPrefix misses a key the snapshot holds");
+    if (!match)
+        return;
+    expect(match->length >= key.size() && match->length <= longer.size() && match->record,
+           "findLongestPrefix matches outside the text it was given");
     expect(match->keptUnits >= 0 && match->keptUnits <= match->length,
            "a match leaves out of its record more than its key holds");
-    if (match->length == key.size())
-        expect(*match->record == expected, "findLongestPrefix gives another record for a key");
+    expect(leadsTo(parts, QStringView(longer).first(match->length), *match->record),
+           "findLongestPrefix gives a record its prefix does not lead to");
 }
 
 // The keys are looked up spread over the whole index, the first and last
