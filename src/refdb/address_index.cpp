@@ -353,12 +353,24 @@ void AddressIndex::ownTables()
     viewOwnTables();
 }
 
+// The views are copied as they are where they look into the snapshot's
+// bytes, which this index now holds too; else they are made anew for its own.
+void AddressIndex::viewTablesLike(const AddressIndex& other)
+{
+    if (m_snapshot.isNull()) {
+        viewOwnTables();
+        return;
+    }
+    m_unitsView = other.m_unitsView;
+    m_entriesView = other.m_entriesView;
+    m_slotsView = other.m_slotsView;
+    m_filterView = other.m_filterView;
+}
+
 AddressIndex::AddressIndex(const AddressIndex& other) { *this = other; }
 
 AddressIndex::AddressIndex(AddressIndex&& other) noexcept { *this = std::move(other); }
 
-// The views are copied as they are where they look into the snapshot's
-// bytes, which the copy shares; else they are made anew for the copy's own.
 AddressIndex& AddressIndex::operator=(const AddressIndex& other)
 {
     if (this == &other)
@@ -374,14 +386,7 @@ AddressIndex& AddressIndex::operator=(const AddressIndex& other)
     m_slots = other.m_slots;
     m_keyLengths = other.m_keyLengths;
     m_filter = other.m_filter;
-    if (m_snapshot.isNull()) {
-        viewOwnTables();
-    } else {
-        m_unitsView = other.m_unitsView;
-        m_entriesView = other.m_entriesView;
-        m_slotsView = other.m_slotsView;
-        m_filterView = other.m_filterView;
-    }
+    viewTablesLike(other);
     return *this;
 }
 
@@ -400,14 +405,7 @@ AddressIndex& AddressIndex::operator=(AddressIndex&& other) noexcept
     m_slots = std::move(other.m_slots);
     m_keyLengths = other.m_keyLengths;
     m_filter = std::move(other.m_filter);
-    if (m_snapshot.isNull()) {
-        viewOwnTables();
-    } else {
-        m_unitsView = other.m_unitsView;
-        m_entriesView = other.m_entriesView;
-        m_slotsView = other.m_slotsView;
-        m_filterView = other.m_filterView;
-    }
+    viewTablesLike(other);
     other.m_snapshot = QByteArray();
     other.m_keys.clear();
     other.m_entries.clear();

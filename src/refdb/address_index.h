@@ -180,6 +180,7 @@ private:
     // The tables are read through these views, into the index's own
     // containers below or into m_snapshot.
     void viewOwnTables();
+    void viewTablesLike(const AddressIndex& other);
     void ownTables();
 
     QByteArray m_snapshot;  // the bytes the tables lie in, when they were used in place
