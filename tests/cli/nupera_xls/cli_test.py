@@ -179,6 +179,10 @@ class FailureTest(ToolTestCase):
         path = folder / "読めない.xls"
         shutil.copyfile(self.book, path)
         path.chmod(0o600 if os.geteuid() == 0 else 0o000)
+        # The build folder may lie where the other user cannot go: a copy of the tool beside the file.
+        program = folder / "nupera-xls"
+        shutil.copy(tool.tool_path(), program)
+        program.chmod(0o755)
 
         def as_another_user():
             # The superuser reads every file: the tool runs as nobody instead.
@@ -187,7 +191,7 @@ class FailureTest(ToolTestCase):
                 os.setuid(65534)
         for command in (["sheets", path], ["dump", path, "Sheet1"]):
             with self.subTest(command=command[0]):
-                result = subprocess.run([tool.tool_path(), *map(str, command)], capture_output=True, text=True,
+                result = subprocess.run([program, *map(str, command)], capture_output=True, text=True,
                                         preexec_fn=as_another_user, timeout=tool.DEFAULT_TIMEOUT)
                 self.assertEqual(tool.engine_error_number(result), 1002, result.stderr)
                 self.assertIn(f"ファイル「{path}」を読み込めません。読む権限がありません（{os.strerror(errno.EACCES)}）。",
